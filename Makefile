@@ -1,0 +1,37 @@
+# Sonivex: `make` builds, `make run` starts Tarnwick, `make test` runs every test.
+# `make test SANITIZE=1` builds and tests with AddressSanitizer and UBSan in build-asan/.
+
+SANITIZE ?= 0
+ifeq ($(SANITIZE),1)
+BUILD_DIR ?= build-asan
+CMAKE_OPTIONS += -DSONIVEX_SANITIZE=ON
+else
+BUILD_DIR ?= build
+endif
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run test clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_OPTIONS)
+
+configure: $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: deps
+	@$(MAKE) --no-print-directory build
+	@scripts/run-tarnwick $(BUILD_DIR)/bin/tarnwick
+
+test: deps
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,22 @@
+# Helpers shared by the subsystem folders.
+
+# sonivex_add_gtest(NAME SOURCES ... LIBS ... [NO_QT])
+# A GoogleTest executable run through ctest. Its main (tests/support) points HOME and the
+# XDG folders at a fresh temporary folder and, unless NO_QT, runs a QApplication offscreen.
+function(sonivex_add_gtest name)
+  cmake_parse_arguments(T "NO_QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_NO_QT)
+    target_link_libraries(${name} PRIVATE sonivex_test_env ${T_LIBS})
+  else()
+    target_link_libraries(${name} PRIVATE sonivex_test_qt ${T_LIBS})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    SONIVEX_VECTORS_DEFAULT="${SONIVEX_VECTORS_DIR}"
+    SONIVEX_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    SONIVEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+endfunction()
