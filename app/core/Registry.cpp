@@ -1,0 +1,86 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace sonivex::Registry {
+namespace {
+
+constexpr int kMaxTextLength = 254;
+
+// The settings file; sub-keys of the settings key become INI groups.
+QString settingsFile() {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                QStringLiteral("Sonivex"));
+    return s.fileName();
+}
+
+// The INI group for a key path, relative to the settings key; "" for the key itself.
+QString groupOf(const QString& keyPath) {
+    QString path = keyPath;
+    while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+    const QString root = kSettingsKey;
+    if (path.compare(root, Qt::CaseInsensitive) == 0) return QString();
+    if (path.startsWith(root + QLatin1Char('\\'), Qt::CaseInsensitive)) {
+        return path.mid(root.size() + 1).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    // Keys outside the program's own live in their own groups of the same file.
+    return QStringLiteral("Other/") + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool keyExists(const QString& group) {
+    const QString file = settingsFile();
+    if (!QFileInfo::exists(file)) return false;
+    if (group.isEmpty()) return true;
+    QSettings s(file, QSettings::IniFormat);
+    return s.childGroups().contains(group.section(QLatin1Char('/'), 0, 0)) ||
+           s.contains(group + QStringLiteral("/.exists"));
+}
+
+}  // namespace
+
+QString ReadText(const QString& keyPath, const QString& valueName) {
+    const QString group = groupOf(keyPath);
+    if (!keyExists(group)) return kMissing;
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    if (s.status() != QSettings::NoError) return kMissing;
+    const QString key = group.isEmpty() ? valueName : group + QLatin1Char('/') + valueName;
+    const QVariant v = s.value(key);
+    if (!v.isValid()) return kMissing;
+    const QString text = v.toString();
+    if (text.size() > kMaxTextLength) return kMissing;
+    return text;
+}
+
+void WriteText(const QString& keyPath, const QString& valueName, const QString& text) {
+    const QString group = groupOf(keyPath);
+    if (!keyExists(group)) return;
+    QSettings s(settingsFile(), QSettings::IniFormat);
+    s.setValue(group.isEmpty() ? valueName : group + QLatin1Char('/') + valueName, text);
+    s.sync();
+}
+
+void CreateKey(const QString& keyPath) {
+    const QString file = settingsFile();
+    if (!QFileInfo::exists(file)) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly)) f.close();
+    }
+    const QString group = groupOf(keyPath);
+    if (!group.isEmpty() && !keyExists(group)) {
+        // INI files cannot hold an empty group: a marker value keeps the sub-key alive.
+        QSettings s(file, QSettings::IniFormat);
+        s.setValue(group + QStringLiteral("/.exists"), QStringLiteral("1"));
+        s.sync();
+    }
+}
+
+void WriteSetting(const QString& probeValue, const QString& valueName, const QString& text) {
+    if (ReadText(kSettingsKey, probeValue) == kMissing) CreateKey(kSettingsKey);
+    WriteText(kSettingsKey, valueName, text);
+}
+
+}  // namespace sonivex::Registry
