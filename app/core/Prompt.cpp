@@ -40,6 +40,13 @@ void inform(const QString& text, PromptIcon icon, const QString& title) {
     Prompt::instance().ask(PromptRequest{text, icon, PromptButtons::Ok, title});
 }
 
+void ShowLinkMessage(const QString& text, const QString& linkCaption, const QString& linkTarget) {
+    PromptRequest r{text, PromptIcon::Information, PromptButtons::Ok, QStringLiteral("Sonivex Message")};
+    r.linkCaption = linkCaption;
+    r.linkTarget = linkTarget;
+    Prompt::instance().ask(r);
+}
+
 QString defaultPromptTitle() { return QStringLiteral("Tarnwick"); }
 
 }  // namespace sonivex

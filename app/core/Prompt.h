@@ -14,6 +14,9 @@ struct PromptRequest {
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
     QString title;  // empty: the program's default title
+    // An information box with a link below the text (ShowLinkMessage).
+    QString linkCaption;
+    QString linkTarget;
 };
 
 class Prompt {
@@ -34,6 +37,9 @@ PromptAnswer ask(const QString& text, PromptIcon icon, PromptButtons buttons,
                  const QString& title = QString());
 void inform(const QString& text, PromptIcon icon = PromptIcon::None,
             const QString& title = QString());
+
+// The information box with a clickable link, titled "Sonivex Message".
+void ShowLinkMessage(const QString& text, const QString& linkCaption, const QString& linkTarget);
 
 // The default message-box title.
 QString defaultPromptTitle();

@@ -1,0 +1,15 @@
+// The program's font ("Arial" 9, not bold, from its resource texts) applied to a window and its
+// controls; controls designed with a smaller size of the same font keep theirs.
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace sonivex {
+
+// The program's resource texts 950 to 954 (font name, size, bold flag, two fallback names).
+QString ResourceText(int number);
+
+void ApplyDefaultFont(QWidget* window);
+
+}  // namespace sonivex
