@@ -61,6 +61,7 @@ TEST_F(DecodeStepTest, MatchesTheReferenceDecoding) {
         {"cbr.mp3", 3.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")}},
         {"vbr.mp3", 3.0, 44100, 2, {QStringLiteral("-V"), QStringLiteral("2")}},
         {"mono22.mp3", 2.0, 22050, 1, {QStringLiteral("-b"), QStringLiteral("64")}},
+        {"notag.mp3", 2.0, 48000, 2, {QStringLiteral("-t"), QStringLiteral("-b"), QStringLiteral("192")}},
     };
     for (const auto& c : cases) {
         const QString mp3 = makeMp3(c.name, c.seconds, c.rate, c.channels, c.options);
@@ -72,7 +73,18 @@ TEST_F(DecodeStepTest, MatchesTheReferenceDecoding) {
         ASSERT_GT(ref.pcm.size(), 0) << c.name;
         EXPECT_EQ(ours.channels, ref.channels) << c.name;
         EXPECT_EQ(int(ours.sampleRate), ref.rate) << c.name;
-        const QByteArray pcm = readFile(out).mid(int(ours.dataOffset), int(ours.dataLength));
+        QByteArray pcm = readFile(out).mid(int(ours.dataOffset), int(ours.dataLength));
+        // The frame carrying a Xing/Info header decodes as one frame of silence, which the
+        // reference decoder leaves out.
+        const QByteArray source = readFile(mp3);
+        const auto frames = mp3Frames(source);
+        ASSERT_FALSE(frames.empty());
+        const QByteArray first = source.mid(frames[0].offset, frames[0].length);
+        if (first.contains("Xing") || first.contains("Info")) {
+            const int silent = (frames[0].version == 1 ? 1152 : 576) * 2 * ref.channels;
+            EXPECT_EQ(pcm.left(silent), QByteArray(silent, '\0')) << c.name;
+            pcm = pcm.mid(silent);
+        }
         EXPECT_NEAR(double(pcm.size()), double(ref.pcm.size()), 1152.0 * 2 * ref.channels) << c.name;
         EXPECT_GE(psnr(pcm, ref.pcm), 90.0) << c.name;
         EXPECT_EQ(host.fileBars.last(), 100) << c.name;
