@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "mainbas.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -211,6 +213,14 @@ WavFormat ReadWavFormat(const QString& path) {
     else if (w.channels < 1 || w.channels > 2) w.error = QStringLiteral("unsupported WAV format: %1 channels").arg(w.channels);
     else if (w.sampleRate == 0) w.error = QStringLiteral("unsupported WAV format: sample rate 0");
     return w;
+}
+
+QString TemporaryWavPath(const QString& output) {
+    return GetFolder(output) + QLatin1Char('/') + GetBaseName(output) + QStringLiteral(".wa_");
+}
+
+RemoveOnExit::~RemoveOnExit() {
+    if (!path_.isEmpty()) QFile::remove(path_);
 }
 
 }  // namespace sonivex

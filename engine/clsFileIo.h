@@ -88,4 +88,20 @@ struct WavFormat {
 // or it is not 16-bit PCM with one or two channels ("unsupported WAV format: 24-bit").
 WavFormat ReadWavFormat(const QString& path);
 
+// The temporary WAV of an MP3 made through decoding: next to `output`, with its base name and
+// the extension ".wa_".
+QString TemporaryWavPath(const QString& output);
+
+// Removes a file when it goes out of scope (the temporary WAV after the encode or a cancel).
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    ~RemoveOnExit();
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    QString path_;
+};
+
 }  // namespace sonivex

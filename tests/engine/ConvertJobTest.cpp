@@ -3,6 +3,7 @@
 
 #include "ConvertJob.h"
 #include "DecodeStep.h"
+#include "EncodeStep.h"
 #include "EngineTestSupport.h"
 #include "mainbas.h"
 
@@ -187,3 +188,43 @@ TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
 }
 
 }  // namespace
+
+#ifdef SONIVEX_HAVE_MP3INFO
+#include "AppIdentity.h"
+#include "DefaultTags.h"
+
+namespace {
+
+// The real default-tag step: the default file's record is copied byte for byte.
+TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("short.wav")), 0.2));
+    // A default-tag file: a short MPEG audio file ending in a tag record.
+    RecordingHost maker;
+    ASSERT_EQ(EncodeWavToMp3(maker, JobPosition{}, EncodeKind::Convert, path(QStringLiteral("short.wav")),
+                             path(QStringLiteral("defaults.mp3"))),
+              QString());
+    QByteArray record("TAG");
+    record += QByteArray("Default Title").leftJustified(30, '\0') + QByteArray("Artist").leftJustified(30, ' ') +
+              QByteArray("Album").leftJustified(30, ' ') + QByteArray("1999") + QByteArray("note").leftJustified(30, ' ');
+    record += char(17);
+    ASSERT_EQ(record.size(), 128);
+    QDir().mkpath(programFolder());
+    ASSERT_TRUE(writeFile(DefaultTagFilePath(), readFile(path(QStringLiteral("defaults.mp3"))) + record));
+
+    ConvertOptions o;
+    o.writeTags = true;
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    ASSERT_TRUE(RunConvertJob(host, {r}, o).allSucceeded());
+    EXPECT_EQ(readFile(r.destination).right(128), record);
+
+    // Without a default-tag file the new MP3 gets no tag and nobody is asked anything.
+    QFile::remove(DefaultTagFilePath());
+    RecordingHost quiet;
+    ASSERT_TRUE(RunConvertJob(quiet, {r}, o).allSucceeded());
+    EXPECT_FALSE(readFile(r.destination).right(128).startsWith("TAG"));
+    EXPECT_TRUE(quiet.asked.isEmpty());
+}
+
+}  // namespace
+#endif

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DecodeStep.h"
+#include "EncodeStep.h"
 #include "EngineTestSupport.h"
 
 using namespace sonivex;
@@ -143,6 +144,35 @@ TEST_F(DecodeStepTest, SegmentCoversItsTimesWithHalfScaleBars) {
     EXPECT_NEAR(seconds, 2.0, 0.1);
     EXPECT_LE(host.fileBars.last(), 51);
     EXPECT_GE(host.fileBars.last(), 49);
+}
+
+}  // namespace
+
+namespace {
+
+// MP3 to MP3 as the split and join jobs do it: decode into the ".wa_" file next to the output,
+// encode, remove the temporary file.
+TEST_F(DecodeStepTest, Mp3ToMp3ThroughTheTemporaryWavKeepsTheDuration) {
+    clearEncodingSettings();
+    storeSetting(QStringLiteral("CBRBitrate"), QStringLiteral("96"));
+    const QString mp3 = makeMp3("source.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("192")});
+    const QString output = path("again.mp3");
+    const QString temp = TemporaryWavPath(output);
+    EXPECT_EQ(temp, path("again.wa_"));
+    {
+        RemoveOnExit cleanup(temp);
+        ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, temp, 0.0f, 100.0f, true), QString());
+        ASSERT_EQ(EncodeWavToMp3(host, JobPosition{}, EncodeKind::Split, temp, output), QString());
+    }
+    EXPECT_FALSE(QFile::exists(temp));
+    const auto frames = mp3Frames(readFile(output));
+    ASSERT_FALSE(frames.empty());
+    for (const auto& f : frames) ASSERT_EQ(f.bitrate, 96);
+    const Decoded d = mpg123Decode(output, path("check.wav"));
+    // Input 4 s; the two encoder delays and paddings add less than five frames.
+    EXPECT_GE(d.frames(), 4 * 44100);
+    EXPECT_LE(d.frames(), 4 * 44100 + 5 * 1152);
+    EXPECT_EQ(host.fileBars.last(), 100);
 }
 
 }  // namespace
