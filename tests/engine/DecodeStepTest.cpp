@@ -176,3 +176,16 @@ TEST_F(DecodeStepTest, Mp3ToMp3ThroughTheTemporaryWavKeepsTheDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+// A write that fails (here: every write, on a full device) used to count as success.
+TEST_F(DecodeStepTest, FailedWritesAreReportedAndTheDeviceIsLeftAlone) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full on this system";
+    const QString mp3 = makeMp3("a.mp3", 1.0, 44100, 2, {});
+    const QString result = DecodeToWav(host, JobPosition{}, mp3, QStringLiteral("/dev/full"));
+    EXPECT_TRUE(result.startsWith(QStringLiteral("cannot write /dev/full"))) << result.toStdString();
+    EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full")));
+}
+
+}  // namespace

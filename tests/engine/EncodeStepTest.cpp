@@ -153,6 +153,7 @@ TEST_F(EncodeStepTest, OutputThatCannotBeWrittenIsAnErrorNamingTheFile) {
         // A full disk: every write fails.
         const QString full = encode(path("in.wav"), QStringLiteral("/dev/full"));
         EXPECT_TRUE(full.startsWith(QStringLiteral("cannot write /dev/full"))) << full.toStdString();
+        EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full")));  // a device is never removed
     }
 }
 
