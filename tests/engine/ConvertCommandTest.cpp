@@ -1,6 +1,7 @@
 // tarnwick convert, run as a program.
 #include <gtest/gtest.h>
 
+#include "DecodeStep.h"
 #include "EngineTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -86,6 +87,29 @@ TEST_F(ConvertCommandTest, DefaultOutputFolderIsTheMusicFolder) {
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     // The test's HOME is a temporary folder, so the music folder lies inside it.
     EXPECT_TRUE(r.out.contains(QString::fromStdString(testHome()))) << r.out.toStdString();
+}
+
+TEST_F(ConvertCommandTest, Mp3BecomesWav) {
+    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
+    // An MP3 made by the command itself from the WAV.
+    ASSERT_EQ(tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), dir.path(), wav()}).exitCode, 0);
+    const QString mp3 = dir.filePath(QStringLiteral("take.MP3"));
+    const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), mp3});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("MP3->WAV")));
+    const WavFormat w = ReadWavFormat(out() + QStringLiteral("/take.WAV"));
+    EXPECT_TRUE(w.error.isEmpty());
+    EXPECT_GE(w.dataLength, 44100 * 4);
+}
+
+TEST_F(ConvertCommandTest, Mp3WithoutAudioFailsWithTheInputError) {
+    const QString fake = dir.filePath(QStringLiteral("fake.mp3"));
+    ASSERT_TRUE(writeFile(fake, QByteArray(3000, 'z')));
+    const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), fake});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(decoderAvailable() ? QStringLiteral("mp3 input error") : QStringLiteral("Create decoder error!")))
+        << r.out.toStdString();
+    EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/fake.WAV")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "ConvertJob.h"
 #include "EngineTestSupport.h"
@@ -202,6 +203,41 @@ TEST_F(ConvertWindowTest, OverwriteQuestionCancelClosesTheWindow) {
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(readFile(rows[0].destination), QByteArray("old"));
     EXPECT_EQ(prompt.texts(), QStringList{rows[0].destination + QStringLiteral(" existed, do you want to overwrite it?")});
+}
+
+// Cancel pressed while the job runs reaches the window through the message loop; the stop
+// question answered Yes closes the window after the current file.
+TEST_F(ConvertWindowTest, CancelDuringTheJobAsksAndClosesOnYes) {
+    ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 20.0));
+    ConvertRow longRow;
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    ScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::Yes);
+    frmConvertStatus w({longRow, rows[0]}, ConvertOptions{}, out());
+    w.show();
+    QTimer::singleShot(0, w.cmdCancel, &QPushButton::click);
+    w.cmdStart->click();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Really want to stop converting?")});
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(w.result().cancelled);
+    EXPECT_TRUE(QFile::exists(longRow.destination));   // the partial file of the row in progress
+    EXPECT_FALSE(QFile::exists(rows[0].destination));  // later rows are not touched
+}
+
+TEST_F(ConvertWindowTest, CancelDuringTheJobAnsweredNoFinishes) {
+    ScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::No);
+    ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 20.0));
+    ConvertRow longRow;
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    frmConvertStatus w({longRow}, ConvertOptions{}, out());
+    w.show();
+    QTimer::singleShot(0, w.cmdCancel, &QPushButton::click);
+    w.cmdStart->click();
+    EXPECT_EQ(prompt.texts(), QStringList{QStringLiteral("Really want to stop converting?")});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.labelStatus->text(), QStringLiteral("Finish Converting!"));
+    EXPECT_EQ(w.fileProgress(), 100);
 }
 
 }  // namespace
