@@ -123,7 +123,7 @@ void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size
                 g.tableSelect[1] = static_cast<int>(r.read(5));
                 g.tableSelect[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
-                g.region1Start = g.blockType == 2 ? 36 : bands.longStart[8];
+                g.region1Start = g.blockType == 2 ? 3 * bands.shortStart[3] : bands.longStart[8];
                 g.region2Start = 576;
             } else {
                 g.blockType = 0;
