@@ -287,3 +287,52 @@ TEST(Layer1Decode, PerChannelBelowAndSharedAboveTheBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random frame bodies under every Layer I/II header combination, legal or not (free format,
+// reserved rate, MPEG-2.5, disallowed bitrate and mode pairs), and short or empty bodies:
+// each frame is either abandoned or gives finite samples within the requantizer's range.
+TEST(Layer12Robustness, RandomBodiesUnderAnyHeaderStayInRange) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<uint8_t> body;
+    int decoded = 0, abandoned = 0;
+    for (int iter = 0; iter < 4000; ++iter) {
+        const int layer = 1 + static_cast<int>(next() % 2);
+        FrameHeader h = header(static_cast<int>(next() % 4), layer, static_cast<int>(next() % 16),
+                               static_cast<int>(next() % 4), static_cast<int>(next() % 4),
+                               static_cast<int>(next() % 4));
+        body.resize(next() % 1800);
+        for (uint8_t& b : body) b = static_cast<uint8_t>(next());
+        SubbandFrame& out = filledFrame();
+        BitReader bits(body.data(), body.size());
+        try {
+            if (layer == 1)
+                decodeLayer1(h, bits, out);
+            else
+                decodeLayer2(h, bits, out);
+        } catch (const DamagedFrame&) {
+            ++abandoned;
+            ASSERT_TRUE(untouched(out));
+            continue;
+        }
+        ++decoded;
+        ASSERT_EQ(out.slots, layer == 1 ? 12 : 36);
+        ASSERT_EQ(out.channels, h.mode == 3 ? 1 : 2);
+        for (int ch = 0; ch < out.channels; ++ch)
+            for (int s = 0; s < out.slots; ++s)
+                for (int sb = 0; sb < 32; ++sb) {
+                    const float v = out.sample[ch][s][sb];
+                    ASSERT_TRUE(std::isfinite(v) && std::fabs(v) <= 3.0f)
+                        << "layer " << layer << " ch " << ch << " slot " << s << " sb " << sb << " = " << v;
+                }
+    }
+    EXPECT_GT(decoded, 1000);
+    EXPECT_GT(abandoned, 100);
+}
+
+}  // namespace
