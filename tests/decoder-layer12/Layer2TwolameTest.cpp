@@ -1,0 +1,37 @@
+// Layer II files made at test time by twolame, decoded by the layer decoders (through the
+// test-only frame walker and reference synthesis) and by mpg123: the two must agree.
+#include <gtest/gtest.h>
+
+#include "ReferenceDecoder.h"
+#include "TestEnvironment.h"
+#include "Twolame.h"
+
+namespace {
+
+using namespace quavex::testing;
+
+class Layer2Twolame : public ::testing::TestWithParam<TwolameCase> {};
+
+TEST_P(Layer2Twolame, AgreesWithMpg123) {
+    if (!sonivex::test::haveProgram("twolame") || !sonivex::test::haveProgram("mpg123"))
+        GTEST_SKIP() << "twolame or mpg123 not installed; Layer II fixtures not checked";
+    const TwolameCase& c = GetParam();
+    const std::string dir = sonivex::test::testHome();
+    const std::string mp2 = encodeWithTwolame(c, dir);
+    ASSERT_FALSE(mp2.empty()) << "twolame failed for " << c.name;
+    const std::vector<int16_t> oracle = decodeWithMpg123(mp2, dir);
+    ASSERT_FALSE(oracle.empty()) << "mpg123 failed for " << c.name;
+
+    const WalkResult ours = decodeLayer12Stream(readFile(mp2));
+    EXPECT_EQ(ours.damaged, 0);
+    EXPECT_EQ(ours.channels, c.mode == 'm' ? 1 : 2);
+    EXPECT_EQ(ours.pcm.size(), oracle.size());
+    const PcmDiff diff = comparePcm(ours.pcm, oracle);
+    ASSERT_GT(diff.compared, 0u);
+    EXPECT_GE(diff.psnr, 90.0) << "max difference " << diff.maxAbs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Layer2Twolame, ::testing::ValuesIn(twolameCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
