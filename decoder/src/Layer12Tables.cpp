@@ -1,5 +1,7 @@
 #include "Layer12Tables.h"
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 
 namespace quavex::layer12 {
@@ -27,22 +29,51 @@ const float kScaleFactor[64] = {
 namespace {
 constexpr QuantClass plain(int bits) {
     const int steps = (1 << bits) - 1;
+    const float halfInverse = 1.0f / static_cast<float>(1 << (bits - 1));
     return {steps, bits, bits, false, static_cast<float>(1 << bits) / static_cast<float>(steps),
-            1.0f / static_cast<float>(1 << (bits - 1))};
+            halfInverse, halfInverse};
+}
+
+// Codewords of the grouped classes hold three base-`steps` digits, first sample lowest.
+// An over-range codeword (never written by an encoder) has its last digit wrapped into range.
+template <size_t N>
+constexpr std::array<float, N> degroup(const QuantClass& q) {
+    std::array<float, N> t{};
+    const uint32_t steps = static_cast<uint32_t>(q.steps);
+    for (uint32_t code = 0; code < N / 3; ++code) {
+        uint32_t rest = code;
+        for (int i = 0; i < 3; ++i) {
+            t[3 * code + i] = requantize(q, rest % steps);
+            rest /= steps;
+        }
+    }
+    return t;
+}
+
+constexpr QuantClass kSteps3 = {3, 5, 2, true, 4.0f / 3.0f, 0.5f, 0.5f};
+constexpr QuantClass kSteps5 = {5, 7, 3, true, 8.0f / 5.0f, 0.5f, 0.25f};
+constexpr QuantClass kSteps9 = {9, 10, 4, true, 16.0f / 9.0f, 0.5f, 0.125f};
+constexpr auto kDegrouped3 = degroup<3 * 32>(kSteps3);
+constexpr auto kDegrouped5 = degroup<3 * 128>(kSteps5);
+constexpr auto kDegrouped9 = degroup<3 * 1024>(kSteps9);
+
+constexpr QuantClass withTable(QuantClass q, const float* table) {
+    q.degrouped = table;
+    return q;
 }
 }  // namespace
 
 const QuantClass kLayer2Class[17] = {
-    {3, 5, 2, true, 4.0f / 3.0f, 0.5f},
-    {5, 7, 3, true, 8.0f / 5.0f, 0.5f},
+    withTable(kSteps3, kDegrouped3.data()),
+    withTable(kSteps5, kDegrouped5.data()),
     plain(3),
-    {9, 10, 4, true, 16.0f / 9.0f, 0.5f},
+    withTable(kSteps9, kDegrouped9.data()),
     plain(4),  plain(5),  plain(6),  plain(7),  plain(8),  plain(9),  plain(10),
     plain(11), plain(12), plain(13), plain(14), plain(15), plain(16),
 };
 
 const QuantClass kLayer1Class[15] = {
-    {0, 0, 1, false, 0.0f, 0.0f},
+    {0, 0, 1, false, 0.0f, 0.0f, 1.0f},
     plain(2),  plain(3),  plain(4),  plain(5),  plain(6),  plain(7),  plain(8),
     plain(9),  plain(10), plain(11), plain(12), plain(13), plain(14), plain(15),
 };

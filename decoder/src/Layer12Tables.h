@@ -21,6 +21,9 @@ struct QuantClass {
     bool grouped;
     float c;
     float d;
+    float invHalf;  // 1 / 2^(msbBits-1)
+    // Grouped classes: the three requantized samples of every codeword, 3 × 2^bits floats.
+    const float* degrouped = nullptr;
 };
 
 // Layer II classes, by number of steps: 3, 5, 7, 9, 15, 31, 63, ..., 65535 (17 classes).
@@ -45,9 +48,11 @@ Layer2Table chooseLayer2Table(const FrameHeader& header);
 const Layer2AllocTable& layer2AllocTable(Layer2Table which);
 
 // Requantized value of one sample code of a class, before the scale factor.
-inline float requantize(const QuantClass& q, uint32_t code) {
+// The fraction is exact: the code and 2^(msbBits-1) are integers below 2^16, and the
+// reciprocal is a power of two.
+constexpr float requantize(const QuantClass& q, uint32_t code) {
     const float half = static_cast<float>(1u << (q.msbBits - 1));
-    const float fraction = (static_cast<float>(code) - half) / half;
+    const float fraction = (static_cast<float>(code) - half) * q.invHalf;
     return (fraction + q.d) * q.c;
 }
 

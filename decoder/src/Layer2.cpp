@@ -15,15 +15,11 @@ namespace {
 // Reads the three consecutive samples of one subband and channel, requantized but not
 // yet scaled.
 inline void readTriple(BitReader& bits, const QuantClass& q, float r[3]) {
-    if (q.grouped) {
-        uint32_t code = bits.read(q.bits);
-        const uint32_t steps = static_cast<uint32_t>(q.steps);
-        for (int i = 0; i < 3; ++i) {
-            // An over-range codeword (not produced by encoders) wraps its last value
-            // into range instead of abandoning the frame.
-            r[i] = layer12::requantize(q, code % steps);
-            code /= steps;
-        }
+    if (q.degrouped) {
+        const float* levels = q.degrouped + 3 * bits.read(q.bits);
+        r[0] = levels[0];
+        r[1] = levels[1];
+        r[2] = levels[2];
     } else {
         for (int i = 0; i < 3; ++i) r[i] = layer12::requantize(q, bits.read(q.bits));
     }
