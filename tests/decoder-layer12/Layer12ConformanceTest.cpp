@@ -1,40 +1,68 @@
-// The Layer I and Layer II conformance streams, decoded by the layer decoders through the
-// test-only frame walker and reference synthesis, against their reference PCM.
+// The Layer I and Layer II conformance streams against their reference PCM, decoded twice:
+// through the library's exports, and by the layer decoders alone through the test-only
+// frame walker and direct-form synthesis (which tells a layer fault from a stream or
+// synthesis fault).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "LibraryDecode.h"
 #include "ReferenceDecoder.h"
 #include "TestEnvironment.h"
+#include "quavex.h"
 
 namespace {
 
 using namespace quavex::testing;
 
-class Layer12Conformance : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(Layer12Conformance, MatchesReferencePcm) {
+bool haveVectors(const std::string& name) {
     const std::string dir = sonivex::test::vectorsDir();
-    const std::string name = GetParam();
-    const std::string bit = dir + "/" + name + ".bit";
-    const std::string ref = dir + "/" + name + ".pcm";
-    if (!sonivex::test::fileExists(bit) || !sonivex::test::fileExists(ref))
-        GTEST_SKIP() << "conformance streams not found in " << dir << " (set SONIVEX_VECTORS)";
+    return sonivex::test::fileExists(dir + "/" + name + ".bit") &&
+           sonivex::test::fileExists(dir + "/" + name + ".pcm");
+}
 
-    const WalkResult decoded = decodeLayer12Stream(readFile(bit));
-    const std::vector<int16_t> expected = readPcm16(ref);
-    EXPECT_EQ(decoded.damaged, 0);
-    ASSERT_GT(decoded.frames, 0);
+std::string vector(const std::string& name, const char* ext) {
+    return sonivex::test::vectorsDir() + "/" + name + ext;
+}
 
-    const PcmDiff diff = comparePcm(decoded.pcm, expected);
-    // Every byte of a conformance stream belongs to a decoded frame; the references are
-    // padded at the end, so only the common length is compared.
-    EXPECT_EQ(decoded.skipped, 0);
+// Maximum difference 1 and at least 96 dB over the common length (the references are padded
+// at the end).
+void expectMatches(const std::vector<int16_t>& pcm, const std::string& name, const char* path) {
+    const std::vector<int16_t> expected = readPcm16(vector(name, ".pcm"));
+    const PcmDiff diff = comparePcm(pcm, expected);
     ASSERT_GT(diff.compared, 0u);
     EXPECT_LE(diff.maxAbs, 1);
     EXPECT_GE(diff.psnr, 96.0);
-    std::printf("%s: %d frames, %zu samples compared, max diff %d, PSNR %.1f dB\n", name.c_str(),
-                decoded.frames, diff.compared, diff.maxAbs, diff.psnr);
+    std::printf("%s (%s): %zu samples compared, max diff %d, PSNR %.1f dB\n", name.c_str(), path,
+                diff.compared, diff.maxAbs, diff.psnr);
+}
+
+class Layer12Conformance : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Layer12Conformance, LibraryMatchesReferencePcm) {
+    const std::string name = GetParam();
+    if (!haveVectors(name))
+        GTEST_SKIP() << "conformance streams not found in " << sonivex::test::vectorsDir()
+                     << " (set SONIVEX_VECTORS)";
+    const LibraryResult lib = decodeWithLibrary(vector(name, ".bit"), sonivex::test::testHome() + "/out.raw");
+    ASSERT_EQ(lib.openInput, 0);
+    EXPECT_EQ(lib.last, QUAVEX_E_END);
+    EXPECT_EQ(lib.damaged, 0);
+    // Every frame of the stream comes out.
+    EXPECT_EQ(lib.frames, decodeLayer12Stream(readFile(vector(name, ".bit"))).frames);
+    expectMatches(lib.pcm, name, "library");
+}
+
+TEST_P(Layer12Conformance, LayerDecodersMatchReferencePcm) {
+    const std::string name = GetParam();
+    if (!haveVectors(name))
+        GTEST_SKIP() << "conformance streams not found in " << sonivex::test::vectorsDir()
+                     << " (set SONIVEX_VECTORS)";
+    const WalkResult decoded = decodeLayer12Stream(readFile(vector(name, ".bit")));
+    EXPECT_EQ(decoded.damaged, 0);
+    EXPECT_EQ(decoded.skipped, 0);  // every byte belongs to a frame
+    ASSERT_GT(decoded.frames, 0);
+    expectMatches(decoded.pcm, name, "layer decoders");
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, Layer12Conformance,
@@ -49,31 +77,50 @@ INSTANTIATE_TEST_SUITE_P(Streams, Layer12Conformance,
                              return n;
                          });
 
-// Free-format and damaged Layer II streams: free format yields no frames; the others decode
-// without crashing and every frame is either decoded or abandoned.
-TEST(Layer12NonStandard, FreeFormatAndIllegalStreamsNeverCrash) {
-    const std::string dir = sonivex::test::vectorsDir();
-    if (!sonivex::test::fileExists(dir + "/l2-nonstandard-free_format.bit"))
-        GTEST_SKIP() << "conformance streams not found in " << dir << " (set SONIVEX_VECTORS)";
-
-    const WalkResult free = decodeLayer12Stream(readFile(dir + "/l2-nonstandard-free_format.bit"));
-    EXPECT_EQ(free.frames, 0);
-    EXPECT_TRUE(free.pcm.empty());
-
-    for (const char* name : {"l2-nonstandard-fl1_fl2_ff", "l2-nonstandard-test32-size",
-                             "ILL2_center2", "ILL2_dual", "ILL2_dynx22", "ILL2_dynx31",
-                             "ILL2_dynx32", "ILL2_ext_switching", "ILL2_layer1", "ILL2_mono",
-                             "ILL2_multilingual", "ILL2_overalloc1", "ILL2_overalloc2",
-                             "ILL2_prediction", "ILL2_samples", "ILL2_scf63", "ILL2_tca21",
-                             "ILL2_tca30", "ILL2_tca30_PC", "ILL2_tca31_PC", "ILL2_tca31_mtx0",
-                             "ILL2_tca31_mtx2", "ILL2_tca32_PC", "ILL2_wrongcrc", "ILL4_ext_id1",
-                             "ILL4_sync", "ILL4_wrong_length1", "ILL4_wrong_length2",
-                             "ILL4_wrongcrc"}) {
+// Free format is not supported: such a stream gives no frame at all and ends with -514.
+TEST(Layer12NonStandard, FreeFormatYieldsNoFrames) {
+    for (const char* name : {"l2-nonstandard-free_format", "l2-nonstandard-fl1_fl2_ff"}) {
         SCOPED_TRACE(name);
-        const WalkResult r = decodeLayer12Stream(readFile(dir + "/" + name + ".bit"));
-        size_t perFrame = 0;
-        if (r.frames) perFrame = r.pcm.size() / r.frames;
-        EXPECT_TRUE(perFrame == 0 || perFrame % 384 == 0);
+        if (!sonivex::test::fileExists(vector(name, ".bit"))) GTEST_SKIP() << "no conformance streams";
+        const LibraryResult lib = decodeWithLibrary(vector(name, ".bit"), sonivex::test::testHome() + "/out.raw");
+        EXPECT_EQ(lib.openInput, 0);
+        EXPECT_EQ(lib.frames, 0);
+        EXPECT_EQ(lib.last, QUAVEX_E_END);
+        EXPECT_TRUE(lib.pcm.empty());
+        EXPECT_EQ(decodeLayer12Stream(readFile(vector(name, ".bit"))).frames, 0);
+    }
+}
+
+// Damaged and unusual Layer II streams (illegal modes and bitrates, wrong CRCs, lost sync,
+// over-allocation, scale factor 63): decoding runs to the end of the input and every frame
+// that comes out agrees with the reference decoding to 1 LSB. The one-frame streams and the
+// references come from the same collection; a stream whose frame the reference decoder
+// dropped while this decoder keeps it (l2-nonstandard-test32-size) is only decoded.
+TEST(Layer12NonStandard, DamagedStreamsDecodeToTheEnd) {
+    const char* matching[] = {
+        "ILL2_center2", "ILL2_dual", "ILL2_dynx22", "ILL2_dynx31", "ILL2_dynx32",
+        "ILL2_ext_switching", "ILL2_layer1", "ILL2_layer3", "ILL2_mono", "ILL2_multilingual",
+        "ILL2_overalloc1", "ILL2_overalloc2", "ILL2_prediction", "ILL2_samples", "ILL2_scf63",
+        "ILL2_tca21", "ILL2_tca30", "ILL2_tca30_PC", "ILL2_tca31_PC", "ILL2_tca31_mtx0",
+        "ILL2_tca31_mtx2", "ILL2_tca32_PC", "ILL2_wrongcrc", "ILL4_ext_id1", "ILL4_sync",
+        "ILL4_wrong_length1", "ILL4_wrong_length2", "ILL4_wrongcrc"};
+    for (const char* name : matching) {
+        SCOPED_TRACE(name);
+        if (!haveVectors(name)) GTEST_SKIP() << "no conformance streams";
+        const LibraryResult lib = decodeWithLibrary(vector(name, ".bit"), sonivex::test::testHome() + "/out.raw");
+        ASSERT_EQ(lib.openInput, 0);
+        EXPECT_EQ(lib.last, QUAVEX_E_END);
+        const std::vector<int16_t> expected = readPcm16(vector(name, ".pcm"));
+        EXPECT_EQ(lib.pcm.size(), expected.size());
+        if (!expected.empty()) {
+            EXPECT_LE(comparePcm(lib.pcm, expected).maxAbs, 1);
+        }
+    }
+    const char* name = "l2-nonstandard-test32-size";
+    if (sonivex::test::fileExists(vector(name, ".bit"))) {
+        const LibraryResult lib = decodeWithLibrary(vector(name, ".bit"), sonivex::test::testHome() + "/out.raw");
+        EXPECT_EQ(lib.last, QUAVEX_E_END);
+        EXPECT_EQ(lib.frames, 63);
     }
 }
 

@@ -1,10 +1,13 @@
-// Layer II files made at test time by twolame, decoded by the layer decoders (through the
-// test-only frame walker and reference synthesis) and by mpg123: the two must agree.
+// Layer II files made at test time by twolame, decoded by the library (and by the layer
+// decoders alone through the test-only frame walker and reference synthesis) and by mpg123:
+// they must agree to within 90 dB.
 #include <gtest/gtest.h>
 
+#include "LibraryDecode.h"
 #include "ReferenceDecoder.h"
 #include "TestEnvironment.h"
 #include "Twolame.h"
+#include "quavex.h"
 
 namespace {
 
@@ -22,13 +25,21 @@ TEST_P(Layer2Twolame, AgreesWithMpg123) {
     const std::vector<int16_t> oracle = decodeWithMpg123(mp2, dir);
     ASSERT_FALSE(oracle.empty()) << "mpg123 failed for " << c.name;
 
+    const LibraryResult lib = decodeWithLibrary(mp2, dir + "/" + c.name + ".raw");
+    ASSERT_EQ(lib.openInput, 0);
+    EXPECT_EQ(lib.last, QUAVEX_E_END);
+    EXPECT_EQ(lib.damaged, 0);
+    EXPECT_EQ(lib.pcm.size(), oracle.size());
+    const PcmDiff diff = comparePcm(lib.pcm, oracle);
+    ASSERT_GT(diff.compared, 0u);
+    EXPECT_GE(diff.psnr, 90.0) << "library, max difference " << diff.maxAbs;
+
     const WalkResult ours = decodeLayer12Stream(readFile(mp2));
     EXPECT_EQ(ours.damaged, 0);
     EXPECT_EQ(ours.channels, c.mode == 'm' ? 1 : 2);
     EXPECT_EQ(ours.pcm.size(), oracle.size());
-    const PcmDiff diff = comparePcm(ours.pcm, oracle);
-    ASSERT_GT(diff.compared, 0u);
-    EXPECT_GE(diff.psnr, 90.0) << "max difference " << diff.maxAbs;
+    const PcmDiff walkerDiff = comparePcm(ours.pcm, oracle);
+    EXPECT_GE(walkerDiff.psnr, 90.0) << "layer decoders, max difference " << walkerDiff.maxAbs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Layer2Twolame, ::testing::ValuesIn(twolameCases()),
