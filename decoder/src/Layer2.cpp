@@ -20,6 +20,13 @@ inline void readTriple(BitReader& bits, const QuantClass& q, float r[3]) {
         r[0] = levels[0];
         r[1] = levels[1];
         r[2] = levels[2];
+    } else if (q.bits <= 10) {
+        // Three consecutive fields in one read.
+        const uint32_t w = bits.read(3 * q.bits);
+        const uint32_t mask = (1u << q.bits) - 1;
+        r[0] = layer12::requantize(q, w >> (2 * q.bits));
+        r[1] = layer12::requantize(q, (w >> q.bits) & mask);
+        r[2] = layer12::requantize(q, w & mask);
     } else {
         for (int i = 0; i < 3; ++i) r[i] = layer12::requantize(q, bits.read(q.bits));
     }
