@@ -3,11 +3,10 @@
 // they must agree to within 90 dB.
 #include <gtest/gtest.h>
 
-#include "LibraryDecode.h"
+#include "DecoderTestUtil.h"
 #include "ReferenceDecoder.h"
 #include "TestEnvironment.h"
 #include "Twolame.h"
-#include "quavex.h"
 
 namespace {
 
@@ -25,9 +24,9 @@ TEST_P(Layer2Twolame, AgreesWithMpg123) {
     const std::vector<int16_t> oracle = decodeWithMpg123(mp2, dir);
     ASSERT_FALSE(oracle.empty()) << "mpg123 failed for " << c.name;
 
-    const LibraryResult lib = decodeWithLibrary(mp2, dir + "/" + c.name + ".raw");
-    ASSERT_EQ(lib.openInput, 0);
-    EXPECT_EQ(lib.last, QUAVEX_E_END);
+    const quavex::test::DecodeResult lib = quavex::test::decodeFile(mp2);
+    ASSERT_TRUE(lib.opened);
+    EXPECT_EQ(lib.lastCode, -514);
     EXPECT_EQ(lib.damaged, 0);
     EXPECT_EQ(lib.pcm.size(), oracle.size());
     const PcmDiff diff = comparePcm(lib.pcm, oracle);
