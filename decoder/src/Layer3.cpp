@@ -269,15 +269,25 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
         }
         const unsigned linbits = t.linbits;
         for (; i < end; i += 2) {
+            // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
+            bits.refill();
             unsigned v = Huffman::decode(t, bits);
             int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
             if (x) {
-                if (x == 15 && linbits) x += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) x = -x;
+                if (x == 15 && linbits) {
+                    x += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) x = -x;
+                bits.skipCached(1);
             }
             if (y) {
-                if (y == 15 && linbits) y += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) y = -y;
+                if (y == 15 && linbits) {
+                    y += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) y = -y;
+                bits.skipCached(1);
             }
             values[i] = x;
             values[i + 1] = y;
@@ -285,6 +295,7 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
     }
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
+        bits.refill();
         unsigned v = Huffman::decode(q, bits);
         int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
         for (int k = 0; k < 4; ++k)
@@ -304,15 +315,11 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    auto line = [&](int i, float gain) {
-        int v = values[i];
-        if (v == 0) {
-            xr[i] = 0.0f;
-        } else {
-            int a = v < 0 ? -v : v;
-            float m = k.pow43[a] * gain;
-            xr[i] = v < 0 ? -m : m;
-        }
+    const float* pow43 = k.pow43;
+    auto line = [pow43, values, xr](int i, float gain) {
+        const int v = values[i];
+        const float m = pow43[v < 0 ? -v : v] * gain;
+        xr[i] = v < 0 ? -m : m;
     };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
     int i = 0;

@@ -61,6 +61,7 @@ TEST(Huffman, BigValueTablesDecodeEveryCode) {
         const HuffTable& t = h.bigValues(s.table);
         ASSERT_NE(t.entries, nullptr) << "table " << s.table;
         for (unsigned i = 0; i < s.width * s.width; ++i) {
+            bits.refill();
             unsigned v = Huffman::decode(t, bits);
             ASSERT_EQ(v, (i / s.width) << 4 | (i % s.width)) << "table " << s.table << " entry " << i;
             ASSERT_EQ(bits.position(), ends[i]) << "table " << s.table << " entry " << i;
@@ -92,7 +93,10 @@ TEST(Huffman, Count1Tables) {
         std::vector<uint8_t> data = w.finish();
         MainDataBits bits;
         bits.reset(data.data(), data.size() - 16);
-        for (unsigned v = 0; v < 16; ++v) ASSERT_EQ(Huffman::decode(h.count1(table), bits), v) << table;
+        for (unsigned v = 0; v < 16; ++v) {
+            bits.refill();
+            ASSERT_EQ(Huffman::decode(h.count1(table), bits), v) << table;
+        }
         EXPECT_EQ(bits.position(), w.bits());
     }
 }
