@@ -2,7 +2,10 @@
 // property lists, the error escape and the seek service.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DamagedFrame.h"
 #include "FileModules.h"
@@ -178,6 +181,60 @@ TEST(PropertyListTest, KindsAndMissingNames) {
     EXPECT_EQ(p.remove("id3/title"), 0);
     EXPECT_EQ(p.remove("id3/title"), QUAVEX_E_NO_PROPERTY);
     EXPECT_EQ(p.count(), 1);
+}
+
+}  // namespace
+}  // namespace quavex
+
+namespace quavex {
+namespace {
+
+std::string writeTagged(const std::string& name) {
+    std::string path = std::string(::testing::TempDir()) + name;
+    std::vector<uint8_t> bytes(300, 0);
+    uint8_t tag[128] = {};
+    std::memcpy(tag, "TAG", 3);
+    std::memcpy(tag + 3, "Title with spaces   ", 20);
+    std::memcpy(tag + 33, "Artist", 6);
+    std::memcpy(tag + 63, "Album", 5);
+    std::memcpy(tag + 93, "1999", 4);
+    std::memcpy(tag + 97, "Comment", 7);
+    tag[127] = 0xFF;  // genre -1
+    bytes.insert(bytes.end(), tag, tag + 128);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+TEST(FileInputTest, Id3v1TagBecomesStreamProperties) {
+    Decoder* d = createDecoder();
+    ASSERT_EQ(registerModule(d, kCodec, &mpegCodecModule()), 0);
+    ASSERT_EQ(registerModule(d, kInput, &fileInputModule()), 0);
+    const std::string path = writeTagged("quavex-tagged.mp3");
+    ASSERT_EQ(openByName(d, kInput, path.c_str()), 0);
+    ASSERT_EQ(openInstance(d, kInput), 0);
+    const char* text = nullptr;
+    ASSERT_EQ(d->status->properties->getText("id3/title", &text), 0);
+    EXPECT_STREQ(text, "Title with spaces");
+    ASSERT_EQ(d->status->properties->getText("id3/artist", &text), 0);
+    EXPECT_STREQ(text, "Artist");
+    ASSERT_EQ(d->status->properties->getText("id3/year", &text), 0);
+    EXPECT_STREQ(text, "1999");
+    int32_t genre = 0;
+    ASSERT_EQ(d->status->properties->getValue("id3/genre", &genre), 0);
+    EXPECT_EQ(genre, -1);
+    EXPECT_EQ(d->input->position, 0);  // the start analysis returns to the start of the audio
+    closeInstance(d, kInput);
+
+    // Upper-case extension: decoded, but the tag is not read.
+    const std::string upper = writeTagged("quavex-tagged.MP3");
+    ASSERT_EQ(openByName(d, kInput, upper.c_str()), 0);
+    ASSERT_EQ(openInstance(d, kInput), 0);
+    EXPECT_EQ(d->status->properties->getText("id3/title", &text), QUAVEX_E_NO_PROPERTY);
+    destroyDecoder(d);
+    std::remove(path.c_str());
+    std::remove(upper.c_str());
 }
 
 }  // namespace
