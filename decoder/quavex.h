@@ -9,6 +9,11 @@
  *   WaveOutputClose; DeleteDecoder.
  * Names are NUL-terminated 8-bit strings (file-system bytes); the library copies them.
  * No export throws; errors are negative codes (see QUAVEX_E_*). Not thread-safe: one caller.
+ * Without a decoder instance (before CreateDecoder or after DeleteDecoder) the exports do
+ * nothing: the opens return 1, the queries 0, DeleteDecoder 0 and the others -102.
+ * The first frame of a stream that carries a Xing, Lame or VBRI header decodes as one frame
+ * of silence, like a Layer III frame whose bit reservoir reaches before the start of the
+ * input or of a seek.
  */
 #ifndef QUAVEX_H
 #define QUAVEX_H
