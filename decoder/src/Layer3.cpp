@@ -372,10 +372,11 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     const ScaleFactors& sf = sf_[1];
     const bool mpeg1 = h.isMpeg1();
     // One band of lines [a, b): intensity-coded when above the right channel's last
-    // non-zero band and its position is legal; otherwise mid/side or left/right.
+    // non-zero band and its position is below the illegal one (none when negative);
+    // otherwise mid/side or left/right.
     auto band = [&](int a, int b, bool above, int pos, int illegal) {
         if (a >= b) return;
-        if (!above || pos == illegal) {
+        if (!above || (illegal >= 0 && pos >= illegal)) {
             if (ms) midSide(a, b);
             return;
         }
