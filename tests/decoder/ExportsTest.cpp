@@ -61,8 +61,8 @@ TEST(Exports, WithoutInstanceNothingCrashes) {
     EXPECT_EQ(Mp3DecodePlay(), QUAVEX_E_PARAM);
     EXPECT_EQ(RegisterInputModule(), QUAVEX_E_PARAM);
     EXPECT_EQ(RegisterOutputModule(), QUAVEX_E_PARAM);
-    EXPECT_EQ(Mp3InputOpen("x.mp3"), 1);
-    EXPECT_EQ(WaveOutputOpen("wav:x.wav"), 1);
+    EXPECT_EQ(Mp3InputOpen("x.mp3"), QUAVEX_E_PARAM);
+    EXPECT_EQ(WaveOutputOpen("wav:x.wav"), QUAVEX_E_PARAM);
     EXPECT_EQ(Mp3InputClose(), QUAVEX_E_PARAM);
     EXPECT_EQ(WaveOutputClose(), QUAVEX_E_PARAM);
     EXPECT_EQ(SeekToPosition(0.5f), QUAVEX_E_PARAM);
