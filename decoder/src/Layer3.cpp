@@ -372,10 +372,11 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     const ScaleFactors& sf = sf_[1];
     const bool mpeg1 = h.isMpeg1();
     // One band of lines [a, b): intensity-coded when above the right channel's last
-    // non-zero band and its position is legal; otherwise mid/side or left/right.
+    // non-zero band and its position is below the illegal one (none when negative);
+    // otherwise mid/side or left/right.
     auto band = [&](int a, int b, bool above, int pos, int illegal) {
         if (a >= b) return;
-        if (!above || pos == illegal) {
+        if (!above || (illegal >= 0 && pos >= illegal)) {
             if (ms) midSide(a, b);
             return;
         }
@@ -410,7 +411,7 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     }
     // Short or mixed blocks: the intensity region starts per window.
     const int firstShort = right.mixedBlock ? 3 : 0;
-    const int longEnd = right.mixedBlock ? 3 * shortStart[3] : 0;  // lines of the long part
+    const int longEnd = right.mixedBlock ? 36 : 0;  // lines of the long part (two subbands)
     bool shortHasData[3] = {false, false, false};
     int lastBand[3] = {-1, -1, -1};
     for (int sfb = firstShort; sfb < 13; ++sfb) {
@@ -457,6 +458,7 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
     alignas(16) float reordered[576];
     if (isShort) {
         int start = mixed ? 36 : 0;
+        std::memset(reordered, 0, sizeof reordered);
         std::memcpy(reordered, xr, sizeof(float) * start);
         int src = start;
         for (int sfb = mixed ? 3 : 0; sfb < 13; ++sfb) {

@@ -1,6 +1,7 @@
 // Damaged, truncated and arbitrary input: documented codes, no crash, nothing lost.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 #include "DecoderTestUtil.h"
@@ -102,6 +103,8 @@ struct Damage {
     int width;
     uint32_t value;
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class DamagedSideInfo : public ::testing::TestWithParam<Damage> {};
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 
 #include "DecoderTestUtil.h"
 #include "TestEnvironment.h"
@@ -26,6 +27,8 @@ const Stream kStreams[] = {
     {"M2L3_bitrate_16_all", 2, 576}, {"M2L3_bitrate_22_all", 2, 576}, {"M2L3_bitrate_24_all", 2, 576},
     {"M2L3_compl24", 2, 576},       {"M2L3_noise", 2, 576},
 };
+
+void PrintTo(const Stream& s, std::ostream* os) { *os << s.name; }
 
 class LayerIIIConformance : public ::testing::TestWithParam<Stream> {};
 

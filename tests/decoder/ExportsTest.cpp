@@ -1,8 +1,12 @@
 // The fifteen exports over the shared library: lifecycle, WAV output, durations, seeking.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "DecoderTestUtil.h"
 #include "quavex.h"
@@ -57,8 +61,8 @@ TEST(Exports, WithoutInstanceNothingCrashes) {
     EXPECT_EQ(Mp3DecodePlay(), QUAVEX_E_PARAM);
     EXPECT_EQ(RegisterInputModule(), QUAVEX_E_PARAM);
     EXPECT_EQ(RegisterOutputModule(), QUAVEX_E_PARAM);
-    EXPECT_EQ(Mp3InputOpen("x.mp3"), 1);
-    EXPECT_EQ(WaveOutputOpen("wav:x.wav"), 1);
+    EXPECT_EQ(Mp3InputOpen("x.mp3"), QUAVEX_E_PARAM);
+    EXPECT_EQ(WaveOutputOpen("wav:x.wav"), QUAVEX_E_PARAM);
     EXPECT_EQ(Mp3InputClose(), QUAVEX_E_PARAM);
     EXPECT_EQ(WaveOutputClose(), QUAVEX_E_PARAM);
     EXPECT_EQ(SeekToPosition(0.5f), QUAVEX_E_PARAM);
@@ -328,6 +332,55 @@ TEST(Exports, TimeCodeFollowsPosition) {
     const double expected = GetMP3TotalTime() * double(GetCurrentPosition()) / 1000.0;
     EXPECT_NEAR(GetCurrentTimeSecond(), expected, 0.011);
     EXPECT_NEAR(GetCurrentTimeSecond(), 60 * 1152 / 44100.0, 0.1);
+}
+
+}  // namespace
+}  // namespace quavex::test
+
+namespace quavex::test {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string err;
+};
+
+ToolRun runTool(const std::string& args) {
+    const std::string errPath = tempPath("tool.err");
+    const std::string cmd = std::string(SONIVEX_BUILD_DIR) + "/bin/quavex-decode " + args + " 2>'" + errPath + "'";
+    int rc = std::system(cmd.c_str());
+    std::vector<uint8_t> err = readFile(errPath);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, std::string(err.begin(), err.end())};
+}
+
+TEST(DecodeTool, ExitStatusAndMessages) {
+    ASSERT_FALSE(cbrStream().empty());
+    const std::string wav = tempPath("tool.wav");
+    ToolRun ok = runTool("'" + cbrStream() + "' '" + wav + "'");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_TRUE(ok.err.empty());
+    std::vector<uint8_t> w = readFile(wav);
+    ASSERT_GT(w.size(), 44u);
+    EXPECT_EQ(std::string(w.begin(), w.begin() + 4), "RIFF");
+
+    const std::string raw = tempPath("tool.pcm");
+    EXPECT_EQ(runTool("--raw '" + cbrStream() + "' '" + raw + "'").status, 0);
+    EXPECT_EQ(readFile(raw).size() + 44, w.size());
+
+    ToolRun missing = runTool("'" + tempPath("nothing.mp3") + "' '" + wav + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot open input"), std::string::npos);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+
+    ToolRun badOut = runTool("'" + cbrStream() + "' '" + tempPath("no-dir/x.wav") + "'");
+    EXPECT_EQ(badOut.status, 1);
+    EXPECT_NE(badOut.err.find("cannot open output"), std::string::npos);
+
+    const std::string junk = tempPath("junk.mp3");
+    writeFile(junk, std::vector<uint8_t>(5000, 0x42));
+    ToolRun none = runTool("'" + junk + "' '" + wav + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no audio frame"), std::string::npos);
 }
 
 }  // namespace

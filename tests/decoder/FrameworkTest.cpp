@@ -2,7 +2,10 @@
 // property lists, the error escape and the seek service.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DamagedFrame.h"
 #include "FileModules.h"
@@ -178,6 +181,108 @@ TEST(PropertyListTest, KindsAndMissingNames) {
     EXPECT_EQ(p.remove("id3/title"), 0);
     EXPECT_EQ(p.remove("id3/title"), QUAVEX_E_NO_PROPERTY);
     EXPECT_EQ(p.count(), 1);
+}
+
+}  // namespace
+}  // namespace quavex
+
+namespace quavex {
+namespace {
+
+std::string writeTagged(const std::string& name) {
+    std::string path = std::string(::testing::TempDir()) + name;
+    std::vector<uint8_t> bytes(300, 0);
+    uint8_t tag[128] = {};
+    std::memcpy(tag, "TAG", 3);
+    std::memcpy(tag + 3, "Title with spaces   ", 20);
+    std::memcpy(tag + 33, "Artist", 6);
+    std::memcpy(tag + 63, "Album", 5);
+    std::memcpy(tag + 93, "1999", 4);
+    std::memcpy(tag + 97, "Comment", 7);
+    tag[127] = 0xFF;  // genre -1
+    bytes.insert(bytes.end(), tag, tag + 128);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+TEST(FileInputTest, Id3v1TagBecomesStreamProperties) {
+    Decoder* d = createDecoder();
+    ASSERT_EQ(registerModule(d, kCodec, &mpegCodecModule()), 0);
+    ASSERT_EQ(registerModule(d, kInput, &fileInputModule()), 0);
+    const std::string path = writeTagged("quavex-tagged.mp3");
+    ASSERT_EQ(openByName(d, kInput, path.c_str()), 0);
+    ASSERT_EQ(openInstance(d, kInput), 0);
+    const char* text = nullptr;
+    ASSERT_EQ(d->status->properties->getText("id3/title", &text), 0);
+    EXPECT_STREQ(text, "Title with spaces");
+    ASSERT_EQ(d->status->properties->getText("id3/artist", &text), 0);
+    EXPECT_STREQ(text, "Artist");
+    ASSERT_EQ(d->status->properties->getText("id3/year", &text), 0);
+    EXPECT_STREQ(text, "1999");
+    int32_t genre = 0;
+    ASSERT_EQ(d->status->properties->getValue("id3/genre", &genre), 0);
+    EXPECT_EQ(genre, -1);
+    EXPECT_EQ(d->input->position, 0);  // the start analysis returns to the start of the audio
+    closeInstance(d, kInput);
+
+    // Upper-case extension: decoded, but the tag is not read.
+    const std::string upper = writeTagged("quavex-tagged.MP3");
+    ASSERT_EQ(openByName(d, kInput, upper.c_str()), 0);
+    ASSERT_EQ(openInstance(d, kInput), 0);
+    EXPECT_EQ(d->status->properties->getText("id3/title", &text), QUAVEX_E_NO_PROPERTY);
+    destroyDecoder(d);
+    std::remove(path.c_str());
+    std::remove(upper.c_str());
+}
+
+}  // namespace
+}  // namespace quavex
+
+namespace quavex {
+namespace {
+
+TEST(MpegCodecTest, XingTableOfContentsMapsSeekFractions) {
+    // An ID3v2 tag of 90 + 10 bytes, then an MPEG-1 Layer III stereo frame whose Xing header
+    // carries 1000 frames and a table of contents rising by 2 per percent.
+    std::vector<uint8_t> bytes = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 90};
+    bytes.resize(100, 0);
+    std::vector<uint8_t> frame(417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    frame[3] = 0x00;
+    std::memcpy(&frame[36], "Xing", 4);
+    frame[43] = 1 | 4;
+    frame[46] = 1000 >> 8;
+    frame[47] = 1000 & 0xFF;
+    for (int i = 0; i < 100; ++i) frame[48 + i] = static_cast<uint8_t>(2 * i);
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    bytes.resize(100 + 20000, 0);
+    const std::string path = std::string(::testing::TempDir()) + "quavex-xing.bin";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+
+    Decoder* d = createDecoder();
+    ASSERT_EQ(registerModule(d, kCodec, &mpegCodecModule()), 0);
+    ASSERT_EQ(registerModule(d, kInput, &fileInputModule()), 0);
+    ASSERT_EQ(openByName(d, kInput, path.c_str()), 0);
+    ASSERT_EQ(openInstance(d, kInput), 0);
+    EXPECT_EQ(d->status->duration, 26122);  // trunc(1152 * 1000 * 1000 / 44100)
+    EXPECT_EQ(d->input->position, 100);      // behind the tag
+    const CodecModule& c = d->codec->module->codec;
+    void* inst = d->codec->instance;
+    const double L = 20000, H = 100;
+    auto whole = [&](double f) { return (f * L + H) / (L + H); };
+    EXPECT_NEAR(c.fractionToFraction(inst, 0.0f), whole(0.0), 1e-6);
+    EXPECT_NEAR(c.fractionToFraction(inst, 0.505f), whole((100 + 0.5 * 2) / 256.0), 1e-5);
+    EXPECT_NEAR(c.fractionToFraction(inst, 1.0f), whole((198 + 1.0 * (256 - 198)) / 256.0), 1e-5);
+    EXPECT_EQ(c.offsetToFraction(inst, 50), 0.0f);  // inside the tag
+    EXPECT_NEAR(c.offsetToFraction(inst, 10100), 0.5, 1e-6);
+    destroyDecoder(d);
+    std::remove(path.c_str());
 }
 
 }  // namespace

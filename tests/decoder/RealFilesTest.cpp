@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include "DecoderTestUtil.h"
 #include "TestEnvironment.h"
@@ -43,6 +44,8 @@ const Fixture kFixtures[] = {
     {"mpeg25_8k_stereo_cbr", spec(8000, 2, 0, 24)},
     {"mpeg25_8k_mono_vbr_tag", spec(8000, 1, 3, 0, true, true)},
 };
+
+void PrintTo(const Fixture& f, std::ostream* os) { *os << f.name; }
 
 class RealFiles : public ::testing::TestWithParam<Fixture> {};
 
