@@ -489,7 +489,14 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
     float* ov = overlap_[ch][0];
     for (int sb = 0; sb < 32; ++sb, ov += 18) {
         float res[18];
-        if (sb >= active) {
+        bool silent = sb >= active;
+        if (!silent && !isShort) {
+            // A long block with no coefficients in this subband transforms to zero.
+            const float* x = xr + 18 * sb;
+            silent = true;
+            for (int i = 0; i < 18 && silent; ++i) silent = x[i] == 0.0f;
+        }
+        if (silent) {
             for (int i = 0; i < 18; ++i) res[i] = ov[i];
             std::memset(ov, 0, sizeof(float) * 18);
         } else if (isShort && !(mixed && sb < 2)) {
