@@ -123,6 +123,8 @@ void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size
                 g.tableSelect[1] = static_cast<int>(r.read(5));
                 g.tableSelect[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
+                // Region 1 starts after 8 long bands, or 3 short bands of 3 windows: line 36
+                // at MPEG-1 rates, but 54 (long) and 72 (short, 8 kHz) at some lower rates.
                 g.region1Start = g.blockType == 2 ? 3 * bands.shortStart[3] : bands.longStart[8];
                 g.region2Start = 576;
             } else {
