@@ -8,17 +8,19 @@ namespace {
 // The 36-point IMDCT is an 18-point DCT-IV, y[k] = sum x[n] cos(pi/72 (2n+1)(2k+1)),
 // unfolded by its symmetries. The DCT-IV is computed through an 18-point DCT-II:
 // with u[n] = 2 cos(pi (2n+1) / 72) x[n], DCT-II(u)[k] = y[k] + y[k-1] (and y[-1] = y[0]).
-// The DCT-II splits into two 9-point DCT-IIs (even and odd outputs), each of which uses
-// the symmetry of its cosines around the middle input: 41 instead of 81 multiplications.
+// Pairing u[n] with u[17-n] splits the DCT-II: its even outputs are a 9-point DCT-II of the
+// sums (which again halves by symmetry: 41 multiplications), its odd outputs a 9 x 9 product
+// with the differences. About 140 multiplications instead of 324, and well conditioned.
 struct Tables {
     float pre[18];    // 2 cos(pi (2n+1) / 72)
-    float split[9];   // 1 / (2 cos(pi (2n+1) / 36))
+    float odd[9][9];  // odd[m][n] = cos(pi (2n+1)(2m+1) / 36)
     float c9[5][9];   // cos(pi (2n+1) k / 18), n = 0..4
     float pre6[6];     // 2 cos(pi (2n+1) / 24)
     float split6[3];   // 1 / (2 cos(pi (2n+1) / 12))
     Tables() {
         for (int n = 0; n < 18; ++n) pre[n] = static_cast<float>(2.0 * std::cos(M_PI * (2 * n + 1) / 72.0));
-        for (int n = 0; n < 9; ++n) split[n] = static_cast<float>(0.5 / std::cos(M_PI * (2 * n + 1) / 36.0));
+        for (int m = 0; m < 9; ++m)
+            for (int n = 0; n < 9; ++n) odd[m][n] = static_cast<float>(std::cos(M_PI * (2 * n + 1) * (2 * m + 1) / 36.0));
         for (int n = 0; n < 5; ++n)
             for (int k = 0; k < 9; ++k) c9[n][k] = static_cast<float>(std::cos(M_PI * (2 * n + 1) * k / 18.0));
         for (int n = 0; n < 6; ++n) pre6[n] = static_cast<float>(2.0 * std::cos(M_PI * (2 * n + 1) / 24.0));
@@ -48,22 +50,22 @@ inline void dct9(const float* x, float* X, const Tables& t) {
 
 void imdct36(const float* in, float* out) {
     const Tables& t = tables();
-    float a[9], b[9], A[9], B[9];
+    float a[9], d[9], A[9];
     for (int n = 0; n < 9; ++n) {
         const float u0 = in[n] * t.pre[n];
         const float u1 = in[17 - n] * t.pre[17 - n];
         a[n] = u0 + u1;
-        b[n] = (u0 - u1) * t.split[n];
+        d[n] = u0 - u1;
     }
     dct9(a, A, t);
-    dct9(b, B, t);
     float z[18];
-    for (int m = 0; m < 8; ++m) {
+    for (int m = 0; m < 9; ++m) {
         z[2 * m] = A[m];
-        z[2 * m + 1] = B[m] + B[m + 1];
+        const float* row = t.odd[m];
+        float sum = 0.0f;
+        for (int n = 0; n < 9; ++n) sum += d[n] * row[n];
+        z[2 * m + 1] = sum;
     }
-    z[16] = A[8];
-    z[17] = B[8];
     float y[18];
     y[0] = 0.5f * z[0];
     for (int k = 1; k < 18; ++k) y[k] = z[k] - y[k - 1];

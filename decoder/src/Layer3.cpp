@@ -123,6 +123,8 @@ void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size
                 g.tableSelect[1] = static_cast<int>(r.read(5));
                 g.tableSelect[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
+                // Region 1 starts after 8 long bands, or 3 short bands of 3 windows: line 36
+                // at MPEG-1 rates, but 54 (long) and 72 (short, 8 kHz) at some lower rates.
                 g.region1Start = g.blockType == 2 ? 3 * bands.shortStart[3] : bands.longStart[8];
                 g.region2Start = 576;
             } else {
@@ -489,7 +491,14 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
     float* ov = overlap_[ch][0];
     for (int sb = 0; sb < 32; ++sb, ov += 18) {
         float res[18];
-        if (sb >= active) {
+        bool silent = sb >= active;
+        if (!silent && !isShort) {
+            // A long block with no coefficients in this subband transforms to zero.
+            const float* x = xr + 18 * sb;
+            silent = true;
+            for (int i = 0; i < 18 && silent; ++i) silent = x[i] == 0.0f;
+        }
+        if (silent) {
             for (int i = 0; i < 18; ++i) res[i] = ov[i];
             std::memset(ov, 0, sizeof(float) * 18);
         } else if (isShort && !(mixed && sb < 2)) {
