@@ -9,6 +9,11 @@
  *   WaveOutputClose; DeleteDecoder.
  * Names are NUL-terminated 8-bit strings (file-system bytes); the library copies them.
  * No export throws; errors are negative codes (see QUAVEX_E_*). Not thread-safe: one caller.
+ * Without a decoder instance (before CreateDecoder or after DeleteDecoder) the exports do
+ * nothing: the queries return 0, DeleteDecoder 0 and all others -102.
+ * The first frame of a stream that carries a Xing, Lame or VBRI header decodes as one frame
+ * of silence, like a Layer III frame whose bit reservoir reaches before the start of the
+ * input or of a seek.
  */
 #ifndef QUAVEX_H
 #define QUAVEX_H
@@ -50,7 +55,7 @@ QUAVEX_API int DeleteDecoder(void);
 /* Register the file input / file output module: the module id (0 for the first) or an error. */
 QUAVEX_API int RegisterInputModule(void);
 QUAVEX_API int RegisterOutputModule(void);
-/* 0 = open, 1 = any failure (missing file, no access, ...). */
+/* 0 = open, 1 = any failure (missing file, no access, ...); -102 without a decoder. */
 QUAVEX_API int Mp3InputOpen(const char* name);
 /* "wav:NAME" writes a WAV file, "raw:NAME" or a bare NAME raw PCM. 0 = open, 1 = failure. */
 QUAVEX_API int WaveOutputOpen(const char* name);

@@ -13,6 +13,9 @@ DefaultTagCopy CopyDefaultTags(cMP3Info& reader, const QString& newMp3Path,
     reader.ReadMP3Header();
     reader.ReadTag();
     if (!reader.ValidHeader()) return DefaultTagCopy::NoDefaults;
+    // A default file without a tag record has no defaults to copy: its last 128 bytes are
+    // audio, which must not land in other files as a tag.
+    if (!reader.TagPresent()) return DefaultTagCopy::NoDefaults;
     if (!FileExists(newMp3Path)) return DefaultTagCopy::NoTarget;
     return reader.WriteTag(newMp3Path) ? DefaultTagCopy::Written : DefaultTagCopy::WriteFailed;
 }

@@ -19,7 +19,7 @@ struct DefaultTagValues {
 
 enum class DefaultTagCopy {
     Written,      // the target received the default record
-    NoDefaults,   // the default-tag file is missing or holds no frame header
+    NoDefaults,   // the default-tag file is missing, holds no frame header or no tag record
     NoTarget,     // the target file does not exist
     WriteFailed,  // the tag could not be written
 };

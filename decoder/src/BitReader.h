@@ -1,8 +1,10 @@
 // Reads bits most-significant first from one frame's bytes. Reading past the end yields
 // zero bits and never touches memory outside the buffer.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quavex {
 
@@ -17,10 +19,22 @@ public:
         pos_ = 0;
     }
 
-    // n = 0..32 bits, most significant first.
+    // n = 0..32 bits, most significant first. Loads the 8 bytes around the cursor at once
+    // (fewer near the end, where missing bytes read as zero) and cuts the field out.
     uint32_t read(unsigned n) {
-        uint32_t v = 0;
-        for (unsigned i = 0; i < n; ++i) v = (v << 1) | bit();
+        if (n == 0) return 0;
+        const size_t byte = pos_ >> 3;
+        const size_t bytes = bits_ >> 3;
+        uint64_t window = 0;
+        if (byte < bytes && bytes - byte >= 8) {
+            std::memcpy(&window, data_ + byte, 8);
+            if constexpr (std::endian::native == std::endian::little) window = __builtin_bswap64(window);
+        } else {
+            for (size_t i = 0; i < 8; ++i)
+                window = (window << 8) | (byte + i < bytes ? data_[byte + i] : 0u);
+        }
+        const uint32_t v = static_cast<uint32_t>((window << (pos_ & 7)) >> (64 - n));
+        pos_ += n;
         return v;
     }
 

@@ -73,7 +73,7 @@ QUAVEX_API int RegisterOutputModule(void) {
 }
 
 QUAVEX_API int Mp3InputOpen(const char* name) {
-    if (!g_decoder) return 1;
+    if (!g_decoder) return QUAVEX_E_PARAM;
     return guarded(1, [name] {
         if (openByName(g_decoder, kInput, name) != 0) return 1;
         return openInstance(g_decoder, kInput) != 0 ? 1 : 0;
@@ -81,7 +81,7 @@ QUAVEX_API int Mp3InputOpen(const char* name) {
 }
 
 QUAVEX_API int WaveOutputOpen(const char* name) {
-    if (!g_decoder) return 1;
+    if (!g_decoder) return QUAVEX_E_PARAM;
     return guarded(1, [name] {
         if (openByName(g_decoder, kOutput, name) != 0) return 1;
         return openInstance(g_decoder, kOutput) != 0 ? 1 : 0;

@@ -366,7 +366,7 @@ int closeInstance(Decoder* d, int kind) {
         in->capabilities = 0;
         in->size = 0;
         in->position = 0;
-        in->mediaType = nullptr;
+        in->mediaType = kUnknownType;
         int rc = in->module->input.close(in->instance);
         in->state = 0;
         CodecControl* c = d->codec;

@@ -123,7 +123,9 @@ void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size
                 g.tableSelect[1] = static_cast<int>(r.read(5));
                 g.tableSelect[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
-                g.region1Start = g.blockType == 2 ? 36 : bands.longStart[8];
+                // Region 1 starts after 8 long bands, or 3 short bands of 3 windows: line 36
+                // at MPEG-1 rates, but 54 (long) and 72 (short, 8 kHz) at some lower rates.
+                g.region1Start = g.blockType == 2 ? 3 * bands.shortStart[3] : bands.longStart[8];
                 g.region2Start = 576;
             } else {
                 g.blockType = 0;
@@ -269,15 +271,25 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
         }
         const unsigned linbits = t.linbits;
         for (; i < end; i += 2) {
+            // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
+            bits.refill();
             unsigned v = Huffman::decode(t, bits);
             int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
             if (x) {
-                if (x == 15 && linbits) x += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) x = -x;
+                if (x == 15 && linbits) {
+                    x += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) x = -x;
+                bits.skipCached(1);
             }
             if (y) {
-                if (y == 15 && linbits) y += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) y = -y;
+                if (y == 15 && linbits) {
+                    y += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) y = -y;
+                bits.skipCached(1);
             }
             values[i] = x;
             values[i + 1] = y;
@@ -285,6 +297,7 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
     }
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
+        bits.refill();
         unsigned v = Huffman::decode(q, bits);
         int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
         for (int k = 0; k < 4; ++k)
@@ -304,15 +317,11 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    auto line = [&](int i, float gain) {
-        int v = values[i];
-        if (v == 0) {
-            xr[i] = 0.0f;
-        } else {
-            int a = v < 0 ? -v : v;
-            float m = k.pow43[a] * gain;
-            xr[i] = v < 0 ? -m : m;
-        }
+    const float* pow43 = k.pow43;
+    auto line = [pow43, values, xr](int i, float gain) {
+        const int v = values[i];
+        const float m = pow43[v < 0 ? -v : v] * gain;
+        xr[i] = v < 0 ? -m : m;
     };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
     int i = 0;
@@ -365,10 +374,11 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     const ScaleFactors& sf = sf_[1];
     const bool mpeg1 = h.isMpeg1();
     // One band of lines [a, b): intensity-coded when above the right channel's last
-    // non-zero band and its position is legal; otherwise mid/side or left/right.
+    // non-zero band and its position is below the illegal one (none when negative);
+    // otherwise mid/side or left/right.
     auto band = [&](int a, int b, bool above, int pos, int illegal) {
         if (a >= b) return;
-        if (!above || pos == illegal) {
+        if (!above || (illegal >= 0 && pos >= illegal)) {
             if (ms) midSide(a, b);
             return;
         }
@@ -403,7 +413,7 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     }
     // Short or mixed blocks: the intensity region starts per window.
     const int firstShort = right.mixedBlock ? 3 : 0;
-    const int longEnd = right.mixedBlock ? 3 * shortStart[3] : 0;  // lines of the long part
+    const int longEnd = right.mixedBlock ? 36 : 0;  // lines of the long part (two subbands)
     bool shortHasData[3] = {false, false, false};
     int lastBand[3] = {-1, -1, -1};
     for (int sfb = firstShort; sfb < 13; ++sfb) {
@@ -450,6 +460,7 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
     alignas(16) float reordered[576];
     if (isShort) {
         int start = mixed ? 36 : 0;
+        std::memset(reordered, 0, sizeof reordered);
         std::memcpy(reordered, xr, sizeof(float) * start);
         int src = start;
         for (int sfb = mixed ? 3 : 0; sfb < 13; ++sfb) {
@@ -480,7 +491,14 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
     float* ov = overlap_[ch][0];
     for (int sb = 0; sb < 32; ++sb, ov += 18) {
         float res[18];
-        if (sb >= active) {
+        bool silent = sb >= active;
+        if (!silent && !isShort) {
+            // A long block with no coefficients in this subband transforms to zero.
+            const float* x = xr + 18 * sb;
+            silent = true;
+            for (int i = 0; i < 18 && silent; ++i) silent = x[i] == 0.0f;
+        }
+        if (silent) {
             for (int i = 0; i < 18; ++i) res[i] = ov[i];
             std::memset(ov, 0, sizeof(float) * 18);
         } else if (isShort && !(mixed && sb < 2)) {

@@ -68,6 +68,19 @@ TEST(DefaultTags, CopiedByteForByteIntoANewFile) {
     EXPECT_FALSE(QFile::exists(missing));
 }
 
+// A default file with audio but no tag record must not copy its last audio bytes as a tag.
+TEST(DefaultTags, DefaultFileWithoutTagRecordCopiesNothing) {
+    TempFolder dir;
+    const QString defaults = dir.path("zqdata.dat");
+    writeAll(defaults, silentFrame() + silentFrame());
+    const QString target = dir.path("new.mp3");
+    const QByteArray audio = silentFrame();
+    writeAll(target, audio);
+    cMP3Info reader;
+    EXPECT_EQ(CopyDefaultTags(reader, target, defaults), DefaultTagCopy::NoDefaults);
+    EXPECT_EQ(readAll(target), audio);
+}
+
 // The job step uses the default-tag file of the data folder.
 TEST(DefaultTags, ApplyUsesTheDataFolderFile) {
     TempFolder dir;
