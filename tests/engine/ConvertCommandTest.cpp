@@ -3,6 +3,7 @@
 
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
+#include "ProgramRun.h"
 #include "TestEnvironment.h"
 
 using namespace sonivex;
@@ -10,24 +11,7 @@ using namespace sonivex::test;
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QString out, err;
-};
-
-ProgramRun tarnwick(const QStringList& args) {
-    QProcess p;
-    p.setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
-    p.setArguments(args);
-    p.start();
-    p.closeWriteChannel();  // standard input is not a terminal
-    ProgramRun r;
-    if (!p.waitForFinished(120000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
+ProgramRun tarnwick(const QStringList& args) { return runTarnwick(args); }
 
 class ConvertCommandTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 
 #include "DefaultTags.h"
 #include "Mp3Fixtures.h"
+#include "ProgramRun.h"
 #include "cMP3Info.h"
 
 using namespace sonivex;
@@ -13,25 +14,7 @@ using namespace sonivex::test;
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    QString out, err;
-};
-
-ProgramRun tarnwick(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"), args);
-    ProgramRun r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+ProgramRun tarnwick(const QStringList& args) { return runTarnwick(args); }
 
 // The bit rate the probe reports for `file` in this build (0 without the decoder library).
 int probedBitrate(const QString& file) {
@@ -49,7 +32,7 @@ TEST(InfoCommand, PrintsTheInformationTextAndTheTag) {
     writeAll(bad, QByteArray("not an mp3") + id3v1Record("Only", "Tag", "", "", "", 255));
 
     const ProgramRun r = tarnwick({QStringLiteral("info"), good, bad});
-    ASSERT_EQ(r.status, 1) << r.err.toStdString();  // one file had no header
+    ASSERT_EQ(r.exitCode, 1) << r.err.toStdString();  // one file had no header
     const QString expected =
         QStringLiteral("good.mp3,  %1 bytes,  0 seconds  \n").arg(data.size()) +
         QStringLiteral("MPEG 1.0,  Layer 3,  %1kbps,  44100Hz,  Joint stereo\n").arg(probedBitrate(good)) +
@@ -67,14 +50,14 @@ TEST(InfoCommand, ExitStatus) {
     const QString a = dir.path("a.mp3"), b = dir.path("b.mp3");
     writeAll(a, silentFrame());
     writeAll(b, bytes({0xFF, 0xF3, 0x54, 0xC0}));
-    EXPECT_EQ(tarnwick({QStringLiteral("info"), a, b}).status, 0);
+    EXPECT_EQ(tarnwick({QStringLiteral("info"), a, b}).exitCode, 0);
 
     const ProgramRun missing = tarnwick({QStringLiteral("info"), dir.path("none.mp3")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.out.startsWith(QStringLiteral("Invalid MP3 file!\n")));
     EXPECT_TRUE(missing.err.contains(QStringLiteral("none.mp3")));
 
-    EXPECT_EQ(tarnwick({QStringLiteral("info")}).status, 2);
+    EXPECT_EQ(tarnwick({QStringLiteral("info")}).exitCode, 2);
 }
 
 TEST(TagCommand, GivenFieldsReplaceOthersStay) {
@@ -86,7 +69,7 @@ TEST(TagCommand, GivenFieldsReplaceOthersStay) {
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("  New "),
                             QStringLiteral("--year=20041"), QStringLiteral("--genre"),
                             QStringLiteral("Synth Pop"), file});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray after = readAll(file);
     ASSERT_EQ(after.size(), audio.size() + 128);
     EXPECT_EQ(after.left(audio.size()), audio);
@@ -102,7 +85,7 @@ TEST(TagCommand, UntaggedFileGetsATagWithUnknownGenreAs255) {
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--artist"),
                             QString::fromUtf8("Motörhead 日本"), QStringLiteral("--genre"),
                             QStringLiteral("rock"), file});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file), audio + id3v1Record("", "Mot\xF6rhead ?" "?", "", "", "", 255));
 }
 
@@ -112,7 +95,7 @@ TEST(TagCommand, ClearsReadOnlyFirst) {
     writeAll(file, silentFrame());
     QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), file});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
     EXPECT_TRUE(QFile::permissions(file) & QFile::ReadGroup);
     EXPECT_EQ(readAll(file).right(128), id3v1Record("T", "", "", "", "", 255));
@@ -124,7 +107,7 @@ TEST(TagCommand, MissingFileIsReportedAndNotCreated) {
     writeAll(good, silentFrame());
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"),
                             missing, good});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Update mp3 tag information error!")));
     EXPECT_TRUE(r.err.contains(missing));
     EXPECT_FALSE(QFile::exists(missing));
@@ -140,7 +123,7 @@ TEST(TagCommand, FromDefaults) {
     // No default-tag file in the data folder: nothing is written.
     QFile::remove(DefaultTagFilePath());
     ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--from-defaults"), file});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Update mp3 tag information error!")));
     EXPECT_EQ(readAll(file), audio + id3v1Record("Old", "", "", "", "", 1));
 
@@ -148,7 +131,7 @@ TEST(TagCommand, FromDefaults) {
     writeAll(DefaultTagFilePath(), silentFrame() + record);
     r = tarnwick({QStringLiteral("tag"), QStringLiteral("--from-defaults"), file});
     QFile::remove(DefaultTagFilePath());
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(file), audio + record);
 }
 
@@ -163,7 +146,7 @@ TEST(TagCommand, UsageErrors) {
         {QStringLiteral("tag"), QStringLiteral("--from-defaults"), QStringLiteral("--title=T"), file},
     };
     for (const QStringList& args : bad) {
-        EXPECT_EQ(tarnwick(args).status, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(tarnwick(args).exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(readAll(file), silentFrame());
 }

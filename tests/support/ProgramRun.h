@@ -1,0 +1,33 @@
+// Runs build/bin/tarnwick as a child process of a test (the isolated home is inherited).
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace sonivex::test {
+
+struct ProgramRun {
+    int exitCode = -1;  // -1: did not finish in time, -2: crashed
+    QString out, err;
+};
+
+// Standard input is closed at once, so the program never sees a terminal to ask on.
+inline ProgramRun runTarnwick(const QStringList& args, int timeoutMs = 120000) {
+    QProcess p;
+    p.setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
+    p.setArguments(args);
+    p.start();
+    p.closeWriteChannel();
+    ProgramRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+}  // namespace sonivex::test
