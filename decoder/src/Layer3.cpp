@@ -1,0 +1,535 @@
+#include "Layer3.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+#include "BitReader.h"
+#include "DamagedFrame.h"
+#include "Huffman.h"
+#include "Imdct.h"
+#include "Layer3Tables.h"
+#include "StreamTables.h"
+
+namespace quavex {
+namespace {
+
+constexpr int kPow43Size = 8207;
+constexpr int kGainOffset = 1024;  // gain exponent q (quarter steps) stored at q + offset
+
+struct Constants {
+    float pow43[kPow43Size];  // |x|^(4/3)
+    float gain[kGainOffset + 64];  // 2^(q / 4)
+    float csAlias[8], caAlias[8];
+    float window[4][36];  // block types 0..3 (type 2: the 12-point window in 0..11)
+    float isMpeg1[7][2];  // intensity ratios: left, right factors for is_pos 0..6
+    float isLsf[2][32][2];
+    Constants() {
+        for (int i = 0; i < kPow43Size; ++i) pow43[i] = static_cast<float>(std::pow(double(i), 4.0 / 3.0));
+        for (int q = -kGainOffset; q < 64; ++q) gain[q + kGainOffset] = static_cast<float>(std::exp2(q / 4.0));
+        static const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+        for (int i = 0; i < 8; ++i) {
+            double s = std::sqrt(1.0 + c[i] * c[i]);
+            csAlias[i] = static_cast<float>(1.0 / s);
+            caAlias[i] = static_cast<float>(c[i] / s);
+        }
+        for (int i = 0; i < 36; ++i) {
+            float longWin = static_cast<float>(std::sin(M_PI / 36.0 * (i + 0.5)));
+            window[0][i] = longWin;
+            // start window
+            window[1][i] = i < 18 ? longWin : i < 24 ? 1.0f
+                         : i < 30 ? static_cast<float>(std::sin(M_PI / 12.0 * (i - 18 + 0.5))) : 0.0f;
+            // stop window
+            window[3][i] = i < 6 ? 0.0f : i < 12 ? static_cast<float>(std::sin(M_PI / 12.0 * (i - 6 + 0.5)))
+                         : i < 18 ? 1.0f : longWin;
+            window[2][i] = i < 12 ? static_cast<float>(std::sin(M_PI / 12.0 * (i + 0.5))) : 0.0f;
+        }
+        for (int p = 0; p < 7; ++p) {
+            if (p == 6) {
+                isMpeg1[p][0] = 1.0f;
+                isMpeg1[p][1] = 0.0f;
+                continue;
+            }
+            double r = std::tan(p * M_PI / 12.0);
+            isMpeg1[p][0] = static_cast<float>(r / (1.0 + r));
+            isMpeg1[p][1] = static_cast<float>(1.0 / (1.0 + r));
+        }
+        for (int scale = 0; scale < 2; ++scale) {
+            double io = scale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
+            for (int p = 0; p < 32; ++p) {
+                float k = static_cast<float>(std::pow(io, (p + 1) / 2));
+                if (p == 0) {
+                    isLsf[scale][p][0] = isLsf[scale][p][1] = 1.0f;
+                } else if (p & 1) {
+                    isLsf[scale][p][0] = k;
+                    isLsf[scale][p][1] = 1.0f;
+                } else {
+                    isLsf[scale][p][0] = 1.0f;
+                    isLsf[scale][p][1] = static_cast<float>(std::pow(io, p / 2));
+                }
+            }
+        }
+    }
+};
+
+const Constants& K() {
+    static const Constants k;
+    return k;
+}
+
+}  // namespace
+
+Layer3Decoder::Layer3Decoder() {
+    K();
+    Huffman::instance();
+    reset();
+    std::memset(sf_, 0, sizeof sf_);
+}
+
+void Layer3Decoder::reset() { std::memset(overlap_, 0, sizeof overlap_); }
+
+void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size_t bytes, SideInfo& si) const {
+    BitReader r(side, bytes);
+    const bool mpeg1 = h.isMpeg1();
+    si.channels = h.channels();
+    si.granules = mpeg1 ? 2 : 1;
+    si.part23Sum = 0;
+    const l3::BandTable& bands = l3::kBands[l3::bandTableIndex(h.version, h.sampleRateIndex)];
+    if (mpeg1) {
+        si.mainDataBegin = static_cast<int>(r.read(9));
+        r.read(si.channels == 1 ? 5 : 3);
+        for (int ch = 0; ch < si.channels; ++ch)
+            for (int g = 0; g < 4; ++g) si.scfsi[ch][g] = static_cast<int>(r.read(1));
+    } else {
+        si.mainDataBegin = static_cast<int>(r.read(8));
+        r.read(si.channels == 1 ? 1 : 2);
+        std::memset(si.scfsi, 0, sizeof si.scfsi);
+    }
+    for (int gr = 0; gr < si.granules; ++gr) {
+        for (int ch = 0; ch < si.channels; ++ch) {
+            GranuleChannel& g = si.gr[gr][ch];
+            g.part23Length = static_cast<int>(r.read(12));
+            g.bigValues = static_cast<int>(r.read(9));
+            g.globalGain = static_cast<int>(r.read(8));
+            g.scalefacCompress = static_cast<int>(r.read(mpeg1 ? 4 : 9));
+            g.windowSwitching = static_cast<int>(r.read(1));
+            if (g.bigValues > 288) abandonFrame("big_values above 288");
+            if (g.windowSwitching) {
+                g.blockType = static_cast<int>(r.read(2));
+                g.mixedBlock = static_cast<int>(r.read(1));
+                if (g.blockType == 0) abandonFrame("window switching with block type 0");
+                g.tableSelect[0] = static_cast<int>(r.read(5));
+                g.tableSelect[1] = static_cast<int>(r.read(5));
+                g.tableSelect[2] = 0;
+                for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
+                g.region1Start = g.blockType == 2 ? 36 : bands.longStart[8];
+                g.region2Start = 576;
+            } else {
+                g.blockType = 0;
+                g.mixedBlock = 0;
+                for (int i = 0; i < 3; ++i) g.tableSelect[i] = static_cast<int>(r.read(5));
+                g.subblockGain[0] = g.subblockGain[1] = g.subblockGain[2] = 0;
+                int r0 = static_cast<int>(r.read(4));
+                int r1 = static_cast<int>(r.read(3));
+                g.region1Start = bands.longStart[r0 + 1];
+                g.region2Start = r0 + r1 + 2 >= 22 ? 576 : bands.longStart[r0 + r1 + 2];
+            }
+            g.preflag = mpeg1 ? static_cast<int>(r.read(1)) : 0;
+            g.scalefacScale = static_cast<int>(r.read(1));
+            g.count1Table = static_cast<int>(r.read(1));
+            si.part23Sum += g.part23Length;
+        }
+    }
+}
+
+void Layer3Decoder::readScaleFactorsMpeg1(const GranuleChannel& g, const SideInfo& si, int ch, int gr,
+                                          MainDataBits& bits, ScaleFactors& sf) {
+    const int slen1 = l3::kSlen[0][g.scalefacCompress];
+    const int slen2 = l3::kSlen[1][g.scalefacCompress];
+    if (g.blockType == 2) {
+        int sfb = 0;
+        if (g.mixedBlock) {
+            for (; sfb < 8; ++sfb) sf.l[sfb] = static_cast<uint8_t>(bits.read(slen1));
+            sfb = 3;
+        }
+        for (; sfb < 12; ++sfb) {
+            int len = sfb < 6 ? slen1 : slen2;
+            for (int w = 0; w < 3; ++w) sf.s[sfb][w] = static_cast<uint8_t>(bits.read(len));
+        }
+        sf.s[12][0] = sf.s[12][1] = sf.s[12][2] = 0;
+    } else {
+        static const int kGroupStart[5] = {0, 6, 11, 16, 21};
+        for (int grp = 0; grp < 4; ++grp) {
+            int len = grp < 2 ? slen1 : slen2;
+            bool reuse = gr == 1 && si.scfsi[ch][grp];
+            for (int sfb = kGroupStart[grp]; sfb < kGroupStart[grp + 1]; ++sfb)
+                if (!reuse) sf.l[sfb] = static_cast<uint8_t>(bits.read(len));
+        }
+        sf.l[21] = 0;
+    }
+    // MPEG-1 intensity positions are limited to 0..6; 7 marks a band as not intensity-coded.
+    std::fill(std::begin(sf.maxL), std::end(sf.maxL), uint8_t{7});
+    std::fill(std::begin(sf.maxS), std::end(sf.maxS), uint8_t{7});
+}
+
+void Layer3Decoder::readScaleFactorsLsf(const GranuleChannel& g, bool intensityRight, MainDataBits& bits,
+                                        ScaleFactors& sf, int& preflag) {
+    int slen[4] = {0, 0, 0, 0};
+    int table = 0;
+    int sfc = g.scalefacCompress;
+    preflag = 0;
+    if (!intensityRight) {
+        if (sfc < 400) {
+            slen[0] = (sfc >> 4) / 5;
+            slen[1] = (sfc >> 4) % 5;
+            slen[2] = (sfc & 15) >> 2;
+            slen[3] = sfc & 3;
+            table = 0;
+        } else if (sfc < 500) {
+            int x = sfc - 400;
+            slen[0] = (x >> 2) / 5;
+            slen[1] = (x >> 2) % 5;
+            slen[2] = x & 3;
+            table = 1;
+        } else {
+            int x = sfc - 500;
+            slen[0] = x / 3;
+            slen[1] = x % 3;
+            preflag = 1;
+            table = 2;
+        }
+    } else {
+        int isc = sfc >> 1;
+        lsfIntensityScale_ = sfc & 1;
+        if (isc < 180) {
+            slen[0] = isc / 36;
+            slen[1] = (isc % 36) / 6;
+            slen[2] = (isc % 36) % 6;
+            table = 3;
+        } else if (isc < 244) {
+            int x = isc - 180;
+            slen[0] = (x & 63) >> 4;
+            slen[1] = (x & 15) >> 2;
+            slen[2] = x & 3;
+            table = 4;
+        } else {
+            int x = isc - 244;
+            slen[0] = x / 3;
+            slen[1] = x % 3;
+            table = 5;
+        }
+    }
+    int blockIndex = g.blockType == 2 ? (g.mixedBlock ? 2 : 1) : 0;
+    const uint8_t* counts = l3::kLsfPartitions[table][blockIndex];
+    std::memset(sf.l, 0, sizeof sf.l);
+    std::memset(sf.s, 0, sizeof sf.s);
+    std::fill(std::begin(sf.maxL), std::end(sf.maxL), uint8_t{0});
+    std::fill(std::begin(sf.maxS), std::end(sf.maxS), uint8_t{0});
+    if (blockIndex == 0) {
+        int sfb = 0;
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < counts[p] && sfb < 21; ++i, ++sfb) {
+                sf.l[sfb] = static_cast<uint8_t>(bits.read(slen[p]));
+                sf.maxL[sfb] = static_cast<uint8_t>((1 << slen[p]) - 1);
+            }
+        sf.maxL[21] = sf.maxL[20];
+    } else {
+        int p = 0;
+        int sfb = 0;
+        if (blockIndex == 2) {
+            for (int i = 0; i < counts[0] && sfb < 8; ++i, ++sfb) {
+                sf.l[sfb] = static_cast<uint8_t>(bits.read(slen[0]));
+                sf.maxL[sfb] = static_cast<uint8_t>((1 << slen[0]) - 1);
+            }
+            p = 1;
+            sfb = 3;
+        }
+        for (; p < 4; ++p)
+            for (int i = 0; i < counts[p] / 3 && sfb < 12; ++i, ++sfb) {
+                for (int w = 0; w < 3; ++w) sf.s[sfb][w] = static_cast<uint8_t>(bits.read(slen[p]));
+                sf.maxS[sfb] = static_cast<uint8_t>((1 << slen[p]) - 1);
+            }
+        sf.maxS[12] = sf.maxS[11];
+    }
+}
+
+// Returns the number of spectral lines that may be non-zero.
+int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, int* values) {
+    const Huffman& huff = Huffman::instance();
+    const int bigEnd = std::min(g.bigValues * 2, 576);
+    const int bounds[3] = {std::min(g.region1Start, bigEnd), std::min(g.region2Start, bigEnd), bigEnd};
+    int i = 0;
+    for (int region = 0; region < 3; ++region) {
+        const HuffTable& t = huff.bigValues(g.tableSelect[region]);
+        const int end = bounds[region];
+        if (!t.entries) {
+            for (; i < end; ++i) values[i] = 0;
+            continue;
+        }
+        const unsigned linbits = t.linbits;
+        for (; i < end; i += 2) {
+            unsigned v = Huffman::decode(t, bits);
+            int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
+            if (x) {
+                if (x == 15 && linbits) x += static_cast<int>(bits.read(linbits));
+                if (bits.bit()) x = -x;
+            }
+            if (y) {
+                if (y == 15 && linbits) y += static_cast<int>(bits.read(linbits));
+                if (bits.bit()) y = -y;
+            }
+            values[i] = x;
+            values[i + 1] = y;
+        }
+    }
+    const HuffTable& q = huff.count1(g.count1Table);
+    while (i + 4 <= 576 && bits.position() < endBit) {
+        unsigned v = Huffman::decode(q, bits);
+        int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
+        for (int k = 0; k < 4; ++k)
+            if (quad[k] && bits.bit()) quad[k] = -1;
+        if (bits.position() > endBit) break;  // overran part2_3_length: the quadruple is dropped
+        for (int k = 0; k < 4; ++k) values[i + k] = quad[k];
+        i += 4;
+    }
+    for (int k = i; k < 576; ++k) values[k] = 0;
+    // Trim trailing zeros so that later stages can skip silent subbands.
+    while (i > 0 && values[i - 1] == 0) --i;
+    return i;
+}
+
+void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const int* values,
+                               int count, const int16_t* longStart, const int16_t* shortStart, float* xr) {
+    const Constants& k = K();
+    const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
+    const int base = g.globalGain - 210 + kGainOffset;
+    auto line = [&](int i, float gain) {
+        int v = values[i];
+        if (v == 0) {
+            xr[i] = 0.0f;
+        } else {
+            int a = v < 0 ? -v : v;
+            float m = k.pow43[a] * gain;
+            xr[i] = v < 0 ? -m : m;
+        }
+    };
+    auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
+    int i = 0;
+    int longBands = 22;
+    if (g.blockType == 2) {
+        longBands = 0;
+        if (g.mixedBlock)
+            while (longBands < 22 && longStart[longBands + 1] <= 36) ++longBands;
+    }
+    for (int sfb = 0; sfb < longBands && i < count; ++sfb) {
+        int q = base - shift * (sf.l[sfb] + (preflag ? l3::kPretab[sfb] : 0));
+        float gain = gainAt(q);
+        int end = std::min<int>(longStart[sfb + 1], count);
+        for (; i < end; ++i) line(i, gain);
+    }
+    if (g.blockType == 2) {
+        for (int sfb = g.mixedBlock ? 3 : 0; sfb < 13 && i < count; ++sfb) {
+            int width = shortStart[sfb + 1] - shortStart[sfb];
+            for (int w = 0; w < 3 && i < count; ++w) {
+                int q = base - 8 * g.subblockGain[w] - shift * sf.s[sfb][w];
+                float gain = gainAt(q);
+                int end = std::min(i + width, count);
+                for (; i < end; ++i) line(i, gain);
+            }
+        }
+    }
+    for (; i < 576; ++i) xr[i] = 0.0f;
+}
+
+void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, const int* nonZero,
+                           const int16_t* longStart, const int16_t* shortStart) {
+    const Constants& k = K();
+    const bool ms = h.mode == 1 && (h.modeExtension & 2);
+    const bool is = h.mode == 1 && (h.modeExtension & 1);
+    float* L = xr_[0];
+    float* R = xr_[1];
+    const float invSqrt2 = static_cast<float>(std::sqrt(0.5));
+    auto midSide = [&](int a, int b) {
+        for (int i = a; i < b; ++i) {
+            float m = L[i], s = R[i];
+            L[i] = (m + s) * invSqrt2;
+            R[i] = (m - s) * invSqrt2;
+        }
+    };
+    const int coded = std::max(nonZero[0], nonZero[1]);
+    if (!is) {
+        if (ms) midSide(0, coded);
+        return;
+    }
+    const ScaleFactors& sf = sf_[1];
+    const bool mpeg1 = h.isMpeg1();
+    // One band of lines [a, b): intensity-coded when above the right channel's last
+    // non-zero band and its position is legal; otherwise mid/side or left/right.
+    auto band = [&](int a, int b, bool above, int pos, int illegal) {
+        if (a >= b) return;
+        if (!above || pos == illegal) {
+            if (ms) midSide(a, b);
+            return;
+        }
+        float kl, kr;
+        if (mpeg1) {
+            kl = k.isMpeg1[pos][0];
+            kr = k.isMpeg1[pos][1];
+        } else {
+            kl = k.isLsf[lsfIntensityScale_][pos & 31][0];
+            kr = k.isLsf[lsfIntensityScale_][pos & 31][1];
+        }
+        for (int i = a; i < b; ++i) {
+            float x = L[i];
+            L[i] = x * kl;
+            R[i] = x * kr;
+        }
+    };
+    const int nzR = nonZero[1];
+    if (right.blockType != 2) {
+        for (int sfb = 0; sfb < 22; ++sfb) {
+            int src = sfb == 21 ? 20 : sfb;
+            band(longStart[sfb], longStart[sfb + 1], longStart[sfb] >= nzR, sf.l[src], sf.maxL[src]);
+        }
+        return;
+    }
+    // Short or mixed blocks: the intensity region starts per window.
+    const int firstShort = right.mixedBlock ? 3 : 0;
+    const int longEnd = right.mixedBlock ? 3 * shortStart[3] : 0;  // lines of the long part
+    bool shortHasData[3] = {false, false, false};
+    int lastBand[3] = {-1, -1, -1};
+    for (int sfb = firstShort; sfb < 13; ++sfb) {
+        int width = shortStart[sfb + 1] - shortStart[sfb];
+        for (int w = 0; w < 3; ++w) {
+            int a = longEnd + 3 * (shortStart[sfb] - shortStart[firstShort]) + w * width;
+            for (int i = a; i < a + width && i < 576; ++i)
+                if (R[i] != 0.0f) {
+                    lastBand[w] = sfb;
+                    shortHasData[w] = true;
+                    break;
+                }
+        }
+    }
+    if (right.mixedBlock) {
+        bool anyShort = shortHasData[0] || shortHasData[1] || shortHasData[2];
+        int sfb = 0;
+        for (; longStart[sfb + 1] <= longEnd && sfb < 21; ++sfb)
+            band(longStart[sfb], longStart[sfb + 1], !anyShort && longStart[sfb] >= nzR, sf.l[sfb], sf.maxL[sfb]);
+    }
+    for (int sfb = firstShort; sfb < 13; ++sfb) {
+        int width = shortStart[sfb + 1] - shortStart[sfb];
+        int src = sfb == 12 ? 11 : sfb;
+        for (int w = 0; w < 3; ++w) {
+            int a = longEnd + 3 * (shortStart[sfb] - shortStart[firstShort]) + w * width;
+            band(a, std::min(a + width, 576), sfb > lastBand[w], sf.s[src][w], sf.maxS[src]);
+        }
+    }
+}
+
+void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart, float (*out)[32]) {
+    const Constants& k = K();
+    float* xr = xr_[ch];
+    const bool isShort = g.blockType == 2;
+    const bool mixed = isShort && g.mixedBlock;
+
+    // Short blocks come window by window within each band; gather them per subband as
+    // [subband][window][6] so that each 12-point transform reads 6 consecutive values.
+    alignas(16) float reordered[576];
+    if (isShort) {
+        int start = mixed ? 36 : 0;
+        std::memcpy(reordered, xr, sizeof(float) * start);
+        int src = start;
+        for (int sfb = mixed ? 3 : 0; sfb < 13; ++sfb) {
+            int a = shortStart[sfb], width = shortStart[sfb + 1] - a;
+            for (int w = 0; w < 3; ++w)
+                for (int f = a; f < a + width; ++f, ++src) {
+                    int sb = f / 6, j = f % 6;
+                    if (src < 576) reordered[sb * 18 + w * 6 + j] = xr[src];
+                }
+        }
+        xr = reordered;
+    }
+
+    // Alias reduction between neighbouring long-block subbands.
+    int aliasLimit = isShort ? (mixed ? 1 : 0) : std::min(31, (nonZero + 17) / 18);
+    for (int sb = 1; sb <= aliasLimit; ++sb) {
+        float* p = xr + 18 * sb;
+        for (int i = 0; i < 8; ++i) {
+            float a = p[-1 - i], b = p[i];
+            p[-1 - i] = a * k.csAlias[i] - b * k.caAlias[i];
+            p[i] = b * k.csAlias[i] + a * k.caAlias[i];
+        }
+    }
+
+    int active = isShort ? 32 : std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
+    if (isShort) {
+        // Still skip the subbands above the coded region: their transform is zero.
+        active = std::min(32, std::max((nonZero + 17) / 18 + 1, mixed ? 2 : 0));
+    }
+    float* ov = overlap_[ch][0];
+    for (int sb = 0; sb < 32; ++sb, ov += 18) {
+        float res[18];
+        if (sb >= active) {
+            for (int i = 0; i < 18; ++i) res[i] = ov[i];
+            std::memset(ov, 0, sizeof(float) * 18);
+        } else if (isShort && !(mixed && sb < 2)) {
+            float z[36] = {};
+            for (int w = 0; w < 3; ++w) {
+                float y[12];
+                imdct12(xr + 18 * sb + 6 * w, y);
+                for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * k.window[2][i];
+            }
+            for (int i = 0; i < 18; ++i) {
+                res[i] = z[i] + ov[i];
+                ov[i] = z[18 + i];
+            }
+        } else {
+            int type = mixed ? 0 : g.blockType;
+            const float* win = k.window[type];
+            float y[36];
+            imdct36(xr + 18 * sb, y);
+            for (int i = 0; i < 18; ++i) {
+                res[i] = y[i] * win[i] + ov[i];
+                ov[i] = y[18 + i] * win[18 + i];
+            }
+        }
+        if (sb & 1)
+            for (int i = 1; i < 18; i += 2) res[i] = -res[i];
+        for (int i = 0; i < 18; ++i) out[i][sb] = res[i];
+    }
+}
+
+void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int gr, MainDataBits& bits,
+                                  float (*out)[18][32]) {
+    const l3::BandTable& bands = l3::kBands[l3::bandTableIndex(h.version, h.sampleRateIndex)];
+    const bool intensity = h.mode == 1 && (h.modeExtension & 1);
+    int nonZero[2] = {0, 0};
+    for (int ch = 0; ch < si.channels; ++ch) {
+        const GranuleChannel& g = si.gr[gr][ch];
+        const size_t start = bits.position();
+        const size_t end = start + static_cast<size_t>(g.part23Length);
+        int preflag = g.preflag;
+        if (h.isMpeg1())
+            readScaleFactorsMpeg1(g, si, ch, gr, bits, sf_[ch]);
+        else
+            readScaleFactorsLsf(g, intensity && ch == 1, bits, sf_[ch], preflag);
+        int count = 0;
+        if (bits.position() <= end)
+            count = huffmanDecode(g, bits, end, values_);
+        else
+            std::memset(values_, 0, sizeof(int) * 576);
+        bits.setPosition(end);
+        requantize(g, sf_[ch], preflag, values_, count, bands.longStart, bands.shortStart, xr_[ch]);
+        nonZero[ch] = count;
+    }
+    if (si.channels == 2 && h.mode == 1) {
+        stereo(h, si.gr[gr][1], nonZero, bands.longStart, bands.shortStart);
+        bool is = h.modeExtension & 1;
+        int coded = is ? 576 : std::max(nonZero[0], nonZero[1]);
+        nonZero[0] = nonZero[1] = coded;
+    }
+    for (int ch = 0; ch < si.channels; ++ch) hybrid(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart, out[ch]);
+}
+
+}  // namespace quavex

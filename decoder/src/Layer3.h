@@ -1,0 +1,79 @@
+// Layer III audio data: side information, scale factors, Huffman decoding,
+// requantisation, stereo processing, alias reduction and the hybrid filterbank.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "FrameHeader.h"
+#include "MainDataBits.h"
+
+namespace quavex {
+
+struct GranuleChannel {
+    int part23Length = 0;
+    int bigValues = 0;
+    int globalGain = 0;
+    int scalefacCompress = 0;
+    int windowSwitching = 0;
+    int blockType = 0;
+    int mixedBlock = 0;
+    int tableSelect[3] = {};
+    int subblockGain[3] = {};
+    int region1Start = 0;  // spectral lines
+    int region2Start = 0;
+    int preflag = 0;
+    int scalefacScale = 0;
+    int count1Table = 0;
+};
+
+struct SideInfo {
+    int mainDataBegin = 0;
+    int granules = 0;
+    int channels = 0;
+    int scfsi[2][4] = {};
+    GranuleChannel gr[2][2];
+    int part23Sum = 0;  // bits of main data used by all granules and channels
+};
+
+class Layer3Decoder {
+public:
+    Layer3Decoder();
+
+    // Clears the overlap memory of both channels.
+    void reset();
+
+    // Parses the side information; damaged values abandon the frame.
+    void readSideInfo(const FrameHeader& header, const uint8_t* side, size_t bytes, SideInfo& si) const;
+
+    // Decodes one granule of main data into 18 slots of 32 subband samples per channel.
+    void decodeGranule(const FrameHeader& header, const SideInfo& si, int gr, MainDataBits& bits,
+                       float (*out)[18][32]);
+
+private:
+    struct ScaleFactors {
+        uint8_t l[22];
+        uint8_t s[13][3];
+        uint8_t maxL[22];     // the illegal intensity position per band (MPEG-2)
+        uint8_t maxS[13];
+    };
+
+    void readScaleFactorsMpeg1(const GranuleChannel& g, const SideInfo& si, int ch, int gr,
+                               MainDataBits& bits, ScaleFactors& sf);
+    void readScaleFactorsLsf(const GranuleChannel& g, bool intensityRight, MainDataBits& bits,
+                             ScaleFactors& sf, int& preflag);
+    int huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, int* values);
+    void requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const int* values,
+                    int count, const int16_t* longStart, const int16_t* shortStart, float* xr);
+    void stereo(const FrameHeader& header, const GranuleChannel& right, const int* nonZero,
+                const int16_t* longStart, const int16_t* shortStart);
+    void hybrid(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart,
+                float (*out)[32]);
+
+    ScaleFactors sf_[2];
+    int lsfIntensityScale_ = 0;
+    alignas(16) float xr_[2][576];
+    alignas(16) float overlap_[2][32][18];
+    int values_[576 + 4];
+};
+
+}  // namespace quavex

@@ -1,0 +1,52 @@
+// quavex-decode [--raw] INPUT OUTPUT: decodes an MPEG audio file to WAV (or raw PCM)
+// through the library's exports, the same way the program's whole-file decode does.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "quavex.h"
+
+int main(int argc, char** argv) {
+    bool raw = false;
+    int arg = 1;
+    if (arg < argc && std::strcmp(argv[arg], "--raw") == 0) {
+        raw = true;
+        ++arg;
+    }
+    if (argc - arg != 2) {
+        std::fprintf(stderr, "usage: quavex-decode [--raw] INPUT OUTPUT\n");
+        return 2;
+    }
+    const char* input = argv[arg];
+    const std::string output = std::string(raw ? "raw:" : "wav:") + argv[arg + 1];
+
+    if (CreateDecoder() != 0) {
+        std::fprintf(stderr, "quavex-decode: out of memory\n");
+        return 1;
+    }
+    RegisterInputModule();
+    RegisterOutputModule();
+    if (Mp3InputOpen(input) != 0) {
+        DeleteDecoder();
+        std::fprintf(stderr, "quavex-decode: cannot open input file %s\n", input);
+        return 1;
+    }
+    if (WaveOutputOpen(output.c_str()) != 0) {
+        Mp3InputClose();
+        DeleteDecoder();
+        std::fprintf(stderr, "quavex-decode: cannot open output file %s\n", argv[arg + 1]);
+        return 1;
+    }
+    long frames = 0;
+    int rc;
+    while ((rc = Mp3DecodePlay()) == 0 || rc == QUAVEX_E_DAMAGED)
+        if (rc == 0) ++frames;
+    Mp3InputClose();
+    WaveOutputClose();
+    DeleteDecoder();
+    if (frames == 0) {
+        std::fprintf(stderr, "quavex-decode: no audio frame found in %s\n", input);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// The information text of the tag editor and of `tarnwick info`.
+#pragma once
+#include <QString>
+
+#include "cMP3Info.h"
+
+namespace sonivex {
+
+// After ReadMP3Header: four lines joined by CR LF (no break after the last) describing the
+// file and its first frame, or "Invalid MP3 file!" when no frame header was found.
+// Reads totaltime(), which runs the decoder once.
+QString Mp3InformationText(cMP3Info& info);
+
+inline const char* const kInvalidMp3Text = "Invalid MP3 file!";
+
+}  // namespace sonivex

@@ -1,0 +1,26 @@
+// Runs of the decoder library over the start of an MP3 file: the bit rate of the first good
+// frame and the estimated playing time. Each run writes a scratch WAV file in the data
+// folder, named after this process so that two running instances never share one, and
+// deletes it again.
+#pragma once
+#include <QString>
+
+namespace sonivex {
+
+struct ProbeResult {
+    bool decoded = false;  // a frame was decoded
+    int bitrate = 0;       // kbit/s after that frame
+    int totalMs = 0;       // estimated duration in milliseconds after that frame
+};
+
+// `scratchName` is the file-name stem ("temp1" for the bit rate, "temp" for the time).
+// Without the decoder library in the build every probe reports nothing decoded.
+ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName);
+
+// The scratch WAV path a probe of this process uses for `scratchName`.
+QString ProbeScratchPath(const QString& scratchName);
+
+// Whether the decoder library is part of this build.
+bool DecoderProbesAvailable();
+
+}  // namespace sonivex

@@ -1,0 +1,140 @@
+// Header half of cMP3Info: the frame-header search and decode, and the decoder probes.
+#include "cMP3Info.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "Probe.h"
+#include "mainbas.h"
+
+namespace sonivex {
+namespace {
+
+constexpr qint64 kScanChunk = 64 * 1024;
+
+// Offset just past any ID3v2 tags at the start of the file (several may follow each other).
+// A header whose size bytes are not sync-safe is not a tag and is left to the frame scan.
+qint64 skipId3v2(QFile& file, qint64 length) {
+    qint64 pos = 0;
+    for (;;) {
+        if (!file.seek(pos)) return pos;
+        const QByteArray h = file.read(10);
+        if (h.size() < 10 || !h.startsWith("ID3")) return pos;
+        const auto b = [&h](int i) { return static_cast<quint8>(h.at(i)); };
+        if (b(3) == 0xFF || b(4) == 0xFF || (b(6) | b(7) | b(8) | b(9)) & 0x80) return pos;
+        const qint64 size = (qint64(b(6)) << 21) | (qint64(b(7)) << 14) | (qint64(b(8)) << 7) | b(9);
+        const bool footer = (b(5) & 0x10) != 0;
+        pos += 10 + size + (footer ? 10 : 0);
+        if (pos >= length) return length;
+    }
+}
+
+// First offset k >= from with byte[k] = 0xFF and byte[k+1] carrying the top three sync bits,
+// or -1. Reads the file in chunks that overlap by one byte.
+qint64 scanFrameSync(QFile& file, qint64 from, qint64 length) {
+    qint64 offset = from;
+    while (offset + 1 < length) {
+        if (!file.seek(offset)) return -1;
+        const QByteArray chunk = file.read(std::min(kScanChunk, length - offset));
+        if (chunk.size() < 2) return -1;
+        const auto* p = reinterpret_cast<const quint8*>(chunk.constData());
+        const qsizetype n = chunk.size();
+        for (qsizetype i = 0; i + 1 < n; ++i) {
+            if (p[i] == 0xFF && (p[i + 1] & 0xE0) == 0xE0) return offset + i;
+        }
+        offset += n - 1;
+    }
+    return -1;
+}
+
+QString hexByte(quint8 v) { return QString::number(v, 16).toUpper(); }
+
+}  // namespace
+
+cMP3Info::cMP3Info() { clearRecord(); }
+
+void cMP3Info::clearHeaderFields() {
+    validHeader_ = false;
+    id_.clear();
+    layer_.clear();
+    protectionBitSet_ = false;
+    protectionChecksum_.clear();
+    bitrate_ = 0;
+    frequency_ = 0;
+    padded_ = false;
+    privateBitSet_ = false;
+    mode_.clear();
+    modeExt_ = 0;
+    copyrighted_ = false;
+    original_ = false;
+    emphasis_.clear();
+}
+
+void cMP3Info::ReadMP3Header() {
+    clearHeaderFields();
+    if (!FileExists(fileName_)) return;
+
+    quint8 h[5] = {0, 0, 0, 0, 0};  // H1, H2, H3, C1, C2
+    {
+        QFile file(fileName_);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const qint64 length = file.size();
+        const qint64 start = skipId3v2(file, length);
+        const qint64 k = scanFrameSync(file, start, length);
+        if (k < 0) return;
+        if (!file.seek(k + 1)) return;
+        const QByteArray rest = file.read(5);  // missing bytes stay 0
+        if (rest.isEmpty()) return;
+        for (qsizetype i = 0; i < rest.size(); ++i) h[i] = static_cast<quint8>(rest.at(i));
+    }
+    validHeader_ = true;
+
+    static const char* const versions[] = {"MPEG 2.5", "Not defined", "MPEG 2.0", "MPEG 1.0"};
+    static const int rateFactor[] = {1, 0, 2, 4};
+    static const char* const layers[] = {"Not defined", "Layer 3", "Layer 2", "Layer 1"};
+    static const int baseRates[] = {11025, 12000, 8000, 0};
+    static const char* const modes[] = {"Stereo", "Joint stereo", "Dual channel", "Mono"};
+    static const char* const emphases[] = {"None", "50/15 ms", "Not defined", "CCITT j. 17"};
+
+    const int version = (h[0] >> 3) & 3;
+    id_ = QLatin1String(versions[version]);
+    layer_ = QLatin1String(layers[(h[0] >> 1) & 3]);
+    protectionBitSet_ = (h[0] & 1) != 0;
+    protectionChecksum_ = protectionBitSet_ ? QString() : hexByte(h[3]) + QLatin1Char(' ') + hexByte(h[4]);
+    frequency_ = baseRates[(h[1] >> 2) & 3] * rateFactor[version];
+    padded_ = (h[1] & 0x02) != 0;
+    privateBitSet_ = (h[1] & 0x01) != 0;
+    mode_ = QLatin1String(modes[(h[2] >> 6) & 3]);
+    modeExt_ = static_cast<qint16>((h[2] >> 4) & 3);
+    copyrighted_ = (h[2] & 0x08) != 0;
+    original_ = (h[2] & 0x04) != 0;
+    emphasis_ = QLatin1String(emphases[h[2] & 3]);
+
+    bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
+}
+
+qint64 cMP3Info::FileLength() const {
+    if (!FileExists(fileName_)) return 0;
+    const QFileInfo info(fileName_);
+    return info.isFile() ? info.size() : 0;
+}
+
+double cMP3Info::totaltime() {
+    totalTimeCache_ = 0;
+    if (!FileExists(fileName_)) return 0;
+    const ProbeResult r = RunDecoderProbe(fileName_, QStringLiteral("temp"));
+    if (r.decoded) totalTimeCache_ = RoundHalfEven(r.totalMs / 1000.0);
+    return static_cast<double>(totalTimeCache_);
+}
+
+QString cMP3Info::FormatClock(long long seconds) {
+    if (seconds < 0) seconds = 0;
+    const auto two = [](long long v) { return v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v); };
+    const long long h = seconds / 3600, m = (seconds % 3600) / 60, r = seconds % 60;
+    const QString ms = two(m) + QLatin1Char(':') + two(r);
+    return h == 0 ? ms : two(h) + QLatin1Char(':') + ms;
+}
+
+QString cMP3Info::TotalTimeInCode() { return FormatClock(RoundHalfEven(totaltime())); }
+
+}  // namespace sonivex

@@ -1,0 +1,111 @@
+// What an MP3 file is: its first frame header, its bit rate and playing time (measured by
+// running libquavex over the first good frame) and its ID3v1 tag.
+//
+// Usual order: setFileName(); ReadMP3Header(); ReadTag(); test ValidHeader(); read the rest.
+// One instance is reused for file after file; every parse overwrites every header field.
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace sonivex {
+
+class cMP3Info {
+public:
+    // Size of the ID3v1 record at the end of a file, and the widths of its text fields.
+    static constexpr int kTagSize = 128;
+    static constexpr int kTitleWidth = 30, kArtistWidth = 30, kAlbumWidth = 30, kYearWidth = 4,
+                         kCommentWidth = 30;
+
+    cMP3Info();
+
+    // --- stream information ---
+    QString FileName() const { return fileName_; }
+    void setFileName(const QString& path) { fileName_ = path; }
+
+    // Finds and decodes the first frame header of FileName() and probes the bit rate.
+    // A leading ID3v2 tag is skipped by its declared size; the header is the first 0xFF
+    // followed by a byte with its top three bits set. Bytes past the end read as 0.
+    void ReadMP3Header();
+
+    bool ValidHeader() const { return validHeader_; }
+    QString id() const { return id_; }                  // "MPEG 1.0", "MPEG 2.0", "MPEG 2.5", "Not defined"
+    QString Layer() const { return layer_; }            // "Layer 1".."Layer 3", "Not defined"
+    bool ProtectionBitSet() const { return protectionBitSet_; }  // set = no CRC
+    QString ProtectionChecksum() const { return protectionChecksum_; }  // "A 3F"; empty when no CRC
+    int Bitrate() const { return bitrate_; }            // kbit/s, measured by the decoder
+    int Frequency() const { return frequency_; }        // Hz; 0 for reserved values
+    bool Padded() const { return padded_; }
+    bool PrivateBitSet() const { return privateBitSet_; }
+    QString Mode() const { return mode_; }              // "Stereo", "Joint stereo", "Dual channel", "Mono"
+    qint16 ModeExt() const { return modeExt_; }
+    bool Copyrighted() const { return copyrighted_; }
+    bool Original() const { return original_; }
+    QString Emphasis() const { return emphasis_; }      // "None", "50/15 ms", "Not defined", "CCITT j. 17"
+
+    // Size of FileName() in bytes; 0 when it does not exist.
+    qint64 FileLength() const;
+    // Playing time in whole seconds, measured anew (a decoder run) at every call; 0 on failure.
+    double totaltime();
+    // totaltime() as "mm:ss", or "hh:mm:ss" from one hour on.
+    QString TotalTimeInCode();
+    // The clock text for a number of whole seconds (the rule of TotalTimeInCode).
+    static QString FormatClock(long long seconds);
+
+    // --- ID3v1 tag ---
+    // Loads the last 128 bytes of FileName(); TagPresent() tells whether they begin with "TAG".
+    void ReadTag();
+    // Writes the record (identifier set to "TAG") into `path`: over its tag when its last 128
+    // bytes begin with "TAG", else appended. A missing file is created. On failure the file
+    // is left as it was and false is returned.
+    bool WriteTag(const QString& path);
+
+    bool TagPresent() const { return tagPresent_; }
+    void setTagPresent(bool present) { tagPresent_ = present; }
+
+    // Readers give the field without leading and trailing blanks (the text ends at a NUL),
+    // or "" when TagPresent() is false. Setters store the text as Latin-1 ("?" for other
+    // characters), left-aligned, blank-filled and cut to the field's width in bytes.
+    QString title() const;
+    void setTitle(const QString& text);
+    QString Artist() const;
+    void setArtist(const QString& text);
+    QString Album() const;
+    void setAlbum(const QString& text);
+    QString Year() const;
+    void setYear(const QString& text);
+    QString Comment() const;
+    void setComment(const QString& text);
+    // Genre name of the genre byte ("" for 148..255, or without a tag); setting a name that
+    // is not in the list exactly (case-sensitive) stores 255.
+    QString Genre() const;
+    void setGenre(const QString& name);
+
+    // The raw record as held in memory (128 bytes) and its genre byte.
+    QByteArray tagRecord() const { return record_; }
+    quint8 genreByte() const { return static_cast<quint8>(record_.at(127)); }
+
+private:
+    void clearHeaderFields();
+    void clearRecord();
+    QString field(int offset, int width) const;
+    void setField(int offset, int width, const QString& text);
+
+    QString fileName_;
+    bool validHeader_ = false;
+    QString id_, layer_;
+    bool protectionBitSet_ = false;
+    QString protectionChecksum_;
+    int bitrate_ = 0;
+    int frequency_ = 0;
+    bool padded_ = false, privateBitSet_ = false;
+    QString mode_;
+    qint16 modeExt_ = 0;
+    bool copyrighted_ = false, original_ = false;
+    QString emphasis_;
+    long long totalTimeCache_ = 0;
+
+    QByteArray record_;
+    bool tagPresent_ = false;
+};
+
+}  // namespace sonivex
