@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Mp3Commands.h"
+#include "ConvertCommand.h"
 
 // Subcommands register here, one line each.
 
@@ -12,6 +13,7 @@ const Command* commands() {
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},
+        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
         {nullptr, nullptr, nullptr},
     };
     return table;

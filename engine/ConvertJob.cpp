@@ -1,0 +1,142 @@
+#include "ConvertJob.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "CrashGuard.h"
+#include "DecodeStep.h"
+#include "EncodeStep.h"
+#include "mainbas.h"
+
+#ifdef SONIVEX_HAVE_MP3INFO
+#include "DefaultTags.h"
+#include "cMP3Info.h"
+#endif
+
+namespace sonivex {
+
+bool ConvertJobResult::allSucceeded() const {
+    for (const auto& r : rows)
+        if (r.state != ConvertRowOutcome::State::Done || !r.result.isEmpty()) return false;
+    return true;
+}
+
+bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row) {
+    const QString ext = GetExtension(path);
+    QString outExt;
+    if (ext == QLatin1String("MP3")) {
+        outExt = QStringLiteral("WAV");
+        row.type = kTypeMp3ToWav;
+    } else if (ext == QLatin1String("WAV")) {
+        outExt = QStringLiteral("MP3");
+        row.type = kTypeWavToMp3;
+    } else {
+        return false;
+    }
+    row.source = path;
+    row.destination = AddBackslash(outputFolder) + GetBaseName(path) + QLatin1Char('.') + outExt;
+    return true;
+}
+
+QString convertReadyText(int rowCount) {
+    return QStringLiteral("Total %1 files,ready for converting...").arg(rowCount);
+}
+
+void PrepareOutputFolder(const QString& folder) {
+    if (!folder.isEmpty()) QDir().mkdir(folder);
+}
+
+bool defaultTagsAvailable() {
+#ifdef SONIVEX_HAVE_MP3INFO
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace {
+
+int nearest(double x) { return int(RoundHalfEven(x)); }
+
+// A job step in the job's ignore-and-go-on mode: a fault or error inside it becomes the
+// row's result text instead of ending the job.
+QString guardedStep(const std::function<QString()>& step) {
+    QString result;
+    try {
+        if (CrashGuardInstalled()) RunGuarded([&] { result = step(); });
+        else result = step();
+    } catch (const ProgramError& e) {
+        result = e.description;
+    } catch (const std::exception& e) {
+        result = QString::fromLocal8Bit(e.what());
+    }
+    return result;
+}
+
+}  // namespace
+
+ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options) {
+    ConvertJobResult outcome;
+    outcome.rows.resize(rows.size());
+
+    std::function<void(const QString&)> tagger = options.applyDefaultTags;
+#ifdef SONIVEX_HAVE_MP3INFO
+    cMP3Info tagReader;  // the window's reader for the default tags
+    if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
+#endif
+
+    host.setStatus(QString(), kStatusBlack);
+    host.setCancelCaption(QStringLiteral("C&ancel"));
+    const int n = int(rows.size());
+    for (int i = 1; i <= n; ++i) {
+        const ConvertRow& row = rows[i - 1];
+        ConvertRowOutcome& done = outcome.rows[i - 1];
+        host.setFileProgress(0);
+        host.setJobLine(row.type);
+        host.setSource(row.source);
+        host.setDestination(row.destination);
+
+        if (FileExists(row.destination) && !options.overwrite) {
+            const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
+                                                          PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
+            if (a == PromptAnswer::Cancel) {
+                host.setCancelRequested(true);
+                break;
+            }
+            if (a == PromptAnswer::No) {
+                done.state = ConvertRowOutcome::State::Skipped;
+                host.rowFinished(i, JobHost::RowEnd::Skipped, QString());
+                host.setTotalProgress(nearest(double(i) / n * 100.0));
+                continue;
+            }
+        }
+        if (FileExists(row.destination)) QFile::remove(row.destination);
+
+        const JobPosition at{i, n};
+        QString result;
+        if (row.type == kTypeMp3ToWav) {
+            result = guardedStep([&] { return DecodeToWav(host, at, row.source, row.destination); });
+        } else if (row.type == kTypeWavToMp3) {
+            result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, row.destination); });
+            if (result.isEmpty() && options.writeTags && tagger) guardedStep([&] {
+                tagger(row.destination);
+                return QString();
+            });
+        }
+        done.state = ConvertRowOutcome::State::Done;
+        done.result = result;
+        host.setStatus(result, kStatusBlack);
+        host.rowFinished(i, JobHost::RowEnd::Done, result);
+        if (host.cancelRequested()) break;
+        host.setTotalProgress(nearest(double(i) / n * 100.0));
+    }
+
+    outcome.cancelled = host.cancelRequested();
+    if (!outcome.cancelled) {
+        host.setStatus(kFinishConverting, kStatusFinished);
+        host.setCancelCaption(QStringLiteral("&OK"));
+    }
+    return outcome;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,42 @@
+// MP3 to WAV through the decoder library, frame by frame, with the job's bars and cancel.
+// Each returns "" on success or the text for the job's status line: "Create decoder error!",
+// "mp3 input error" (also for a source without a single decodable frame) or
+// "wave output open error".
+#pragma once
+#include <QString>
+
+#include "JobHost.h"
+
+namespace sonivex {
+
+// Whether this build has the decoder library; without it every decode fails to create one.
+bool decoderAvailable();
+
+// The whole source as one WAV file (convert job).
+QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
+
+// The part between `startSeconds` and `endSeconds` as one WAV file (split job). With
+// `halfScale` the file bar covers 0 to 50 percent (the encode step does the rest).
+QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
+                           const QString& destination, float startSeconds, float endSeconds, bool halfScale);
+
+// The join job's decoder, kept open over all its sources: created and given its "wav:" output
+// by open(), closed and deleted by the destructor.
+class JoinDecoder {
+public:
+    JoinDecoder() = default;
+    ~JoinDecoder();
+    JoinDecoder(const JoinDecoder&) = delete;
+    JoinDecoder& operator=(const JoinDecoder&) = delete;
+    // "" or "Create decoder error!" / "wave output open error".
+    QString open(const QString& destination);
+    // Appends one source's PCM to the open output. `type` is "MP3->MP3" (the decode covers
+    // the first half of the total bar) or "MP3->WAV".
+    QString AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& type);
+
+private:
+    bool created_ = false;
+    bool outputOpen_ = false;
+};
+
+}  // namespace sonivex

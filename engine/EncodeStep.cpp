@@ -1,0 +1,168 @@
+#include "EncodeStep.h"
+
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+#include "CrashGuard.h"
+#include "EncoderSettings.h"
+#include "clsFileIo.h"
+#include "mainbas.h"
+#include "modLAME.h"
+
+namespace sonivex {
+
+namespace {
+
+int nearest(double x) { return int(RoundHalfEven(x)); }
+
+ProgramError lameError(uint32_t code) {
+    return ProgramError(int(code), QStringLiteral("Lame"), LameErrorText(int(code)));
+}
+
+// Our own failures (files, formats) carry number 0: they go to the status line only.
+ProgramError fileError(const QString& text) { return ProgramError(0, QStringLiteral("Sonivex"), text); }
+
+// A LAME stream from beInitStream to beCloseStream.
+class LameStreamGuard {
+public:
+    explicit LameStreamGuard(HBE_STREAM s) : stream_(s) {}
+    ~LameStreamGuard() { close(); }
+    LameStreamGuard(const LameStreamGuard&) = delete;
+    LameStreamGuard& operator=(const LameStreamGuard&) = delete;
+    void close() {
+        if (open_) beCloseStream(stream_);
+        open_ = false;
+    }
+    HBE_STREAM get() const { return stream_; }
+
+private:
+    HBE_STREAM stream_;
+    bool open_ = true;
+};
+
+class EncodeBars {
+public:
+    EncodeBars(JobHost& host, const JobPosition& at, EncodeKind kind)
+        : host_(host), kind_(kind),
+          base_(nearest(double(at.currentRow - 1) / at.rowCount * 100.0)),
+          share_(nearest(100.0 / at.rowCount)) {}
+    void show(double fraction) {
+        int file, total;
+        switch (kind_) {
+        case EncodeKind::Split:
+            file = nearest(fraction * 50.0) + 50;
+            total = nearest(base_ + share_ * file / 100.0);
+            break;
+        case EncodeKind::Join:
+            file = nearest(fraction * 100.0);
+            total = nearest(50 + file / 2.0);
+            break;
+        case EncodeKind::Convert:
+        default:
+            file = nearest(fraction * 100.0);
+            total = nearest(base_ + share_ * file / 100.0);
+            break;
+        }
+        if (fileBar_.changed(file)) host_.setFileProgress(file);
+        if (totalBar_.changed(total)) host_.setTotalProgress(total);
+    }
+
+private:
+    JobHost& host_;
+    EncodeKind kind_;
+    int base_, share_;
+    BarValue fileBar_, totalBar_;
+};
+
+QString stopQuestion(EncodeKind kind) {
+    switch (kind) {
+    case EncodeKind::Split: return stopQuestionCutting();
+    case EncodeKind::Join: return stopQuestionCombining();
+    default: return stopQuestionConverting();
+    }
+}
+
+void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3,
+            bool& outputCreated) {
+    LoadEncoderSettings();
+    // The file's own chunks decide the format, the rate and the channel count.
+    const WavFormat format = ReadWavFormat(wav);
+    if (!format.error.isEmpty()) throw fileError(format.error);
+    const LameConfig config = BuildLameConfig(int32_t(format.sampleRate));
+
+    uint32_t samplesPerChunk = 0, outputSize = 0;
+    HBE_STREAM handle = 0;
+    if (const uint32_t rc = beInitStream(config, &samplesPerChunk, &outputSize, &handle, format.channels))
+        throw lameError(rc);
+    LameStreamGuard stream(handle);
+
+    clsFileIo in, out;
+    if (!in.OpenFile(wav, clsFileIo::Access::ReadOnly))
+        throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
+    if (!out.OpenFile(mp3)) throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));
+    outputCreated = true;
+    auto writeOut = [&](const std::vector<uint8_t>& buffer, uint32_t count) {
+        if (count && !out.WriteBytes(buffer.data(), count))
+            throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));
+    };
+
+    // A sample frame is 2 bytes per channel; a chunk is what LAME asks for.
+    const uint32_t chunkBytes = 2 * samplesPerChunk;
+    std::vector<uint8_t> input(chunkBytes, 0);
+    std::vector<uint8_t> output(outputSize, 0);
+    if (!in.Seek(format.dataOffset)) throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
+
+    const int64_t total = format.dataLength;
+    EncodeBars bars(host, at, kind);
+    JobPump pump(host);
+    int64_t consumed = 0;
+    while (consumed < total) {
+        const uint32_t n = uint32_t(std::min<int64_t>(chunkBytes, total - consumed));
+        if (!in.ReadBytes(input.data(), n))
+            throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
+        if (in.bytesTransferred() < n)
+            throw fileError(QStringLiteral("cannot read %1: the file ended early").arg(wav));
+        uint32_t produced = 0;
+        const uint32_t samples = uint32_t(nearest(n / 2.0));
+        if (const uint32_t rc = beEncodeChunk(stream.get(), samples, reinterpret_cast<const int16_t*>(input.data()),
+                                              output.data(), &produced)) {
+            stream.close();
+            throw lameError(rc);
+        }
+        writeOut(output, produced);
+        consumed += n;
+        bars.show(double(consumed) / double(total));
+        if (confirmStop(host, stopQuestion(kind))) break;
+        pump();
+    }
+
+    uint32_t produced = 0;
+    if (beDeinitStream(stream.get(), output.data(), &produced) == BE_ERR_SUCCESSFUL) writeOut(output, produced);
+    in.CloseFile();
+    if (!out.FlushBuffers() || !out.CloseFile())
+        throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));
+    stream.close();
+    if (encoderSettings().isVbr()) beWriteVBRHeader(QFile::encodeName(mp3).constData());
+}
+
+}  // namespace
+
+QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3) {
+    bool outputCreated = false;
+    try {
+        encode(host, at, kind, wav, mp3, outputCreated);
+        return QString();
+    } catch (const ProgramError& e) {
+        // A failed encode leaves nothing that could pass for a result.
+        if (outputCreated) QFile::remove(mp3);
+        if (kind == EncodeKind::Convert && e.number != 0) {
+            host.ask(PromptRequest{QStringLiteral("Error#%1,%2").arg(e.number).arg(e.description), PromptIcon::Critical,
+                                   PromptButtons::Ok, jobTitle()});
+        }
+        return e.description;
+    }
+}
+
+}  // namespace sonivex
