@@ -138,6 +138,8 @@ QLabel* ManagerPanel::addValue(int x, int y, int w) {
 }
 
 void ManagerPanel::menuItemChosen(const QString& menu, const QString& item) {
+    // While an import lets events run, the menus wait: the rows being added belong to one playlist.
+    if (!gridEvents_) return;
     if (menu == QLatin1String("AddProject")) {
         if (item == QLatin1String("Add new playlist")) newPlaylist();
         else if (item == QLatin1String("Delete playlist")) deletePlaylist();
@@ -398,6 +400,7 @@ void ManagerPanel::clearPlaylist() {
 }
 
 void ManagerPanel::moveEntry(int step) {
+    if (!gridEvents_) return;
     const int s = gridmp3manage->SelectedRow();
     const int rows = gridmp3manage->Rows();
     if (rows == 0 || s == 0) return;

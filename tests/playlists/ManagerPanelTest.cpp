@@ -298,17 +298,24 @@ TEST_F(Manager, ImportWritesToItsOwnPlaylistWhenAnotherIsClicked) {
     ManagerPanel m;
     ASSERT_EQ(m.selectedPlaylist(), "a-target");
     FilePickRequest seen;
+    int picks = 0;
     SetFilePickHandler([&](const FilePickRequest& r) {
         seen = r;
+        ++picks;
         FilePickResult res;
         res.accepted = true;
         res.paths = {lists + QStringLiteral("/list.m3u")};
         return res;
     });
-    // A click on the other playlist arrives while the import lets events run.
-    QTimer::singleShot(0, &m, [&] { m.listProject->setCurrentRow(1); });
+    // A click on the other playlist arrives while the import lets events run; so does a menu
+    // item, which waits until the import is done.
+    QTimer::singleShot(0, &m, [&] {
+        m.listProject->setCurrentRow(1);
+        m.menuItemChosen(QStringLiteral("AddMp3"), QStringLiteral("Import m3u playlist"));
+    });
     m.menuItemChosen(QStringLiteral("AddMp3"), QStringLiteral("Import m3u playlist"));
     EXPECT_EQ(seen.title, "Choose Winamp Playlist File(*.m3u)");
+    EXPECT_EQ(picks, 1);
     EXPECT_EQ(seen.filter, "Winamp PlayList Files (*.M3U)|*.M3U");
     EXPECT_EQ(playlistBytes(QStringLiteral("a-target")),
               lines({"/music/a.mp3", lists + "/sub/b.mp3", lists + "/c.mp3", "/x/d.mp3"}));
