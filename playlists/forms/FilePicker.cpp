@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include "InfoText.h"
 #include "cMP3Info.h"
@@ -30,7 +31,10 @@ QStringList QtNameFilters(const QString& pairs) {
             if (!patterns.contains(p.toUpper())) patterns << p.toUpper();
             if (!patterns.contains(p.toLower())) patterns << p.toLower();
         }
-        filters << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A description that names its patterns itself keeps only its words.
+        QString description = parts[i];
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return filters;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <ostream>
 
 namespace sonivex::test {
 
@@ -19,3 +20,6 @@ QByteArray fileBytes(const QString& path);
 void writeFile(const QString& path, const QByteArray& data);
 
 }  // namespace sonivex::test
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

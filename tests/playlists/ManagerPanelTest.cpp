@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -472,4 +473,34 @@ TEST_F(Manager, ClickingARowShowsItsFile) {
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(g->SelectedRow(), 2);
     EXPECT_EQ(m.labelFileName->text(), "b.mp3");
+}
+
+// The real add-files dialog, driven: the highlighted file's information shows beside the list.
+TEST_F(Manager, AddFilesDialogPreviewsTheHighlightedFile) {
+    FilePickRequest request;
+    request.mode = FilePickRequest::Mode::OpenMany;
+    request.filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
+    request.startFolder = media().dir.path();
+    request.defaultSuffix = QStringLiteral("MP3");
+    request.preview = true;
+    QString preview;
+    QStringList filters;
+    whenModalOpens([&](QDialog* d) {
+        auto* dialog = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        dialog->selectFile(media().b);
+        emit dialog->currentChanged(media().b);
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("filePreview"))) preview = label->text();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const FilePickResult picked = PickFiles(request, nullptr);
+    EXPECT_EQ(filters, QStringList{"MP3 Files (*.MP3 *.mp3)"});
+    EXPECT_EQ(QtNameFilters(QStringLiteral("Music Files(*.MP3;*.WAV)|*.WAV;*.MP3|Wave Files(*.WAV)|*.WAV")),
+              (QStringList{"Music Files (*.WAV *.wav *.MP3 *.mp3)", "Wave Files (*.WAV *.wav)"}));
+    EXPECT_TRUE(preview.contains("Layer 3")) << preview.toStdString();
+    EXPECT_TRUE(preview.contains("Beta")) << preview.toStdString();
+    ASSERT_TRUE(picked.accepted);
+    EXPECT_EQ(picked.paths, QStringList{media().b});
+    EXPECT_EQ(picked.folder, media().dir.path());
 }
