@@ -72,7 +72,8 @@ void cMP3Info::clearHeaderFields() {
 
 void cMP3Info::ReadMP3Header() {
     clearHeaderFields();
-    if (!FileExists(fileName_)) return;
+    // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
+    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return;
 
     quint8 h[5] = {0, 0, 0, 0, 0};  // H1, H2, H3, C1, C2
     {
@@ -121,7 +122,7 @@ qint64 cMP3Info::FileLength() const {
 
 double cMP3Info::totaltime() {
     totalTimeCache_ = 0;
-    if (!FileExists(fileName_)) return 0;
+    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return 0;
     const ProbeResult r = RunDecoderProbe(fileName_, QStringLiteral("temp"));
     if (r.decoded) totalTimeCache_ = RoundHalfEven(r.totalMs / 1000.0);
     return static_cast<double>(totalTimeCache_);

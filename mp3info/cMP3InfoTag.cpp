@@ -1,5 +1,6 @@
 // Tag half of cMP3Info: the 128-byte ID3v1 record at the end of a file.
 #include <QFile>
+#include <QFileInfo>
 
 #include "Genres.h"
 #include "cMP3Info.h"
@@ -36,7 +37,7 @@ void cMP3Info::clearRecord() {
 
 void cMP3Info::ReadTag() {
     clearRecord();
-    if (!FileExists(fileName_)) return;
+    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return;
     QFile file(fileName_);
     if (!file.open(QIODevice::ReadOnly)) return;
     const qint64 length = file.size();
@@ -50,6 +51,7 @@ void cMP3Info::ReadTag() {
 bool cMP3Info::WriteTag(const QString& path) {
     QFile file(path);
     const bool existed = file.exists();
+    if (existed && !QFileInfo(path).isFile()) return false;
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return false;
     const qint64 length = file.size();
     const bool replace = lastBlockIsTag(file, length);

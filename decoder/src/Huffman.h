@@ -26,9 +26,10 @@ public:
     const HuffTable& bigValues(int index) const { return big_[index]; }
     const HuffTable& count1(int index) const { return count1_[index]; }
 
-    // One code word from `t`: returns its value (x << 4 | y, or vwxy).
+    // One code word from `t`: returns its value (x << 4 | y, or vwxy). The caller keeps at
+    // least 19 bits in the reader's cache (any refill gives 56).
     static inline unsigned decode(const HuffTable& t, MainDataBits& bits) {
-        uint32_t peek = bits.peek32();
+        const uint32_t peek = bits.peekCached(32);
         unsigned levelBits = t.rootBits;
         unsigned used = 0;
         HuffEntry e = t.entries[peek >> (32 - levelBits)];
@@ -37,7 +38,7 @@ public:
             levelBits = e.sub;
             e = t.entries[e.value + ((peek << used) >> (32 - levelBits))];
         }
-        bits.skip(e.len);
+        bits.skipCached(e.len);
         return e.value;
     }
 

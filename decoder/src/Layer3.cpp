@@ -123,7 +123,7 @@ void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size
                 g.tableSelect[1] = static_cast<int>(r.read(5));
                 g.tableSelect[2] = 0;
                 for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(r.read(3));
-                g.region1Start = g.blockType == 2 ? 36 : bands.longStart[8];
+                g.region1Start = g.blockType == 2 ? 3 * bands.shortStart[3] : bands.longStart[8];
                 g.region2Start = 576;
             } else {
                 g.blockType = 0;
@@ -269,15 +269,25 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
         }
         const unsigned linbits = t.linbits;
         for (; i < end; i += 2) {
+            // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
+            bits.refill();
             unsigned v = Huffman::decode(t, bits);
             int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
             if (x) {
-                if (x == 15 && linbits) x += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) x = -x;
+                if (x == 15 && linbits) {
+                    x += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) x = -x;
+                bits.skipCached(1);
             }
             if (y) {
-                if (y == 15 && linbits) y += static_cast<int>(bits.read(linbits));
-                if (bits.bit()) y = -y;
+                if (y == 15 && linbits) {
+                    y += static_cast<int>(bits.peekCached(linbits));
+                    bits.skipCached(linbits);
+                }
+                if (bits.peekCached(1)) y = -y;
+                bits.skipCached(1);
             }
             values[i] = x;
             values[i + 1] = y;
@@ -285,6 +295,7 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
     }
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
+        bits.refill();
         unsigned v = Huffman::decode(q, bits);
         int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
         for (int k = 0; k < 4; ++k)
@@ -304,15 +315,11 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    auto line = [&](int i, float gain) {
-        int v = values[i];
-        if (v == 0) {
-            xr[i] = 0.0f;
-        } else {
-            int a = v < 0 ? -v : v;
-            float m = k.pow43[a] * gain;
-            xr[i] = v < 0 ? -m : m;
-        }
+    const float* pow43 = k.pow43;
+    auto line = [pow43, values, xr](int i, float gain) {
+        const int v = values[i];
+        const float m = pow43[v < 0 ? -v : v] * gain;
+        xr[i] = v < 0 ? -m : m;
     };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
     int i = 0;
@@ -389,8 +396,15 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
     const int nzR = nonZero[1];
     if (right.blockType != 2) {
         for (int sfb = 0; sfb < 22; ++sfb) {
+            // Band 21 has no position of its own: it takes band 20's. In MPEG-2, when band 20
+            // lies below the intensity region, band 21 is coded with position 0 (L = R).
             int src = sfb == 21 ? 20 : sfb;
-            band(longStart[sfb], longStart[sfb + 1], longStart[sfb] >= nzR, sf.l[src], sf.maxL[src]);
+            int pos = sf.l[src], ill = sf.maxL[src];
+            if (sfb == 21 && !mpeg1 && longStart[20] < nzR) {
+                pos = 0;
+                ill = -1;
+            }
+            band(longStart[sfb], longStart[sfb + 1], longStart[sfb] >= nzR, pos, ill);
         }
         return;
     }
@@ -422,7 +436,12 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
         int src = sfb == 12 ? 11 : sfb;
         for (int w = 0; w < 3; ++w) {
             int a = longEnd + 3 * (shortStart[sfb] - shortStart[firstShort]) + w * width;
-            band(a, std::min(a + width, 576), sfb > lastBand[w], sf.s[src][w], sf.maxS[src]);
+            int pos = sf.s[src][w], ill = sf.maxS[src];
+            if (sfb == 12 && !mpeg1 && lastBand[w] >= 11) {  // as band 21 of long blocks
+                pos = 0;
+                ill = -1;
+            }
+            band(a, std::min(a + width, 576), sfb > lastBand[w], pos, ill);
         }
     }
 }
@@ -462,11 +481,9 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
         }
     }
 
-    int active = isShort ? 32 : std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
-    if (isShort) {
-        // Still skip the subbands above the coded region: their transform is zero.
-        active = std::min(32, std::max((nonZero + 17) / 18 + 1, mixed ? 2 : 0));
-    }
+    // Long blocks skip the subbands above the coded region (their transform is zero);
+    // the alias butterflies reach one subband further.
+    const int active = isShort ? 32 : std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
     float* ov = overlap_[ch][0];
     for (int sb = 0; sb < 32; ++sb, ov += 18) {
         float res[18];
@@ -485,7 +502,9 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
                 ov[i] = z[18 + i];
             }
         } else {
-            int type = mixed ? 0 : g.blockType;
+            // With the mixed flag the two lowest subbands take the normal window, whatever
+            // the block type (the flag is also seen on start and stop blocks).
+            int type = g.mixedBlock && sb < 2 ? 0 : g.blockType;
             const float* win = k.window[type];
             float y[36];
             imdct36(xr + 18 * sb, y);

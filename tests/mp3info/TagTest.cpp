@@ -4,6 +4,7 @@
 #include <QFile>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Mp3Fixtures.h"
@@ -242,6 +243,24 @@ TEST(TagWrite, FailsWithoutCreatingAFileInAMissingFolder) {
     cMP3Info info;
     EXPECT_FALSE(info.WriteTag(file));
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// Folders, pipes and devices are not MP3 files: nothing is read from or written to them
+// (opening a pipe would block).
+TEST(TagWrite, OnlyRegularFiles) {
+    TempFolder dir;
+    const QString fifo = dir.path("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {dir.root(), fifo, QStringLiteral("/dev/null")}) {
+        cMP3Info info;
+        info.setFileName(path);
+        info.ReadMP3Header();
+        info.ReadTag();
+        EXPECT_FALSE(info.ValidHeader()) << path.toStdString();
+        EXPECT_FALSE(info.TagPresent()) << path.toStdString();
+        EXPECT_EQ(info.totaltime(), 0.0) << path.toStdString();
+        EXPECT_FALSE(info.WriteTag(path)) << path.toStdString();
+    }
 }
 
 TEST(TagWrite, ReadOnlyFileFailsAndStaysUnchanged) {
