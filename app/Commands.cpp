@@ -1,7 +1,7 @@
 #include "Commands.h"
 
-#include "Mp3Commands.h"
 #include "ConvertCommand.h"
+#include "Mp3Commands.h"
 
 // Subcommands register here, one line each.
 
@@ -9,11 +9,11 @@ namespace sonivex {
 
 const Command* commands() {
     static const Command table[] = {
+        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
         {"info", runInfoCommand, "info FILE..."},
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},
-        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
         {nullptr, nullptr, nullptr},
     };
     return table;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "ConvertJob.h"
+#include "CrashGuard.h"
 #include "Settings.h"
 
 namespace sonivex {
@@ -169,7 +170,10 @@ int runConvertCommand(const QStringList& args) {
     struct sigaction sa = {}, old = {};
     sa.sa_handler = onInterrupt;
     sigaction(SIGINT, &sa, &old);
+    // As in the job window: a fault inside a step becomes that row's error text.
+    InstallCrashGuard();
     const ConvertJobResult result = RunConvertJob(host, rows, options);
+    RemoveCrashGuard();
     sigaction(SIGINT, &old, nullptr);
     host.finish();
     if (result.cancelled) std::fprintf(stdout, "Stopped.\n");

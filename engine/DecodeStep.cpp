@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "clsFileIo.h"
 #include "mainbas.h"
 
 #ifdef SONIVEX_HAVE_QUAVEX
@@ -90,6 +91,15 @@ private:
     bool outputOpen_ = false;
 };
 
+// The library does not report failed writes: a finished WAV must read back whole, with as
+// much PCM as its header declares. Otherwise the partial file is removed.
+QString checkWrittenWav(const QString& destination, bool mayBeEmpty = false) {
+    const WavFormat w = ReadWavFormat(destination);
+    if (w.error.isEmpty() && (w.dataLength > 0 || mayBeEmpty) && w.dataLength == w.declaredLength) return QString();
+    RemovePartialFile(destination);
+    return QStringLiteral("cannot write %1: the file is incomplete (disk full?)").arg(destination);
+}
+
 // Opens the session's input and its WAV output; "" or the failure text.
 QString openSession(DecoderSession& s, const QString& source, const QString& destination) {
     if (!s.created()) return kCreateError;
@@ -118,10 +128,10 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
     session.closeAll();
     if (frames == 0) {
         // Not one frame of audio: an empty WAV would pass for a result.
-        QFile::remove(destination);
+        RemovePartialFile(destination);
         return kInputError;
     }
-    return QString();
+    return checkWrittenWav(destination);
 }
 
 QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
@@ -161,7 +171,8 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
         if (confirmStop(host, stopQuestionCutting())) break;
         if (!goOn) break;
     }
-    return QString();
+    session.closeAll();
+    return checkWrittenWav(destination, true);
 }
 
 JoinDecoder::~JoinDecoder() {

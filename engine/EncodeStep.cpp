@@ -156,7 +156,7 @@ QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, co
         return QString();
     } catch (const ProgramError& e) {
         // A failed encode leaves nothing that could pass for a result.
-        if (outputCreated) QFile::remove(mp3);
+        if (outputCreated) RemovePartialFile(mp3);
         if (kind == EncodeKind::Convert && e.number != 0) {
             host.ask(PromptRequest{QStringLiteral("Error#%1,%2").arg(e.number).arg(e.description), PromptIcon::Critical,
                                    PromptButtons::Ok, jobTitle()});

@@ -1,6 +1,9 @@
 #include "clsFileIo.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include "mainbas.h"
 
 #include <cerrno>
 #include <cstring>
@@ -192,6 +195,7 @@ WavFormat ReadWavFormat(const QString& path) {
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) break;
             w.dataOffset = body;
+            w.declaredLength = length;
             // A length beyond the end of the file (a file still being written, or one
             // whose header was never finished) counts up to the end.
             w.dataLength = std::min<qint64>(length, size - body);
@@ -212,5 +216,16 @@ WavFormat ReadWavFormat(const QString& path) {
     else if (w.sampleRate == 0) w.error = QStringLiteral("unsupported WAV format: sample rate 0");
     return w;
 }
+
+QString TemporaryWavPath(const QString& output) {
+    return GetFolder(output) + QLatin1Char('/') + GetBaseName(output) + QStringLiteral(".wa_");
+}
+
+void RemovePartialFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.isFile() && !info.isSymLink()) QFile::remove(path);
+}
+
+RemoveOnExit::~RemoveOnExit() { RemovePartialFile(path_); }
 
 }  // namespace sonivex

@@ -82,10 +82,31 @@ struct WavFormat {
     uint16_t bitsPerSample = 0;
     int64_t dataOffset = 0;   // file offset of the first PCM byte
     int64_t dataLength = 0;   // PCM bytes, limited to what the file holds
+    int64_t declaredLength = 0;  // PCM bytes as the data chunk's header gives them
 };
 
 // Reads the chunks of `path`. Errors: the file cannot be read, it is not a RIFF/WAVE file,
 // or it is not 16-bit PCM with one or two channels ("unsupported WAV format: 24-bit").
 WavFormat ReadWavFormat(const QString& path);
+
+// The temporary WAV of an MP3 made through decoding: next to `output`, with its base name and
+// the extension ".wa_".
+QString TemporaryWavPath(const QString& output);
+
+// Removes the partial output of a failed step: only a regular file (never a device or a
+// folder that happened to be named as the output).
+void RemovePartialFile(const QString& path);
+
+// Removes a file when it goes out of scope (the temporary WAV after the encode or a cancel).
+class RemoveOnExit {
+public:
+    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    ~RemoveOnExit();
+    RemoveOnExit(const RemoveOnExit&) = delete;
+    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+private:
+    QString path_;
+};
 
 }  // namespace sonivex

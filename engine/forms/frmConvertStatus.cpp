@@ -22,7 +22,7 @@ namespace sonivex {
 class JobBar : public ProgressArea {
 public:
     explicit JobBar(QWidget* parent) : ProgressArea(parent) { setFixedHeight(18); }
-    void show(int percent) { setProgress(percent, kJobBarColour); }
+    void setPercent(int percent) { setProgress(percent, kJobBarColour); }
     int value() const { return int(progress()); }
 };
 #else
@@ -30,7 +30,7 @@ public:
 class JobBar : public QWidget {
 public:
     explicit JobBar(QWidget* parent) : QWidget(parent) { setFixedHeight(18); }
-    void show(int percent) {
+    void setPercent(int percent) {
         value_ = percent;
         update();
     }
@@ -102,8 +102,8 @@ frmConvertStatus::frmConvertStatus(QList<ConvertRow> rows, ConvertOptions option
     InstallCrashGuard();
     cancelRequested_ = false;
     labelStatus->clear();
-    picTotalProcess_->show(0);
-    picFileStatus_->show(0);
+    picTotalProcess_->setPercent(0);
+    picFileStatus_->setPercent(0);
     labelConvertype->setText(convertReadyText(int(rows_.size())));
 }
 
@@ -112,8 +112,8 @@ frmConvertStatus::~frmConvertStatus() { RemoveCrashGuard(); }
 void frmConvertStatus::setJobLine(const QString& text) { labelConvertype->setText(text); }
 void frmConvertStatus::setSource(const QString& path) { labelsource->setText(path); }
 void frmConvertStatus::setDestination(const QString& path) { labeloutput->setText(path); }
-void frmConvertStatus::setFileProgress(int percent) { picFileStatus_->show(percent); }
-void frmConvertStatus::setTotalProgress(int percent) { picTotalProcess_->show(percent); }
+void frmConvertStatus::setFileProgress(int percent) { picFileStatus_->setPercent(percent); }
+void frmConvertStatus::setTotalProgress(int percent) { picTotalProcess_->setPercent(percent); }
 int frmConvertStatus::fileProgress() const { return picFileStatus_->value(); }
 int frmConvertStatus::totalProgress() const { return picTotalProcess_->value(); }
 

@@ -1,0 +1,230 @@
+// The convert job through the job host: questions, rows, bars, default tags, cancel.
+#include <gtest/gtest.h>
+
+#include "ConvertJob.h"
+#include "DecodeStep.h"
+#include "EncodeStep.h"
+#include "EngineTestSupport.h"
+#include "mainbas.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+class ConvertJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearEncodingSettings();
+        ASSERT_TRUE(dir.isValid());
+        QDir().mkpath(out());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    ConvertRow row(const QString& source) const {
+        ConvertRow r;
+        EXPECT_TRUE(MakeConvertRow(source, out(), r));
+        return r;
+    }
+    // Options with a recording tagger.
+    ConvertOptions options(bool overwrite, bool writeTags = false) {
+        ConvertOptions o;
+        o.overwrite = overwrite;
+        o.writeTags = writeTags;
+        o.applyDefaultTags = [this](const QString& mp3) { tagged << mp3; };
+        return o;
+    }
+
+    QTemporaryDir dir;
+    RecordingHost host;
+    QStringList tagged;
+};
+
+TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
+    ConvertRow r;
+    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Song.mp3"), QStringLiteral("/out"), r));
+    EXPECT_EQ(r.type, QStringLiteral("MP3->WAV"));
+    EXPECT_EQ(r.source, QStringLiteral("/a/Song.mp3"));
+    EXPECT_EQ(r.destination, QStringLiteral("/out/") + GetBaseName(QStringLiteral("/a/Song.mp3")) + QStringLiteral(".WAV"));
+    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Take.WaV"), QStringLiteral("/out/"), r));
+    EXPECT_EQ(r.type, QStringLiteral("WAV->MP3"));
+    EXPECT_EQ(r.destination, QStringLiteral("/out/Take.MP3"));
+    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/notes.txt"), QStringLiteral("/out"), r));
+    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/noext"), QStringLiteral("/out"), r));
+    EXPECT_EQ(convertReadyText(3), QStringLiteral("Total 3 files,ready for converting..."));
+}
+
+TEST_F(ConvertJobTest, TwoRowsWithoutQuestionsFinishGreen) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("b.wav")), 1.0));
+    const QList<ConvertRow> rows = {row(path(QStringLiteral("a.wav"))), row(path(QStringLiteral("b.wav")))};
+    const ConvertJobResult r = RunConvertJob(host, rows, options(false, true));
+    EXPECT_TRUE(r.allSucceeded());
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_TRUE(host.asked.isEmpty());
+    EXPECT_EQ(host.jobLines, (QStringList{QStringLiteral("WAV->MP3"), QStringLiteral("WAV->MP3")}));
+    EXPECT_EQ(host.sources, (QStringList{rows[0].source, rows[1].source}));
+    EXPECT_EQ(host.destinations, (QStringList{rows[0].destination, rows[1].destination}));
+    EXPECT_TRUE(host.totalBars.contains(50));
+    EXPECT_EQ(host.totalBars.last(), 100);
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Converting!"));
+    EXPECT_EQ(host.statusColours.last(), kStatusFinished);
+    EXPECT_EQ(host.statusColours.first(), kStatusBlack);
+    EXPECT_EQ(host.cancelCaption, QStringLiteral("&OK"));
+    EXPECT_EQ(tagged, (QStringList{rows[0].destination, rows[1].destination}));
+    EXPECT_FALSE(mp3Frames(readFile(rows[1].destination)).empty());
+}
+
+TEST_F(ConvertJobTest, ExistingDestinationAnsweredNoIsLeftUntouched) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    ASSERT_TRUE(writeFile(r.destination, QByteArray("old content")));
+    host.answers = {PromptAnswer::No};
+    const ConvertJobResult result = RunConvertJob(host, {r}, options(false, true));
+    ASSERT_EQ(host.asked.size(), 1);
+    EXPECT_EQ(host.asked[0].text, r.destination + QStringLiteral(" existed, do you want to overwrite it?"));
+    EXPECT_EQ(host.asked[0].buttons, PromptButtons::YesNoCancel);
+    EXPECT_EQ(host.asked[0].title, QStringLiteral("Sonivex"));
+    EXPECT_EQ(readFile(r.destination), QByteArray("old content"));
+    EXPECT_EQ(result.rows[0].state, ConvertRowOutcome::State::Skipped);
+    EXPECT_FALSE(result.allSucceeded());
+    EXPECT_TRUE(tagged.isEmpty());
+    EXPECT_EQ(host.totalBars.last(), 100);
+    // The status line went from empty straight to the finish text.
+    EXPECT_EQ(host.statuses, (QStringList{QString(), QStringLiteral("Finish Converting!")}));
+}
+
+TEST_F(ConvertJobTest, ExistingDestinationAnsweredYesIsReplaced) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    // A longer old file: its tail must not survive (the destination is deleted first).
+    ASSERT_TRUE(writeFile(r.destination, QByteArray(400000, 'x')));
+    host.answers = {PromptAnswer::Yes};
+    const ConvertJobResult result = RunConvertJob(host, {r}, options(false));
+    EXPECT_TRUE(result.allSucceeded());
+    const QByteArray mp3 = readFile(r.destination);
+    EXPECT_LT(mp3.size(), 400000);
+    EXPECT_FALSE(mp3.contains(QByteArray(100, 'x')));
+}
+
+TEST_F(ConvertJobTest, OverwriteBoxAsksNothing) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    ASSERT_TRUE(writeFile(r.destination, QByteArray("old")));
+    EXPECT_TRUE(RunConvertJob(host, {r}, options(true)).allSucceeded());
+    EXPECT_TRUE(host.asked.isEmpty());
+    EXPECT_NE(readFile(r.destination), QByteArray("old"));
+}
+
+TEST_F(ConvertJobTest, CancelInTheOverwriteQuestionEndsTheJobBeforeLaterRows) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("b.wav")), 1.0));
+    const QList<ConvertRow> rows = {row(path(QStringLiteral("a.wav"))), row(path(QStringLiteral("b.wav")))};
+    ASSERT_TRUE(writeFile(rows[0].destination, QByteArray("old")));
+    host.answers = {PromptAnswer::Cancel};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(false));
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(host.cancel);
+    EXPECT_EQ(readFile(rows[0].destination), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(rows[1].destination));
+    EXPECT_EQ(result.rows[1].state, ConvertRowOutcome::State::NotReached);
+    EXPECT_FALSE(host.statuses.contains(QStringLiteral("Finish Converting!")));
+}
+
+TEST_F(ConvertJobTest, StopConfirmedDuringAnEncodeEndsAfterThatRowAndStillTagsIt) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 8.0));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("b.wav")), 1.0));
+    const QList<ConvertRow> rows = {row(path(QStringLiteral("a.wav"))), row(path(QStringLiteral("b.wav")))};
+    host.onPump = [](RecordingHost& h) { h.cancel = true; };
+    host.answers = {PromptAnswer::Yes};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(false, true));
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(host.askedTexts(), QStringList{QStringLiteral("Really want to stop converting?")});
+    EXPECT_EQ(result.rows[0].state, ConvertRowOutcome::State::Done);
+    EXPECT_EQ(result.rows[0].result, QString());
+    EXPECT_TRUE(QFile::exists(rows[0].destination));  // the partial MP3 stays, closed
+    EXPECT_EQ(tagged, QStringList{rows[0].destination});
+    EXPECT_FALSE(QFile::exists(rows[1].destination));
+    EXPECT_EQ(host.jobLines.size(), 1);
+}
+
+TEST_F(ConvertJobTest, FailedRowShowsItsTextGetsNoTagAndTheJobGoesOn) {
+    ASSERT_TRUE(writeFile(path(QStringLiteral("bad.wav")),
+                          riff({chunk("fmt ", fmtBody(1, 2, 44100, 24)), chunk("data", QByteArray(600, '\0'))})));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("good.wav")), 1.0));
+    const QList<ConvertRow> rows = {row(path(QStringLiteral("bad.wav"))), row(path(QStringLiteral("good.wav")))};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(false, true));
+    EXPECT_EQ(result.rows[0].result, QStringLiteral("unsupported WAV format: 24-bit"));
+    EXPECT_TRUE(host.statuses.contains(QStringLiteral("unsupported WAV format: 24-bit")));
+    EXPECT_EQ(host.finished, (QStringList{QStringLiteral("done:unsupported WAV format: 24-bit"), QStringLiteral("done:")}));
+    EXPECT_EQ(tagged, QStringList{rows[1].destination});
+    EXPECT_FALSE(result.allSucceeded());
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Converting!"));
+}
+
+TEST_F(ConvertJobTest, OtherTypesDoNothingAndSucceed) {
+    const QList<ConvertRow> rows = {ConvertRow{path(QStringLiteral("x.ogg")), path(QStringLiteral("x.out")), QStringLiteral("OGG->WAV")}};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(true));
+    EXPECT_TRUE(result.allSucceeded());
+    EXPECT_FALSE(QFile::exists(rows[0].destination));
+}
+
+TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
+    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "lame makes the MP3 fixture";
+    ASSERT_TRUE(makeWav(path(QStringLiteral("src.wav")), 2.0));
+    QProcess lame;
+    lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
+                                        path(QStringLiteral("src.wav")), path(QStringLiteral("song.mp3"))});
+    ASSERT_TRUE(lame.waitForFinished(60000));
+    const QList<ConvertRow> rows = {row(path(QStringLiteral("song.mp3"))), row(path(QStringLiteral("src.wav")))};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(false));
+    EXPECT_TRUE(result.allSucceeded()) << result.rows[0].result.toStdString();
+    EXPECT_TRUE(host.asked.isEmpty());
+    EXPECT_EQ(host.jobLines, (QStringList{QStringLiteral("MP3->WAV"), QStringLiteral("WAV->MP3")}));
+    EXPECT_TRUE(host.totalBars.contains(50));
+    EXPECT_EQ(host.totalBars.last(), 100);
+    EXPECT_TRUE(ReadWavFormat(rows[0].destination).error.isEmpty());
+}
+
+}  // namespace
+
+#ifdef SONIVEX_HAVE_MP3INFO
+#include "AppIdentity.h"
+#include "DefaultTags.h"
+
+namespace {
+
+// The real default-tag step: the default file's record is copied byte for byte.
+TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    ASSERT_TRUE(makeWav(path(QStringLiteral("short.wav")), 0.2));
+    // A default-tag file: a short MPEG audio file ending in a tag record.
+    RecordingHost maker;
+    ASSERT_EQ(EncodeWavToMp3(maker, JobPosition{}, EncodeKind::Convert, path(QStringLiteral("short.wav")),
+                             path(QStringLiteral("defaults.mp3"))),
+              QString());
+    QByteArray record("TAG");
+    record += QByteArray("Default Title").leftJustified(30, '\0') + QByteArray("Artist").leftJustified(30, ' ') +
+              QByteArray("Album").leftJustified(30, ' ') + QByteArray("1999") + QByteArray("note").leftJustified(30, ' ');
+    record += char(17);
+    ASSERT_EQ(record.size(), 128);
+    QDir().mkpath(programFolder());
+    ASSERT_TRUE(writeFile(DefaultTagFilePath(), readFile(path(QStringLiteral("defaults.mp3"))) + record));
+
+    ConvertOptions o;
+    o.writeTags = true;
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    ASSERT_TRUE(RunConvertJob(host, {r}, o).allSucceeded());
+    EXPECT_EQ(readFile(r.destination).right(128), record);
+
+    // Without a default-tag file the new MP3 gets no tag and nobody is asked anything.
+    QFile::remove(DefaultTagFilePath());
+    RecordingHost quiet;
+    ASSERT_TRUE(RunConvertJob(quiet, {r}, o).allSucceeded());
+    EXPECT_FALSE(readFile(r.destination).right(128).startsWith("TAG"));
+    EXPECT_TRUE(quiet.asked.isEmpty());
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,191 @@
+// The decode step over the decoder library, checked against mpg123's decoding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DecodeStep.h"
+#include "EncodeStep.h"
+#include "EngineTestSupport.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+class DecodeStepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library (quavex)";
+        for (const char* tool : {"lame", "mpg123"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is needed to make and check the fixtures";
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // An MP3 fixture made by the lame program from a sine WAV.
+    QString makeMp3(const char* name, double seconds, int rate, int channels, const QStringList& options) {
+        const QString wav = path("fixture.wav");
+        EXPECT_TRUE(makeWav(wav, seconds, rate, channels));
+        QProcess lame;
+        lame.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + options + QStringList{wav, path(name)});
+        EXPECT_TRUE(lame.waitForFinished(60000));
+        return path(name);
+    }
+    Decoded reference(const QString& mp3) {
+        Decoded d;
+        QProcess p;
+        p.start(QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("--no-gapless"), QStringLiteral("-w"),
+                                           path("reference.wav"), mp3});
+        if (!p.waitForFinished(60000)) return d;
+        const WavFormat w = ReadWavFormat(path("reference.wav"));
+        d.channels = w.channels;
+        d.rate = int(w.sampleRate);
+        d.pcm = readFile(path("reference.wav")).mid(int(w.dataOffset), int(w.dataLength));
+        return d;
+    }
+    static double psnr(const QByteArray& a, const QByteArray& b) {
+        const qsizetype n = std::min(a.size(), b.size()) / 2;
+        const auto* x = reinterpret_cast<const int16_t*>(a.constData());
+        const auto* y = reinterpret_cast<const int16_t*>(b.constData());
+        double sum = 0;
+        for (qsizetype i = 0; i < n; ++i) sum += double(x[i] - y[i]) * double(x[i] - y[i]);
+        if (sum == 0) return 200.0;
+        return 10.0 * std::log10(32767.0 * 32767.0 / (sum / double(n)));
+    }
+
+    QTemporaryDir dir;
+    RecordingHost host;
+};
+
+TEST_F(DecodeStepTest, MatchesTheReferenceDecoding) {
+    struct Case { const char* name; double seconds; int rate, channels; QStringList options; } cases[] = {
+        {"cbr.mp3", 3.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")}},
+        {"vbr.mp3", 3.0, 44100, 2, {QStringLiteral("-V"), QStringLiteral("2")}},
+        {"mono22.mp3", 2.0, 22050, 1, {QStringLiteral("-b"), QStringLiteral("64")}},
+        {"notag.mp3", 2.0, 48000, 2, {QStringLiteral("-t"), QStringLiteral("-b"), QStringLiteral("192")}},
+    };
+    for (const auto& c : cases) {
+        const QString mp3 = makeMp3(c.name, c.seconds, c.rate, c.channels, c.options);
+        const QString out = mp3 + QStringLiteral(".wav");
+        ASSERT_EQ(DecodeToWav(host, JobPosition{1, 1}, mp3, out), QString()) << c.name;
+        const WavFormat ours = ReadWavFormat(out);
+        ASSERT_TRUE(ours.error.isEmpty()) << c.name;
+        const Decoded ref = reference(mp3);
+        ASSERT_GT(ref.pcm.size(), 0) << c.name;
+        EXPECT_EQ(ours.channels, ref.channels) << c.name;
+        EXPECT_EQ(int(ours.sampleRate), ref.rate) << c.name;
+        QByteArray pcm = readFile(out).mid(int(ours.dataOffset), int(ours.dataLength));
+        // The frame carrying a Xing/Info header decodes as one frame of silence, which the
+        // reference decoder leaves out.
+        const QByteArray source = readFile(mp3);
+        const auto frames = mp3Frames(source);
+        ASSERT_FALSE(frames.empty());
+        const QByteArray first = source.mid(frames[0].offset, frames[0].length);
+        if (first.contains("Xing") || first.contains("Info")) {
+            const int silent = (frames[0].version == 1 ? 1152 : 576) * 2 * ref.channels;
+            EXPECT_EQ(pcm.left(silent), QByteArray(silent, '\0')) << c.name;
+            pcm = pcm.mid(silent);
+        }
+        EXPECT_NEAR(double(pcm.size()), double(ref.pcm.size()), 1152.0 * 2 * ref.channels) << c.name;
+        EXPECT_GE(psnr(pcm, ref.pcm), 90.0) << c.name;
+        EXPECT_EQ(host.fileBars.last(), 100) << c.name;
+    }
+}
+
+TEST_F(DecodeStepTest, OpeningFailuresGiveTheirTexts) {
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("missing.mp3"), path("x.wav")), QStringLiteral("mp3 input error"));
+    EXPECT_FALSE(QFile::exists(path("x.wav")));
+    const QString mp3 = makeMp3("a.mp3", 1.0, 44100, 2, {});
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("no-folder/x.wav")), QStringLiteral("wave output open error"));
+}
+
+// A file without a single audio frame used to give an empty WAV and an empty result.
+TEST_F(DecodeStepTest, InputWithoutAudioIsAnInputErrorAndLeavesNoFile) {
+    ASSERT_TRUE(writeFile(path("text.mp3"), QByteArray(5000, 'a')));
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("text.mp3"), path("text.wav")), QStringLiteral("mp3 input error"));
+    EXPECT_FALSE(QFile::exists(path("text.wav")));
+}
+
+TEST_F(DecodeStepTest, StopQuestionNoGoesOnYesStopsWithAValidFile) {
+    const QString mp3 = makeMp3("long.mp3", 10.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
+    bool pressed = false;
+    host.onPump = [&pressed](RecordingHost& h) {
+        if (!pressed) h.cancel = pressed = true;
+    };
+    host.answers = {PromptAnswer::No};
+    ASSERT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("full.wav")), QString());
+    EXPECT_FALSE(host.cancel);
+    const int64_t full = ReadWavFormat(path("full.wav")).dataLength;
+    EXPECT_GE(full, int64_t(10 * 44100 * 4));
+
+    RecordingHost yes;
+    yes.onPump = [](RecordingHost& h) { h.cancel = true; };
+    yes.answers = {PromptAnswer::Yes};
+    ASSERT_EQ(DecodeToWav(yes, JobPosition{}, mp3, path("part.wav")), QString());
+    EXPECT_TRUE(yes.cancel);
+    EXPECT_EQ(yes.askedTexts(), QStringList{QStringLiteral("Really want to stop converting?")});
+    const WavFormat part = ReadWavFormat(path("part.wav"));
+    EXPECT_TRUE(part.error.isEmpty());
+    EXPECT_GT(part.dataLength, 0);
+    EXPECT_LT(part.dataLength, full);
+}
+
+// Priming used to write the file's first frame ahead of every segment.
+TEST_F(DecodeStepTest, SegmentWithStartEqualEndHoldsOneFrameOnly) {
+    const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
+    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false), QString());
+    EXPECT_EQ(ReadWavFormat(path("seg.wav")).dataLength, 1152 * 4);
+}
+
+TEST_F(DecodeStepTest, SegmentCoversItsTimesWithHalfScaleBars) {
+    const QString mp3 = makeMp3("seg.mp3", 6.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
+    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 1.0f, 3.0f, true), QString());
+    const double seconds = double(ReadWavFormat(path("seg.wav")).dataLength) / (44100 * 4);
+    EXPECT_NEAR(seconds, 2.0, 0.1);
+    EXPECT_LE(host.fileBars.last(), 51);
+    EXPECT_GE(host.fileBars.last(), 49);
+}
+
+}  // namespace
+
+namespace {
+
+// MP3 to MP3 as the split and join jobs do it: decode into the ".wa_" file next to the output,
+// encode, remove the temporary file.
+TEST_F(DecodeStepTest, Mp3ToMp3ThroughTheTemporaryWavKeepsTheDuration) {
+    clearEncodingSettings();
+    storeSetting(QStringLiteral("CBRBitrate"), QStringLiteral("96"));
+    const QString mp3 = makeMp3("source.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("192")});
+    const QString output = path("again.mp3");
+    const QString temp = TemporaryWavPath(output);
+    EXPECT_EQ(temp, path("again.wa_"));
+    {
+        RemoveOnExit cleanup(temp);
+        ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, temp, 0.0f, 100.0f, true), QString());
+        ASSERT_EQ(EncodeWavToMp3(host, JobPosition{}, EncodeKind::Split, temp, output), QString());
+    }
+    EXPECT_FALSE(QFile::exists(temp));
+    const auto frames = mp3Frames(readFile(output));
+    ASSERT_FALSE(frames.empty());
+    for (const auto& f : frames) ASSERT_EQ(f.bitrate, 96);
+    const Decoded d = mpg123Decode(output, path("check.wav"));
+    // Input 4 s; the two encoder delays and paddings add less than five frames.
+    EXPECT_GE(d.frames(), 4 * 44100);
+    EXPECT_LE(d.frames(), 4 * 44100 + 5 * 1152);
+    EXPECT_EQ(host.fileBars.last(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A write that fails (here: every write, on a full device) used to count as success.
+TEST_F(DecodeStepTest, FailedWritesAreReportedAndTheDeviceIsLeftAlone) {
+    if (!QFile::exists(QStringLiteral("/dev/full"))) GTEST_SKIP() << "no /dev/full on this system";
+    const QString mp3 = makeMp3("a.mp3", 1.0, 44100, 2, {});
+    const QString result = DecodeToWav(host, JobPosition{}, mp3, QStringLiteral("/dev/full"));
+    EXPECT_TRUE(result.startsWith(QStringLiteral("cannot write /dev/full"))) << result.toStdString();
+    EXPECT_TRUE(QFile::exists(QStringLiteral("/dev/full")));
+}
+
+}  // namespace
