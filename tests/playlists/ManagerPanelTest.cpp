@@ -504,3 +504,19 @@ TEST_F(Manager, AddFilesDialogPreviewsTheHighlightedFile) {
     EXPECT_EQ(picked.paths, QStringList{media().b});
     EXPECT_EQ(picked.folder, media().dir.path());
 }
+
+// A rewrite that cannot be written is reported, and the rows stay in the grid.
+TEST_F(Manager, FailedRewriteIsReported) {
+    WritePlaylist(QStringLiteral("p"), {media().a});
+    ManagerPanel m;
+    ScriptedPrompt prompt;
+    // Something that is not a file now stands where the playlist file was.
+    QFile::remove(PlaylistPath(QStringLiteral("p")));
+    QDir().mkpath(PlaylistPath(QStringLiteral("p")));
+    pick({media().b});
+    m.addFiles();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.texts()[0].startsWith("The playlist \"p\" could not be saved: ")) << prompt.texts()[0].toStdString();
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(m.gridPaths(), (QStringList{media().a, media().b}));
+}
