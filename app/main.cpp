@@ -14,7 +14,7 @@ using namespace sonivex;
 namespace {
 
 int printUsage(FILE* to) {
-    std::fprintf(to, "usage: tarnwick [--version] [--screenshot FILE.png [--tab N]]\n");
+    std::fprintf(to, "usage: tarnwick [--version] [--screenshot FILE.png [--tab N] [--add FILE]...]\n");
     for (const Command* c = commands(); c->name; ++c) std::fprintf(to, "       tarnwick %s\n", c->usage);
     return to == stdout ? 0 : 2;
 }

@@ -15,6 +15,7 @@
 #include "Skin.h"
 #include "StartupFiles.h"
 #include "Version.h"
+#include "Panels.h"
 #include "frmmain.h"
 
 namespace sonivex {
@@ -23,6 +24,7 @@ namespace {
 struct ScreenshotRequest {
     QString file;
     int tab = 0;
+    QStringList add;  // files put into the job lists first
     bool wanted = false;
 };
 
@@ -34,6 +36,8 @@ ScreenshotRequest parseScreenshot(int argc, char** argv) {
             r.file = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--tab") == 0 && i + 1 < argc) {
             r.tab = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--add") == 0 && i + 1 < argc) {
+            r.add << QString::fromLocal8Bit(argv[++i]);
         }
     }
     return r;
@@ -45,6 +49,7 @@ int takeScreenshot(const ScreenshotRequest& r) {
         return 2;
     }
     frmmain window;
+    InstallPanels(window, r.add);
     const QImage image = window.render(r.tab);
     if (!image.save(r.file, "PNG")) {
         std::fprintf(stderr, "tarnwick: cannot write %s\n", r.file.toLocal8Bit().constData());
@@ -73,6 +78,7 @@ int runGui(int argc, char** argv) {
         splash.show();
         app.processEvents();
         frmmain window;
+        InstallPanels(window);
         if (QScreen* screen = window.screen()) {
             window.move(screen->availableGeometry().center() - window.rect().center());
         }

@@ -1,0 +1,111 @@
+#include "JobLists.h"
+
+#include <cmath>
+
+#include "ConvertJob.h"
+#include "EncoderSettings.h"
+#include "cMP3Info.h"
+#include "mainbas.h"
+
+namespace sonivex {
+
+QStringList ConvertRowCells(const QString& path, const QString& outputFolder) {
+    const QString ext = GetExtension(path);
+    QString outExt, type;
+    if (ext == QLatin1String("MP3")) {
+        outExt = QStringLiteral("WAV");
+        type = kTypeMp3ToWav;
+    } else if (ext == QLatin1String("WAV")) {
+        outExt = QStringLiteral("MP3");
+        type = kTypeWavToMp3;
+    } else {
+        return {};
+    }
+    const QString outName = GetBaseName(path) + QLatin1Char('.') + outExt;
+    return {GetFileName(path), outName, type, path, AddBackslash(outputFolder) + outName};
+}
+
+QString SplitJoinType(OutputFormat format) { return format == OutputFormat::Mp3 ? kTypeMp3ToMp3 : kTypeMp3ToWav; }
+
+QString OutputExtension(OutputFormat format) {
+    return format == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV");
+}
+
+QString CutDesPath(const QString& source, const QString& splitFolder, OutputFormat format) {
+    return AddBackslash(splitFolder) + GetBaseName(source) + QLatin1Char('.') + OutputExtension(format);
+}
+
+QStringList CutRowCells(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info) {
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    const QString end = info.ValidHeader() ? FormatTimeMsc(info.totaltime()) : QStringLiteral("00:00:00");
+    return {GetFileName(path), SplitJoinType(format), QStringLiteral("00:00:00"), end, path,
+            CutDesPath(path, splitFolder, format)};
+}
+
+QStringList CombineRowCells(const QString& path, OutputFormat format, cMP3Info& info) {
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    const QString time = info.ValidHeader() ? FormatTimeMs(static_cast<int>(std::lround(info.totaltime())))
+                                            : QStringLiteral("00:00");
+    return {GetFileName(path), SplitJoinType(format), time, path};
+}
+
+QString RetargetDesPath(const QString& folder, const QString& desPath) {
+    return AddBackslash(folder) + GetFileName(desPath);
+}
+
+QString JoinOutputFileFor(const QString& boxText, OutputFormat format) {
+    const QString t = boxText.trimmed();
+    return AddBackslash(GetFolder(t)) + GetBaseName(t) + QLatin1Char('.') + OutputExtension(format);
+}
+
+int JoinTotalSeconds(const QStringList& times) {
+    int sum = 0;
+    for (const QString& t : times) {
+        try {
+            sum += ParseTimeHms(t);
+        } catch (const TimeTextError&) {
+        }
+    }
+    return sum;
+}
+
+QString Mp3OutputInfoText(const EncoderSettings& s) {
+    static const char* const modes[] = {"Stereo", "Joint Stereo", "Dual Channel", "Mono"};
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("MPEG Version: ") +
+                   (s.mpegVersion == 1 ? QStringLiteral("MPEG1") : QStringLiteral("MPEG2")) + crlf;
+    if (s.channelMode >= 0 && s.channelMode <= 3) {
+        text += QStringLiteral("Channel Mode: ") + QLatin1String(modes[s.channelMode]) + crlf;
+    }
+    text += QStringLiteral("Sample Rate: ") + QString::number(s.sampleRate) + QStringLiteral("Hz") + crlf;
+    if (s.method() == QLatin1String("CBR")) {
+        text += QStringLiteral("Encode Method: CBR") + crlf;
+        text += QStringLiteral("Bit Rate: ") + QString::number(s.cbrBitrate) + QStringLiteral("Kbps") + crlf;
+    } else {
+        text += QStringLiteral("Encode Method: VBR") + crlf;
+        text += QStringLiteral("Min. Bit Rate: ") + QString::number(s.vbrMinBitrate) + QStringLiteral("Kbps") + crlf;
+        text += QStringLiteral("Max. Bit Rate: ") + QString::number(s.vbrMaxBitrate) + QStringLiteral("Kbps") + crlf;
+        text += QStringLiteral("Quality Level: ") + QString::number(s.vbrQuality) + crlf;
+    }
+    return text;
+}
+
+StartCheck CheckStart(JobTab tab, int rowCount, const QString& outputText) {
+    if (rowCount == 0) {
+        switch (tab) {
+        case JobTab::Convert: return {QStringLiteral("Please add music files to convert!"), PromptIcon::Information};
+        case JobTab::Split: return {QStringLiteral("Please add MP3 files to cut!"), PromptIcon::Information};
+        case JobTab::Join: return {QStringLiteral("Please add MP3 files to combine!"), PromptIcon::Information};
+        }
+    }
+    if (outputText.trimmed().isEmpty()) {
+        return {QStringLiteral("output directory can not be empty!"), PromptIcon::Critical};
+    }
+    return {};
+}
+
+}  // namespace sonivex

@@ -1,0 +1,58 @@
+#include "ManagerRows.h"
+
+#include <QFileInfo>
+#include <cmath>
+
+#include "cMP3Info.h"
+#include "mainbas.h"
+
+namespace sonivex {
+
+QString ArtistTitle(const cMP3Info& info, bool dropNul) {
+    QString text = info.Artist().trimmed() + QStringLiteral(" - ") + info.title().trimmed();
+    if (dropNul) text.remove(QChar(0));
+    return text;
+}
+
+ManagerRow BuildManagerRow(cMP3Info& info, const QString& path) {
+    ManagerRow row;
+    row.path = path;
+    row.fileName = GetFileName(path);
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    if (info.ValidHeader()) {
+        row.artistTitle = ArtistTitle(info, true);
+        row.time = FormatTimeMs(static_cast<int>(std::lround(info.totaltime())));
+    } else {
+        row.artistTitle = kNotValidMp3Row;
+    }
+    return row;
+}
+
+ManagerInfo BuildManagerInfo(cMP3Info& info, const QString& path) {
+    ManagerInfo m;
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    m.fileName = GetFileName(path);
+    m.fileSize = FormatKilobytes(QFileInfo(path).isFile() ? QFileInfo(path).size() : 0);
+    if (!info.ValidHeader()) {
+        m.comment = kInvalidMp3Panel;
+        return m;
+    }
+    m.valid = true;
+    const QString gap(10, QLatin1Char(' '));
+    m.totalTime = QString::number(static_cast<long long>(info.totaltime())) + QStringLiteral(" seconds");
+    m.streamLine = info.id() + gap + info.Layer() + gap + QString::number(info.Bitrate()) + QStringLiteral("kbps") +
+                   gap + QString::number(info.Frequency()) + QStringLiteral("Hz") + gap + info.Mode();
+    m.title = info.title();
+    m.year = info.Year();
+    m.genre = info.Genre();
+    m.artist = info.Artist();
+    m.album = info.Album();
+    m.comment = info.Comment();
+    return m;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,102 @@
+#include "FilePicker.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include "InfoText.h"
+#include "cMP3Info.h"
+#include "mainbas.h"
+
+namespace sonivex {
+namespace {
+
+std::function<FilePickResult(const FilePickRequest&)>& handler() {
+    static std::function<FilePickResult(const FilePickRequest&)> h;
+    return h;
+}
+
+}  // namespace
+
+void SetFilePickHandler(std::function<FilePickResult(const FilePickRequest&)> h) { handler() = std::move(h); }
+
+QStringList QtNameFilters(const QString& pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!patterns.contains(p.toUpper())) patterns << p.toUpper();
+            if (!patterns.contains(p.toLower())) patterns << p.toLower();
+        }
+        // A description that names its patterns itself keeps only its words.
+        QString description = parts[i];
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)\\s*$")));
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner) {
+    if (handler()) return handler()(request);
+    FilePickResult result;
+    QFileDialog dialog(owner, request.title, request.startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, request.preview);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    switch (request.mode) {
+    case FilePickRequest::Mode::OpenMany:
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FilePickRequest::Mode::OpenOne:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FilePickRequest::Mode::SaveName:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        break;
+    }
+    if (request.preview) {
+        // The highlighted file's information beside the list.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* preview = new QLabel(&dialog);
+            preview->setObjectName(QStringLiteral("filePreview"));
+            preview->setMinimumWidth(220);
+            preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+            preview->setWordWrap(true);
+            preview->setTextFormat(Qt::PlainText);
+            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+            auto info = std::make_shared<cMP3Info>();
+            QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview, info](const QString& path) {
+                if (!QFileInfo(path).isFile()) {
+                    preview->clear();
+                    return;
+                }
+                info->setFileName(path);
+                info->ReadMP3Header();
+                info->ReadTag();
+                QString text = Mp3InformationText(*info);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                if (info->ValidHeader() && info->TagPresent()) {
+                    text += QStringLiteral("\n\nTitle: ") + info->title() + QStringLiteral("\nArtist: ") +
+                            info->Artist() + QStringLiteral("\nAlbum: ") + info->Album();
+                }
+                preview->setText(text);
+            });
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) return result;
+    result.paths = dialog.selectedFiles();
+    if (result.paths.isEmpty()) return result;
+    result.accepted = true;
+    result.folder = dialog.directory().absolutePath();
+    return result;
+}
+
+}  // namespace sonivex

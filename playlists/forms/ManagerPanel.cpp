@@ -1,0 +1,495 @@
+#include "ManagerPanel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+
+#include "AppIdentity.h"
+#include "BrowseFolder.h"
+#include "DefaultFont.h"
+#include "FilePicker.h"
+#include "M3uImport.h"
+#include "ManagerRows.h"
+#include "PictureButton.h"
+#include "PlaylistDialogs.h"
+#include "PlaylistStore.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "Skin.h"
+#include "mainbas.h"
+#include "vbalGrid.h"
+
+namespace sonivex {
+namespace {
+
+const QString kTitle = QStringLiteral("Sonivex");
+
+PictureButton* makeButton(const QString& caption, const QString& tip, const QRect& g, QWidget* parent) {
+    using Skin::ButtonState;
+    auto* b = new PictureButton(Skin::pictureButton(caption, ButtonState::Up, g.width(), g.height()),
+                                Skin::pictureButton(caption, ButtonState::Hover, g.width(), g.height()),
+                                Skin::pictureButton(caption, ButtonState::Down, g.width(), g.height()), parent);
+    b->setGeometry(g);
+    b->setToolTip(tip);
+    b->setObjectName(QStringLiteral("cmd") + QString(caption).remove(QLatin1Char(' ')));
+    return b;
+}
+
+}  // namespace
+
+ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
+    QFont bold = font();
+    bold.setBold(true);
+
+    addHeading(QStringLiteral("Play List"), 8, 2, 140)->setFont(bold);
+    listProject = new QListWidget(this);
+    listProject->setObjectName(QStringLiteral("listProject"));
+    listProject->setGeometry(8, 20, 140, 306);
+    cmdProject = makeButton(QStringLiteral("Playlists"), QStringLiteral("Add/Del/Rename project"),
+                            QRect(8, 332, 140, 24), this);
+
+    addHeading(QStringLiteral("MP3 Information"), 156, 2, 200)->setFont(bold);
+    auto* frame = new QLabel(this);
+    frame->setGeometry(156, 20, 446, 122);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    frame->setPalette(pal);
+
+    addHeading(QStringLiteral("File Name"), 164, 24, 64);
+    labelFileName = addValue(230, 24, 180);
+    addHeading(QStringLiteral("File Size"), 418, 24, 56);
+    labelFileSize = addValue(476, 24, 120);
+    addHeading(QStringLiteral("Total time"), 164, 42, 64);
+    labelTotalTime = addValue(230, 42, 180);
+    labelPlayTimer = addValue(476, 42, 120);
+    labelPlayTimer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labelStream = addValue(164, 60, 432);
+    addHeading(QStringLiteral("Title"), 164, 80, 64);
+    labelTitle = addValue(230, 80, 180);
+    addHeading(QStringLiteral("Year"), 418, 80, 56);
+    labelYear = addValue(476, 80, 120);
+    addHeading(QStringLiteral("Artist"), 164, 98, 64);
+    labelArtist = addValue(230, 98, 180);
+    addHeading(QStringLiteral("Genre"), 418, 98, 56);
+    labelGenre = addValue(476, 98, 120);
+    addHeading(QStringLiteral("Album"), 164, 116, 64);
+    labelAlbum = addValue(230, 116, 180);
+    addHeading(QStringLiteral("Comment"), 418, 116, 56);
+    labelComment = addValue(476, 116, 120);
+
+    addHeading(QStringLiteral("MP3 file lists"), 156, 146, 200)->setFont(bold);
+    gridmp3manage = new vbalGrid(this);
+    gridmp3manage->setObjectName(QStringLiteral("gridmp3manage"));
+    gridmp3manage->setGeometry(156, 164, 446, 162);
+
+    cmdAdd = makeButton(QStringLiteral("Add"), QStringLiteral("Add mp3 files/directory"), QRect(156, 332, 52, 24), this);
+    cmdDelete = makeButton(QStringLiteral("Delete"), QStringLiteral("Delete mp3 file"), QRect(211, 332, 52, 24), this);
+    cmdClear = makeButton(QStringLiteral("Clear"), QStringLiteral("Clear mp3 playlist"), QRect(266, 332, 52, 24), this);
+    cmdRename = makeButton(QStringLiteral("Rename"), QStringLiteral("Rename mp3 file name"), QRect(321, 332, 56, 24), this);
+    cmdTagEdit = makeButton(QStringLiteral("Tag Edit"), QStringLiteral("edit mp3 tags"), QRect(380, 332, 62, 24), this);
+    cmdUp = makeButton(QStringLiteral("Up"), QStringLiteral("Up"), QRect(448, 332, 36, 24), this);
+    cmdDown = makeButton(QStringLiteral("Down"), QStringLiteral("Down"), QRect(487, 332, 40, 24), this);
+    cmdPlay = makeButton(QStringLiteral("Play"), QStringLiteral("Play mp3 file"), QRect(533, 332, 34, 24), this);
+    cmdStop = makeButton(QStringLiteral("Stop"), QStringLiteral("Stop playing"), QRect(568, 332, 34, 24), this);
+
+    // Columns of the manager grid.
+    gridmp3manage->AddColumn(QStringLiteral("FileName"), QStringLiteral("File Name"), 130, Qt::AlignLeft);
+    gridmp3manage->AddColumn(QStringLiteral("ArtistTitle"), QStringLiteral("Artist - Title"), 220, Qt::AlignLeft);
+    gridmp3manage->AddColumn(QStringLiteral("Time"), QStringLiteral("Time"), 60, Qt::AlignRight);
+    gridmp3manage->setColumnCellAlignment(ColTime, Qt::AlignRight);
+    gridmp3manage->AddColumn(QStringLiteral("Path"), QStringLiteral("Path"), 0, Qt::AlignLeft, true);
+
+    connect(cmdProject, &PictureButton::mouseDown, this, [this] { emit popupRequested(QStringLiteral("AddProject")); });
+    connect(cmdAdd, &PictureButton::mouseDown, this, [this] { emit popupRequested(QStringLiteral("AddMp3")); });
+    connect(cmdDelete, &QAbstractButton::clicked, this, &ManagerPanel::removeEntry);
+    connect(cmdClear, &QAbstractButton::clicked, this, &ManagerPanel::clearPlaylist);
+    connect(cmdRename, &QAbstractButton::clicked, this, &ManagerPanel::renameFiles);
+    connect(cmdTagEdit, &QAbstractButton::clicked, this, &ManagerPanel::tagEdit);
+    connect(cmdUp, &QAbstractButton::clicked, this, [this] { moveEntry(-1); });
+    connect(cmdDown, &QAbstractButton::clicked, this, [this] { moveEntry(+1); });
+    connect(cmdPlay, &QAbstractButton::clicked, this, &ManagerPanel::play);
+    connect(cmdStop, &QAbstractButton::clicked, this, &ManagerPanel::stopPlayback);
+    connect(gridmp3manage, &vbalGrid::rowSelected, this, [this] { selectionChanged(); });
+    connect(listProject, &QListWidget::currentRowChanged, this, [this] { loadPlaylist(); });
+
+    ApplyDefaultFont(this);
+    clearInfoPanel();
+    refreshPlaylistNames();
+}
+
+QLabel* ManagerPanel::addHeading(const QString& text, int x, int y, int w) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(x, y, w, 16);
+    return l;
+}
+
+QLabel* ManagerPanel::addValue(int x, int y, int w) {
+    auto* l = new QLabel(this);
+    l->setGeometry(x, y, w, 16);
+    l->setTextFormat(Qt::PlainText);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    l->setPalette(pal);
+    return l;
+}
+
+void ManagerPanel::menuItemChosen(const QString& menu, const QString& item) {
+    // While an import lets events run, the menus wait: the rows being added belong to one playlist.
+    if (!gridEvents_) return;
+    if (menu == QLatin1String("AddProject")) {
+        if (item == QLatin1String("Add new playlist")) newPlaylist();
+        else if (item == QLatin1String("Delete playlist")) deletePlaylist();
+        else if (item == QLatin1String("Rename playlist")) renamePlaylist();
+    } else if (menu == QLatin1String("AddMp3")) {
+        if (item == QLatin1String("Add mp3 file(s)")) addFiles();
+        else if (item == QLatin1String("Add directory")) addFolder();
+        else if (item == QLatin1String("Import m3u playlist")) importM3u();
+    }
+}
+
+QString ManagerPanel::selectedPlaylist() const {
+    QListWidgetItem* item = listProject->currentItem();
+    return item && listProject->currentRow() >= 0 ? item->text() : QString();
+}
+
+QStringList ManagerPanel::gridPaths() const {
+    QStringList paths;
+    for (int r = 1; r <= gridmp3manage->Rows(); ++r) paths << gridmp3manage->CellText(r, ColPath);
+    return paths;
+}
+
+void ManagerPanel::refreshPlaylistNames() {
+    EnsurePlaylistFolder();
+    {
+        const QSignalBlocker block(listProject);
+        listProject->clear();
+        listProject->addItems(PlaylistNames());
+    }
+    if (listProject->count() > 0 && listProject->currentRow() < 0) selectPlaylistRow(0);
+}
+
+void ManagerPanel::selectPlaylistRow(int row) {
+    {
+        const QSignalBlocker block(listProject);
+        listProject->setCurrentRow(row);
+    }
+    loadPlaylist();
+}
+
+void ManagerPanel::enableGridEvents() {
+    gridEvents_ = true;
+    // A playlist click that came in meanwhile is acted on now.
+    if (pendingClick_) {
+        pendingClick_ = false;
+        loadPlaylist();
+    }
+}
+
+void ManagerPanel::loadPlaylist() {
+    if (!gridEvents_) {
+        pendingClick_ = true;
+        return;
+    }
+    clearInfoPanel();
+    const QString name = selectedPlaylist();
+    if (listProject->count() > 0 && !name.isEmpty()) {
+        gridEvents_ = false;
+        gridmp3manage->Clear();
+        loadedName_ = name;
+        QStringList lines;
+        ReadPlaylist(name, lines);  // an unreadable file leaves the rows read so far: none
+        for (const QString& line : lines) addRow(line);
+        gridEvents_ = true;
+        if (pendingClick_) {
+            pendingClick_ = false;
+            loadPlaylist();
+            return;
+        }
+        if (gridmp3manage->SelectedRow() > 0) showFile(gridmp3manage->CellText(gridmp3manage->SelectedRow(), ColPath));
+    } else if (listProject->count() == 0) {
+        gridmp3manage->Clear();
+        loadedName_.clear();
+    }
+    if (gridmp3manage->Rows() > 0 && gridmp3manage->SelectedRow() == 0) gridmp3manage->setSelectedRow(1);
+}
+
+void ManagerPanel::addRow(const QString& path) {
+    const ManagerRow row = BuildManagerRow(info_, path);
+    gridmp3manage->AddRow(path, row.cells());
+}
+
+void ManagerPanel::rewritePlaylist() {
+    // The rows belong to the playlist they were loaded from, whatever is selected now.
+    if (loadedName_.isEmpty()) return;
+    const QString error = WritePlaylist(loadedName_, gridPaths());
+    if (!error.isEmpty()) {
+        inform(QStringLiteral("The playlist \"%1\" could not be saved: %2").arg(loadedName_, error),
+               PromptIcon::Critical, kTitle);
+    }
+}
+
+bool ManagerPanel::requirePlaylist(const QString& message) {
+    if (listProject->count() == 0 || selectedPlaylist().isEmpty() || loadedName_.isEmpty()) {
+        inform(message, PromptIcon::Information, kTitle);
+        return false;
+    }
+    return true;
+}
+
+void ManagerPanel::addPaths(const QStringList& paths) {
+    gridEvents_ = false;
+    for (const QString& p : paths) addRow(p);
+    rewritePlaylist();
+}
+
+void ManagerPanel::afterAdding() {
+    enableGridEvents();
+    if (gridmp3manage->Rows() > 0 && gridmp3manage->SelectedRow() == 0) gridmp3manage->setSelectedRow(1);
+    if (gridmp3manage->SelectedRow() > 0) showFile(gridmp3manage->CellText(gridmp3manage->SelectedRow(), ColPath));
+}
+
+void ManagerPanel::addFiles() {
+    if (!requirePlaylist(QStringLiteral("You must select a playlist to add mp3 files!"))) return;
+    FilePickRequest request;
+    request.mode = FilePickRequest::Mode::OpenMany;
+    request.filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
+    request.defaultSuffix = QStringLiteral("MP3");
+    request.startFolder = programValues().lastAddFolder;
+    request.preview = true;
+    const FilePickResult picked = PickFiles(request, this);
+    if (!picked.accepted || picked.paths.isEmpty()) {
+        enableGridEvents();
+        return;
+    }
+    programValues().lastAddFolder = picked.paths.size() == 1 ? GetFolder(picked.paths.first()) : picked.folder;
+    addPaths(picked.paths);
+    afterAdding();
+}
+
+void ManagerPanel::addFolder() {
+    if (!requirePlaylist(QStringLiteral("You must select a playlist to add mp3 files!"))) return;
+    const QString folder = BrowseFolder(this);
+    if (folder.isEmpty()) return;
+    programValues().lastAddFolder = folder;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString& n : names) paths << AddBackslash(folder) + n;
+    addPaths(paths);
+    afterAdding();
+}
+
+void ManagerPanel::importM3u() {
+    if (!requirePlaylist(QStringLiteral("You must select a playlist to import m3u playlist files!"))) return;
+    FilePickRequest request;
+    request.mode = FilePickRequest::Mode::OpenOne;
+    request.title = QStringLiteral("Choose Winamp Playlist File(*.m3u)");
+    request.filter = QStringLiteral("Winamp PlayList Files (*.M3U)|*.M3U");
+    request.startFolder = defaultMusicFolder();
+    const FilePickResult picked = PickFiles(request, this);
+    if (!picked.accepted || picked.paths.isEmpty()) {
+        enableGridEvents();
+        return;
+    }
+    gridEvents_ = false;
+    // The window stays responsive during the import; a playlist click waits until the rows
+    // have been written to the playlist they belong to.
+    QStringList entries;
+    ReadM3u(picked.paths.first(), entries);
+    for (const QString& path : entries) {
+        addRow(path);
+        QApplication::processEvents();
+    }
+    rewritePlaylist();
+    afterAdding();
+}
+
+void ManagerPanel::newPlaylist() {
+    frmAddProject dialog(window());
+    dialog.exec();
+    const QString remembered = selectedPlaylist();
+    const bool wasEmpty = listProject->count() == 0;
+    {
+        const QSignalBlocker block(listProject);
+        listProject->clear();
+        listProject->addItems(PlaylistNames());
+    }
+    if (wasEmpty) {
+        if (listProject->count() > 0) selectPlaylistRow(0);
+        return;
+    }
+    const QList<QListWidgetItem*> found = listProject->findItems(remembered, Qt::MatchExactly);
+    selectPlaylistRow(found.isEmpty() ? (listProject->count() > 0 ? 0 : -1) : listProject->row(found.first()));
+}
+
+void ManagerPanel::deletePlaylist() {
+    const QString name = selectedPlaylist();
+    if (listProject->count() == 0 || name.isEmpty()) {
+        inform(QStringLiteral("Please select a playlist name to delete!"), PromptIcon::Critical, kTitle);
+        return;
+    }
+    if (ask(QStringLiteral("Really want to delete the playlist: ") + name, PromptIcon::Information,
+            PromptButtons::YesNo, kTitle) != PromptAnswer::Yes) {
+        return;
+    }
+    stopPlayback();
+    DeletePlaylist(name);
+    const int row = listProject->currentRow();
+    {
+        const QSignalBlocker block(listProject);
+        delete listProject->takeItem(row);
+    }
+    if (listProject->count() == 0) {
+        gridmp3manage->Clear();
+        loadedName_.clear();
+        clearInfoPanel();
+        return;
+    }
+    selectPlaylistRow(row < listProject->count() ? row : listProject->count() - 1);
+}
+
+void ManagerPanel::renamePlaylist() {
+    const QString name = selectedPlaylist();
+    if (listProject->count() == 0 || name.isEmpty()) {
+        inform(QStringLiteral("Please select a playlist name to rename!"), PromptIcon::Critical, kTitle);
+        return;
+    }
+    frmProjectRename dialog(name, window());
+    if (dialog.exec() != QDialog::Accepted) return;
+    stopPlayback();
+    RenamePlaylist(name, dialog.newName());  // a clash with another playlist changes nothing
+    const int row = listProject->currentRow();
+    {
+        const QSignalBlocker block(listProject);
+        listProject->clear();
+        listProject->addItems(PlaylistNames());
+    }
+    if (listProject->count() > 0) selectPlaylistRow(qMin(row, listProject->count() - 1));
+}
+
+void ManagerPanel::removeEntry() {
+    const int s = gridmp3manage->SelectedRow();
+    if (gridmp3manage->Rows() == 0 || s == 0) {
+        inform(QStringLiteral("You must select a mp3 file to delete!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    if (!gridEvents_) return;
+    gridmp3manage->RemoveRow(s);
+    if (gridmp3manage->Rows() >= s) {
+        gridmp3manage->setSelectedRow(s);
+    } else if (gridmp3manage->Rows() > 0) {
+        gridmp3manage->setSelectedRow(1);
+    }
+    selectionChanged();
+    rewritePlaylist();
+}
+
+void ManagerPanel::clearPlaylist() {
+    if (!gridEvents_) return;
+    if (ask(QStringLiteral("Really want to clear all the mp3 files in the playlist?"), PromptIcon::Information,
+            PromptButtons::YesNo, kTitle) != PromptAnswer::Yes) {
+        return;
+    }
+    stopPlayback();
+    gridmp3manage->Clear();
+    clearInfoPanel();
+    rewritePlaylist();
+}
+
+void ManagerPanel::moveEntry(int step) {
+    if (!gridEvents_) return;
+    const int s = gridmp3manage->SelectedRow();
+    const int rows = gridmp3manage->Rows();
+    if (rows == 0 || s == 0) return;
+    const int target = qBound(1, s + step, rows);
+    const QString movedPath = gridmp3manage->CellText(s, ColPath);
+    const QString otherPath = gridmp3manage->CellText(target, ColPath);
+    const QStringList moved = gridmp3manage->RowCells(s);
+    const QStringList other = gridmp3manage->RowCells(target);
+    for (int c = ColArtistTitle; c <= ColPath; ++c) {
+        gridmp3manage->setCellText(target, c, moved[c - 1]);
+        gridmp3manage->setCellText(s, c, other[c - 1]);
+    }
+    gridmp3manage->setCellText(target, ColFileName, GetFileName(movedPath));
+    gridmp3manage->setCellText(s, ColFileName, GetFileName(otherPath));
+    gridmp3manage->setRowKey(target, movedPath);
+    gridmp3manage->setRowKey(s, otherPath);
+    gridmp3manage->setSelectedRow(target);
+    selectionChanged();
+    rewritePlaylist();
+}
+
+void ManagerPanel::selectionChanged() {
+    stopPlayback();
+    if (!gridEvents_) return;
+    const int row = gridmp3manage->SelectedRow();
+    if (row > 0) {
+        showFile(gridmp3manage->CellText(row, ColPath));
+    } else {
+        clearInfoPanel();
+    }
+}
+
+void ManagerPanel::clearInfoPanel() {
+    for (QLabel* l : {labelFileName, labelFileSize, labelTotalTime, labelStream, labelTitle, labelYear, labelGenre,
+                      labelArtist, labelAlbum, labelComment, labelPlayTimer}) {
+        l->clear();
+    }
+}
+
+void ManagerPanel::showFile(const QString& path) {
+    clearInfoPanel();
+    const ManagerInfo m = BuildManagerInfo(info_, path);
+    labelFileName->setText(m.fileName);
+    labelFileSize->setText(m.fileSize);
+    QPalette pal = labelComment->palette();
+    pal.setColor(QPalette::WindowText, m.valid ? QColor(128, 128, 128) : QColor(255, 0, 0));
+    labelComment->setPalette(pal);
+    labelComment->setText(m.comment);
+    if (!m.valid) return;
+    labelTotalTime->setText(m.totalTime);
+    labelStream->setText(m.streamLine);
+    labelTitle->setText(m.title);
+    labelYear->setText(m.year);
+    labelGenre->setText(m.genre);
+    labelArtist->setText(m.artist);
+    labelAlbum->setText(m.album);
+}
+
+void ManagerPanel::play() {
+    if (gridmp3manage->Rows() == 0 || gridmp3manage->SelectedRow() == 0) {
+        inform(QStringLiteral("You must select a mp3 file to play!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    // Playing arrives with the player control.
+}
+
+void ManagerPanel::stopPlayback() {
+    // Nothing plays until the player control is part of the program.
+}
+
+void ManagerPanel::tagEdit() {
+    const int row = gridmp3manage->SelectedRow();
+    if (gridmp3manage->Rows() == 0 || row == 0) {
+        inform(QStringLiteral("You must select a mp3 file to edit!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    stopPlayback();
+    if (!openTagEditor) return;
+    openTagEditor(window(), gridmp3manage->CellText(row, ColPath));
+    // Saved or cancelled alike: show the file again and its row's tag as now stored.
+    selectionChanged();
+    info_.setFileName(gridmp3manage->CellText(row, ColPath));
+    info_.ReadTag();
+    gridmp3manage->setCellText(row, ColArtistTitle, ArtistTitle(info_, false));
+}
+
+void ManagerPanel::renameFiles() {
+    stopPlayback();
+    if (openRenamer) openRenamer(window());
+}
+
+}  // namespace sonivex

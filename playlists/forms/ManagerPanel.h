@@ -1,0 +1,113 @@
+// The MP3 manager tab: the playlist list, the information panel, the grid of the selected
+// playlist's entries and the buttons that change it. Playback arrives with the player; until
+// then Play only checks its selection.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "TabPanel.h"
+#include "cMP3Info.h"
+
+class QLabel;
+class QListWidget;
+
+namespace sonivex {
+
+class PictureButton;
+class vbalGrid;
+
+class ManagerPanel final : public TabPanel {
+    Q_OBJECT
+public:
+    explicit ManagerPanel(QWidget* parent = nullptr);
+
+    // Grid columns.
+    enum Column { ColFileName = 1, ColArtistTitle = 2, ColTime = 3, ColPath = 4 };
+
+    // A popup-menu item of the main window ("AddProject" / "AddMp3" and the item caption).
+    void menuItemChosen(const QString& menu, const QString& item);
+
+    // Playlist operations.
+    void refreshPlaylistNames();
+    void loadPlaylist();  // what a click on the playlist list does
+    void addFiles();
+    void addFolder();
+    void importM3u();
+    void newPlaylist();
+    void deletePlaylist();
+    void renamePlaylist();
+    void removeEntry();
+    void clearPlaylist();
+    void moveEntry(int step);  // -1 up, +1 down
+    // Row operations.
+    void addRow(const QString& path);
+    void rewritePlaylist();
+    // Selection-changed handling: stop playback, then show the selected row's file.
+    void selectionChanged();
+    void clearInfoPanel();
+    void showFile(const QString& path);
+    // Buttons.
+    void play();
+    void tagEdit();
+    void renameFiles();
+
+    void stopPlayback() override;
+
+    // The playlist the grid's rows belong to ("" when none is loaded).
+    QString loadedPlaylist() const { return loadedName_; }
+    QString selectedPlaylist() const;
+    QStringList gridPaths() const;
+    bool gridEventsEnabled() const { return gridEvents_; }
+
+    // The tag editor and the batch renamer, installed by their owners; each opens its window
+    // modally over `owner`.
+    std::function<void(QWidget* owner, const QString& path)> openTagEditor;
+    std::function<void(QWidget* owner)> openRenamer;
+
+    QListWidget* listProject = nullptr;
+    vbalGrid* gridmp3manage = nullptr;
+    PictureButton* cmdProject = nullptr;  // "Playlists"
+    PictureButton* cmdAdd = nullptr;
+    PictureButton* cmdDelete = nullptr;
+    PictureButton* cmdClear = nullptr;
+    PictureButton* cmdRename = nullptr;
+    PictureButton* cmdTagEdit = nullptr;
+    PictureButton* cmdUp = nullptr;
+    PictureButton* cmdDown = nullptr;
+    PictureButton* cmdPlay = nullptr;
+    PictureButton* cmdStop = nullptr;
+
+    // Information panel values.
+    QLabel* labelFileName = nullptr;
+    QLabel* labelFileSize = nullptr;
+    QLabel* labelTotalTime = nullptr;
+    QLabel* labelStream = nullptr;
+    QLabel* labelTitle = nullptr;
+    QLabel* labelYear = nullptr;
+    QLabel* labelGenre = nullptr;
+    QLabel* labelArtist = nullptr;
+    QLabel* labelAlbum = nullptr;
+    QLabel* labelComment = nullptr;
+    QLabel* labelPlayTimer = nullptr;
+
+signals:
+    // The "Playlists" or "Add" button was pressed: open that popup menu at the cursor.
+    void popupRequested(const QString& menu);
+
+private:
+    bool requirePlaylist(const QString& message);
+    void addPaths(const QStringList& paths);
+    void afterAdding();
+    void enableGridEvents();
+    void selectPlaylistRow(int row);
+    QLabel* addHeading(const QString& text, int x, int y, int w);
+    QLabel* addValue(int x, int y, int w);
+
+    cMP3Info info_;
+    bool gridEvents_ = true;
+    bool pendingClick_ = false;
+    QString loadedName_;
+};
+
+}  // namespace sonivex

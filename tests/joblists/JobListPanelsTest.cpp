@@ -1,0 +1,383 @@
+// The convert, split and join tabs driven offscreen with scripted prompts and file pickers;
+// the convert tab runs a real conversion of two files.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "AudioFixtures.h"
+#include "BrowseFolder.h"
+#include "FilePicker.h"
+#include "JobListPanels.h"
+#include "ModalDriver.h"
+#include "PictureButton.h"
+#include "PlaylistDialogs.h"
+#include "PlaylistStore.h"
+#include "Registry.h"
+#include "ScriptedPrompt.h"
+#include "Settings.h"
+#include "cMP3Info.h"
+#include "frmConvertStatus.h"
+#include "vbalGrid.h"
+
+using namespace sonivex;
+using sonivex::test::ScriptedPrompt;
+using sonivex::test::whenModalOpens;
+
+namespace {
+
+struct Media {
+    QTemporaryDir dir;
+    QString mp3, mp3b, wav, junk;
+    bool ok = false;
+    Media() {
+        mp3 = dir.filePath(QStringLiteral("Song.mp3"));
+        mp3b = dir.filePath(QStringLiteral("Other.mp3"));
+        wav = dir.filePath(QStringLiteral("Take.wav"));
+        junk = dir.filePath(QStringLiteral("junk.mp3"));
+        ok = test::makeMp3(mp3, 2.0, QStringLiteral("T"), QStringLiteral("A")) && test::makeMp3(mp3b, 3.0);
+        test::writeToneWav(wav, 1.5);
+        test::writeFile(junk, "not audio");
+    }
+};
+
+Media& media() {
+    static Media m;
+    return m;
+}
+
+class JobTabs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        programValues() = ProgramValues{};
+        programValues().convertOutputFolder = out.path();
+        programValues().splitOutputFolder = out.path();
+        programValues().joinOutputFile = out.filePath(QStringLiteral("output.mp3"));
+        programValues().lastAddFolder = QStringLiteral("/");
+    }
+    void TearDown() override {
+        SetFilePickHandler({});
+        SetBrowseFolderHandler({});
+    }
+    static void pick(const QStringList& paths, FilePickRequest* seen = nullptr) {
+        SetFilePickHandler([paths, seen](const FilePickRequest& r) {
+            if (seen) *seen = r;
+            FilePickResult res;
+            res.accepted = !paths.isEmpty();
+            res.paths = paths;
+            if (!paths.isEmpty()) res.folder = paths.first().section(QLatin1Char('/'), 0, -2);
+            return res;
+        });
+    }
+    static QStringList column(vbalGrid* g, int c) {
+        QStringList cells;
+        for (int r = 1; r <= g->Rows(); ++r) cells << g->CellText(r, c);
+        return cells;
+    }
+    QTemporaryDir out;
+};
+
+void expectColumns(vbalGrid* g, const QStringList& headers, const QList<int>& widths, int visible) {
+    ASSERT_EQ(g->Columns(), headers.size());
+    for (int c = 1; c <= headers.size(); ++c) {
+        EXPECT_EQ(g->horizontalHeaderItem(c - 1)->text(), headers[c - 1]);
+        EXPECT_EQ(g->ColumnHidden(c), c > visible) << c;
+        if (c <= visible) EXPECT_EQ(g->columnWidth(c - 1), widths[c - 1]) << c;
+    }
+}
+
+}  // namespace
+
+TEST_F(JobTabs, SetUpOfTheThreeTabs) {
+    ConvertPanel convert;
+    SplitPanel split;
+    JoinPanel join;
+    expectColumns(convert.grid, {"Source File", "Destination File", "Convert", "SourcePath", "DesPath"}, {140, 140, 90}, 3);
+    expectColumns(split.grid, {"Source File", "Convert", "Start Time", "End Time", "SourcePath", "DesPath"}, {130, 80, 80, 80}, 4);
+    expectColumns(join.grid, {"Source File", "Combine To", "Time", "SourcePath"}, {160, 120, 80}, 3);
+    for (JobListPanel* p : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
+        EXPECT_TRUE(p->IsPressed(0));
+        EXPECT_FALSE(p->IsPressed(1));
+        EXPECT_TRUE(p->cmdFormat[0]->isShownDown());
+        EXPECT_FALSE(p->checkWriteTags->isChecked());
+        EXPECT_TRUE(p->checkOverwrite->isChecked());
+        EXPECT_EQ(p->labelInfo->text(),
+                  "MPEG Version: MPEG1\nChannel Mode: Joint Stereo\nSample Rate: 44100Hz\nEncode Method: CBR\nBit Rate: 128Kbps");
+        EXPECT_EQ(p->grid->Rows(), 0);
+    }
+    EXPECT_EQ(convert.txtOutput->text(), out.path());
+    EXPECT_EQ(split.txtOutput->text(), out.path());
+    // The join tab's set-up rewrites the output file with the format's extension.
+    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.MP3"));
+    EXPECT_EQ(programValues().joinOutputFile, out.filePath("output.MP3"));
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:00");
+    EXPECT_EQ(split.labelPlayTimer->text(), "00:00");
+    EXPECT_TRUE(split.labelPlayTimer->isHidden());
+}
+
+TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
+    ConvertPanel convert;
+    ScriptedPrompt prompt;
+    FilePickRequest seen;
+    pick({media().mp3, media().wav, media().dir.filePath("x.ogg")}, &seen);
+    convert.cmdAddFile->click();
+    EXPECT_EQ(seen.filter, "Music Files(*.MP3;*.WAV)|*.WAV;*.MP3|MP3 Files (*.MP3)|*.MP3|Wave Files(*.WAV)|*.WAV");
+    EXPECT_EQ(seen.startFolder, "/");
+    EXPECT_EQ(programValues().lastAddFolder, media().dir.path());
+    vbalGrid* g = convert.grid;
+    ASSERT_EQ(g->Rows(), 2);  // the .ogg is skipped without a message
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.WAV", "MP3->WAV", media().mp3, out.filePath("Song.WAV")}));
+    EXPECT_EQ(g->RowCells(2), (QStringList{"Take.wav", "Take.MP3", "WAV->MP3", media().wav, out.filePath("Take.MP3")}));
+    EXPECT_EQ(g->RowKey(2), media().wav);
+    EXPECT_TRUE(prompt.asked.isEmpty());
+
+    // The folder button moves every destination.
+    SetBrowseFolderHandler([] { return QStringLiteral("/elsewhere"); });
+    convert.cmdOutputSelect->click();
+    EXPECT_EQ(convert.txtOutput->text(), "/elsewhere");
+    EXPECT_EQ(programValues().convertOutputFolder, "/elsewhere");
+    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.WAV", "/elsewhere/Take.MP3"}));
+    SetBrowseFolderHandler([] { return QString(); });  // cancelled: nothing changes
+    convert.cmdOutputSelect->click();
+    EXPECT_EQ(convert.txtOutput->text(), "/elsewhere");
+
+    // "Wave" changes only the summary: rows keep their types.
+    convert.pressFormat(1);
+    EXPECT_EQ(convert.labelInfo->text(), kWaveOutputInfo);
+    EXPECT_TRUE(convert.cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(convert.checkWriteTags->isHidden());
+    EXPECT_EQ(column(g, ConvertCol::Type), (QStringList{"MP3->WAV", "WAV->MP3"}));
+    convert.pressFormat(0);
+    EXPECT_FALSE(convert.checkWriteTags->isHidden());
+
+    // Delete: nothing selected, then the selection rules.
+    g->setSelectedRow(0);
+    convert.deleteRow();
+    EXPECT_EQ(prompt.texts().last(), "You must select a music file to delete!");
+    convert.addRow(media().mp3b);
+    g->setSelectedRow(3);
+    convert.deleteRow();  // the last of three: row 1
+    EXPECT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->SelectedRow(), 1);
+    convert.addRow(media().mp3b);
+    g->setSelectedRow(2);
+    convert.deleteRow();  // row 2 of three: the new row 2
+    EXPECT_EQ(g->SelectedRow(), 2);
+    EXPECT_EQ(column(g, ConvertCol::Source), (QStringList{"Song.mp3", "Other.mp3"}));
+
+    prompt.answer(PromptAnswer::No).answer(PromptAnswer::Yes);
+    convert.clearRows();
+    EXPECT_EQ(g->Rows(), 2);
+    convert.clearRows();
+    EXPECT_EQ(g->Rows(), 0);
+    EXPECT_EQ(g->Columns(), 5);
+    EXPECT_EQ(prompt.texts().last(), "Really want to clear all the files in converting list?");
+}
+
+TEST_F(JobTabs, StartChecksOfTheThreeTabs) {
+    ConvertPanel convert;
+    SplitPanel split;
+    JoinPanel join;
+    ScriptedPrompt prompt;
+    int windows = 0;
+    convert.openJobWindow = [&](QWidget*) { ++windows; };
+    convert.start();
+    split.start();
+    join.start();
+    for (JobListPanel* p : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
+        p->addRow(media().mp3);
+        p->txtOutput->setText(QStringLiteral("   "));
+        p->cmdStart->click();
+    }
+    EXPECT_EQ(prompt.texts(), (QStringList{"Please add music files to convert!", "Please add MP3 files to cut!",
+                                           "Please add MP3 files to combine!", "output directory can not be empty!",
+                                           "output directory can not be empty!", "output directory can not be empty!"}));
+    EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Information);
+    EXPECT_EQ(prompt.asked[3].icon, PromptIcon::Critical);
+    for (const PromptRequest& r : prompt.asked) EXPECT_EQ(r.title, "Sonivex");
+    EXPECT_EQ(windows, 0);
+
+    // Past the checks: the trimmed box becomes the output folder and moves every destination.
+    convert.txtOutput->setText(QStringLiteral("  /new/out  "));
+    convert.start();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(programValues().convertOutputFolder, "/new/out");
+    EXPECT_EQ(convert.grid->CellText(1, ConvertCol::DesPath), "/new/out/Song.WAV");
+    split.txtOutput->setText(QStringLiteral(" /cut "));
+    split.start();
+    EXPECT_EQ(programValues().splitOutputFolder, "/cut");
+    EXPECT_EQ(split.grid->CellText(1, CutCol::DesPath), "/cut/Song.MP3");
+    join.txtOutput->setText(QStringLiteral(" /j/joined "));
+    join.start();
+    EXPECT_EQ(programValues().joinOutputFile, "/j/joined.MP3");
+    EXPECT_EQ(join.txtOutput->text(), "/j/joined.MP3");
+    EXPECT_EQ(prompt.asked.size(), 6);
+}
+
+TEST_F(JobTabs, SplitRowsFollowTheFormatButton) {
+    SplitPanel split;
+    FilePickRequest seen;
+    pick({media().mp3, media().junk}, &seen);
+    split.addFiles();
+    EXPECT_EQ(seen.filter, "MP3 Files (*.MP3)|*.MP3");
+    vbalGrid* g = split.grid;
+    ASSERT_EQ(g->Rows(), 2);
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "MP3->MP3", "00:00:00", "00:02:00", media().mp3, out.filePath("Song.MP3")}));
+    // A file without a frame header gets the zero end time.
+    EXPECT_EQ(g->RowCells(2), (QStringList{"junk.mp3", "MP3->MP3", "00:00:00", "00:00:00", media().junk, out.filePath("junk.MP3")}));
+    split.pressFormat(1);
+    EXPECT_EQ(column(g, CutCol::Type), (QStringList{"MP3->WAV", "MP3->WAV"}));
+    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{out.filePath("Song.WAV"), out.filePath("junk.WAV")}));
+    EXPECT_TRUE(split.cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(split.checkWriteTags->isHidden());
+    EXPECT_FALSE(split.labelInfo->isHidden());
+    // New rows take the pressed button's type.
+    split.addRow(media().mp3b);
+    EXPECT_EQ(g->RowCells(3)[CutCol::Type - 1], "MP3->WAV");
+    EXPECT_EQ(g->CellText(3, CutCol::DesPath), out.filePath("Other.WAV"));
+    SetBrowseFolderHandler([] { return QStringLiteral("/x"); });
+    split.selectOutputFolder();
+    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{"/x/Song.WAV", "/x/junk.WAV", "/x/Other.WAV"}));
+}
+
+TEST_F(JobTabs, JoinRowsTotalsAndOrder) {
+    JoinPanel join;
+    join.addRow(media().mp3);
+    join.addRow(media().mp3b);
+    join.addRow(media().junk);
+    vbalGrid* g = join.grid;
+    EXPECT_EQ(column(g, CombineCol::Time), (QStringList{"00:02", "00:03", "00:00"}));
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:05");
+
+    // Up on row 1 and Down on the last row change nothing.
+    g->setSelectedRow(1);
+    join.cmdCombineUp->click();
+    g->setSelectedRow(3);
+    join.cmdCombineDown->click();
+    EXPECT_EQ(column(g, CombineCol::Source), (QStringList{"Song.mp3", "Other.mp3", "junk.mp3"}));
+    // Up moves the row and follows it; the total stays.
+    g->setSelectedRow(2);
+    join.moveRow(-1);
+    EXPECT_EQ(column(g, CombineCol::Source), (QStringList{"Other.mp3", "Song.mp3", "junk.mp3"}));
+    EXPECT_EQ(column(g, CombineCol::SourcePath), (QStringList{media().mp3b, media().mp3, media().junk}));
+    EXPECT_EQ(column(g, CombineCol::Time), (QStringList{"00:03", "00:02", "00:00"}));
+    EXPECT_EQ(g->RowKey(1), media().mp3b);
+    EXPECT_EQ(g->SelectedRow(), 1);
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:05");
+
+    // Wave turns every row and the output file; the write-tags box stays visible on this tab.
+    join.pressFormat(1);
+    EXPECT_EQ(column(g, CombineCol::Type), (QStringList{"MP3->WAV", "MP3->WAV", "MP3->WAV"}));
+    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.WAV"));
+    EXPECT_FALSE(join.checkWriteTags->isHidden());
+    EXPECT_TRUE(join.cmdEncodingSettings->isHidden());
+
+    // The output file picker: a name without an extension gets the format's.
+    FilePickRequest seen;
+    pick({QStringLiteral("/out/joined")}, &seen);
+    join.cmdOutputSelect->click();
+    EXPECT_EQ(seen.title, "Choose Output File");
+    EXPECT_EQ(seen.filter, "Wave Files (*.WAV)|*.WAV");
+    EXPECT_EQ(seen.mode, FilePickRequest::Mode::SaveName);
+    EXPECT_EQ(seen.startFolder, out.path());
+    EXPECT_EQ(join.txtOutput->text(), "/out/joined.WAV");
+    pick({QStringLiteral("/out/keep.mp3")});
+    join.selectOutputFile();
+    EXPECT_EQ(programValues().joinOutputFile, "/out/keep.mp3");
+
+    ScriptedPrompt prompt;
+    g->setSelectedRow(2);
+    join.deleteRow();
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:03");
+    prompt.answer(PromptAnswer::Yes);
+    join.clearRows();
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:00");
+    EXPECT_EQ(prompt.texts(), QStringList{"Really want to clear all the files in combining list?"});
+    join.deleteRow();
+    EXPECT_EQ(prompt.texts().last(), "You must select a MP3 file to delete!");
+}
+
+TEST_F(JobTabs, AddPlaylistReadsTheChosenPlaylist) {
+    QDir(PlaylistFolder()).removeRecursively();
+    EnsurePlaylistFolder();
+    ASSERT_EQ(WritePlaylist(QStringLiteral("mix"), {media().mp3, media().wav, media().junk}), QString());
+    ASSERT_EQ(WritePlaylist(QStringLiteral("other"), {media().mp3b}), QString());
+    ConvertPanel convert;
+    JoinPanel join;
+    whenModalOpens([](QDialog* d) {
+        auto* dialog = qobject_cast<frmSelectProject*>(d);
+        ASSERT_NE(dialog, nullptr);
+        dialog->listProjects->setCurrentRow(0);
+        dialog->cmdOK->click();
+    });
+    convert.cmdAddProject->click();
+    // The convert tab takes the MP3 and the WAV; junk.mp3 has an MP3 name and is taken too.
+    EXPECT_EQ(column(convert.grid, ConvertCol::SourcePath), (QStringList{media().mp3, media().wav, media().junk}));
+    whenModalOpens([](QDialog* d) { qobject_cast<frmSelectProject*>(d)->cmdCancel->click(); });
+    join.addPlaylist();
+    EXPECT_EQ(join.grid->Rows(), 0);
+}
+
+TEST_F(JobTabs, EncodingSettingsOkRebuildsTheSummary) {
+    SplitPanel split;
+    split.pressFormat(1);
+    split.runEncodingDialog = [](QWidget*) {
+        Registry::CreateKey(kSettingsKey);
+        Registry::WriteText(kSettingsKey, QStringLiteral("BitrateMethod"), QStringLiteral("CBR"));
+        Registry::WriteText(kSettingsKey, QStringLiteral("CBRBitrate"), QStringLiteral("192"));
+        return true;
+    };
+    split.openEncodingSettings();
+    EXPECT_TRUE(split.labelInfo->text().endsWith("Bit Rate: 192Kbps")) << split.labelInfo->text().toStdString();
+    EXPECT_FALSE(split.cmdEncodingSettings->isHidden());
+    // Cancelled: the summary stays as it was.
+    split.pressFormat(1);
+    split.runEncodingDialog = [](QWidget*) { return false; };
+    split.openEncodingSettings();
+    EXPECT_EQ(split.labelInfo->text(), kWaveOutputInfo);
+    Registry::WriteText(kSettingsKey, QStringLiteral("CBRBitrate"), QStringLiteral("128"));
+}
+
+// Start on the convert tab opens the convert job window, which writes both files.
+TEST_F(JobTabs, ConvertStartRunsTheJobEndToEnd) {
+    ConvertPanel convert;
+    pick({media().mp3, media().wav});
+    convert.addFiles();
+    const QString dest = out.filePath(QStringLiteral("converted"));
+    convert.txtOutput->setText(dest);
+    bool sawWindow = false;
+    QString status;
+    whenModalOpens([&](QDialog* d) {
+        auto* job = qobject_cast<frmConvertStatus*>(d);
+        ASSERT_NE(job, nullptr);
+        sawWindow = true;
+        job->cmdStart->click();  // runs the job to its end
+        EXPECT_TRUE(job->result().allSucceeded());
+        status = job->labelStatus->text();
+        job->cmdCancel->click();  // now the OK button: closes the window
+    });
+    ScriptedPrompt prompt;
+    convert.start();
+    ASSERT_TRUE(sawWindow);
+    EXPECT_EQ(status, "Finish Converting!");
+    const QString wavOut = dest + QStringLiteral("/Song.WAV");
+    const QString mp3Out = dest + QStringLiteral("/Take.MP3");
+    const QByteArray wav = test::fileBytes(wavOut);
+    ASSERT_GT(wav.size(), 44);
+    EXPECT_TRUE(wav.startsWith("RIFF"));
+    // About two seconds of 16-bit stereo 44.1 kHz audio.
+    EXPECT_NEAR((wav.size() - 44) / (44100.0 * 4), 2.0, 0.2);
+    cMP3Info info;
+    info.setFileName(mp3Out);
+    info.ReadMP3Header();
+    EXPECT_TRUE(info.ValidHeader());
+    EXPECT_EQ(info.Bitrate(), 128);
+}

@@ -1,0 +1,165 @@
+#include "vbalGrid.h"
+
+#include <QHeaderView>
+
+namespace sonivex {
+
+namespace {
+constexpr int kKeyRole = Qt::UserRole + 1;
+}
+
+vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setShowGrid(true);
+    setCornerButtonEnabled(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(9);
+    setFont(f);
+    horizontalHeader()->setFont(f);
+    // Grid lines in light grey, white text on the selected row, a flat header.
+    setStyleSheet(QStringLiteral(
+        "QTableWidget { gridline-color: rgb(192,192,192); background: white; }"
+        "QTableWidget::item:selected { color: white; background: rgb(49,106,197); }"
+        "QHeaderView::section { background: rgb(236,236,236); border: none;"
+        " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
+        " padding: 1px 4px; }"));
+    connect(this, &QTableWidget::itemSelectionChanged, this, &vbalGrid::onSelectionChanged);
+}
+
+void vbalGrid::AddColumn(const QString& key, const QString& header, int width, Qt::Alignment alignment,
+                         bool hidden) {
+    const int c = columnCount();
+    insertColumn(c);
+    auto* h = new QTableWidgetItem(header);
+    h->setTextAlignment(alignment | Qt::AlignVCenter);
+    setHorizontalHeaderItem(c, h);
+    columnKeys_.append(key);
+    cellAlignment_.append(Qt::AlignLeft);
+    if (hidden) {
+        setColumnHidden(c, true);
+    } else {
+        setColumnWidth(c, width);
+    }
+}
+
+void vbalGrid::ClearColumns() {
+    Clear();
+    setColumnCount(0);
+    columnKeys_.clear();
+    cellAlignment_.clear();
+}
+
+QString vbalGrid::ColumnKey(int column) const {
+    return column >= 1 && column <= columnKeys_.size() ? columnKeys_[column - 1] : QString();
+}
+
+void vbalGrid::setColumnCellAlignment(int column, Qt::Alignment alignment) {
+    if (column >= 1 && column <= cellAlignment_.size()) cellAlignment_[column - 1] = alignment;
+}
+
+int vbalGrid::AddRow(const QString& key) {
+    ++programmatic_;
+    const int r = rowCount();
+    insertRow(r);
+    for (int c = 0; c < columnCount(); ++c) {
+        auto* item = new QTableWidgetItem;
+        item->setTextAlignment(cellAlignment_.value(c, Qt::AlignLeft) | Qt::AlignVCenter);
+        if (c == 0) item->setData(kKeyRole, key);
+        setItem(r, c, item);
+    }
+    --programmatic_;
+    return r + 1;
+}
+
+int vbalGrid::AddRow(const QString& key, const QStringList& cells) {
+    const int r = AddRow(key);
+    for (int c = 0; c < cells.size() && c < columnCount(); ++c) setCellText(r, c + 1, cells[c]);
+    return r;
+}
+
+void vbalGrid::RemoveRow(int row) {
+    if (row < 1 || row > rowCount()) return;
+    ++programmatic_;
+    removeRow(row - 1);
+    lastReported_ = SelectedRow();
+    --programmatic_;
+}
+
+void vbalGrid::Clear() {
+    ++programmatic_;
+    clearSelection();
+    setRowCount(0);
+    lastReported_ = 0;
+    --programmatic_;
+}
+
+QString vbalGrid::RowKey(int row) const {
+    const QTableWidgetItem* it = (row >= 1 && row <= rowCount() && columnCount() > 0) ? item(row - 1, 0) : nullptr;
+    return it ? it->data(kKeyRole).toString() : QString();
+}
+
+void vbalGrid::setRowKey(int row, const QString& key) {
+    if (QTableWidgetItem* it = (row >= 1 && row <= rowCount() && columnCount() > 0) ? item(row - 1, 0) : nullptr) {
+        it->setData(kKeyRole, key);
+    }
+}
+
+QString vbalGrid::CellText(int row, int column) const {
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return QString();
+    const QTableWidgetItem* it = item(row - 1, column - 1);
+    return it ? it->text() : QString();
+}
+
+void vbalGrid::setCellText(int row, int column, const QString& text) {
+    if (row < 1 || row > rowCount() || column < 1 || column > columnCount()) return;
+    QTableWidgetItem* it = item(row - 1, column - 1);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setTextAlignment(cellAlignment_.value(column - 1, Qt::AlignLeft) | Qt::AlignVCenter);
+        setItem(row - 1, column - 1, it);
+    }
+    it->setText(text);
+}
+
+QStringList vbalGrid::RowCells(int row) const {
+    QStringList cells;
+    for (int c = 1; c <= columnCount(); ++c) cells << CellText(row, c);
+    return cells;
+}
+
+int vbalGrid::SelectedRow() const {
+    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+    if (ranges.isEmpty()) return 0;
+    return ranges.first().topRow() + 1;
+}
+
+void vbalGrid::setSelectedRow(int row) {
+    ++programmatic_;
+    if (row < 1 || row > rowCount()) {
+        clearSelection();
+        setCurrentItem(nullptr);
+    } else {
+        setCurrentCell(row - 1, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollToItem(item(row - 1, 0));
+    }
+    lastReported_ = SelectedRow();
+    --programmatic_;
+}
+
+void vbalGrid::onSelectionChanged() {
+    if (programmatic_ > 0) return;
+    const int row = SelectedRow();
+    if (row == lastReported_) return;
+    lastReported_ = row;
+    emit rowSelected(row);
+}
+
+}  // namespace sonivex

@@ -1,0 +1,58 @@
+// The list grid of the manager tab and the job lists: rows of text cells addressed by row and
+// column (both from 1), columns with a header, width, alignment and a hidden flag, a key per
+// row, whole-row selection of at most one row (0 = none). Selecting a row from the program
+// does not raise rowSelected; only the user's clicks and keys do.
+#pragma once
+#include <QStringList>
+#include <QTableWidget>
+
+namespace sonivex {
+
+class vbalGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit vbalGrid(QWidget* parent = nullptr);
+
+    // Columns. `alignment` is the header's; cells take their own with setCellAlignment.
+    void AddColumn(const QString& key, const QString& header, int width,
+                   Qt::Alignment alignment = Qt::AlignLeft, bool hidden = false);
+    void ClearColumns();
+    int Columns() const { return columnCount(); }
+    QString ColumnKey(int column) const;
+    bool ColumnHidden(int column) const { return isColumnHidden(column - 1); }
+    // Alignment given to new cells of a column (the header's alignment stays as added).
+    void setColumnCellAlignment(int column, Qt::Alignment alignment);
+
+    // Rows.
+    int Rows() const { return rowCount(); }
+    // Appends a row with empty cells; returns its number.
+    int AddRow(const QString& key = QString());
+    // Appends a row filled from `cells` (missing cells stay empty); returns its number.
+    int AddRow(const QString& key, const QStringList& cells);
+    void RemoveRow(int row);
+    void Clear();  // all rows; the columns stay
+    QString RowKey(int row) const;
+    void setRowKey(int row, const QString& key);
+
+    QString CellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+    QStringList RowCells(int row) const;
+
+    // The selected row, 0 when none.
+    int SelectedRow() const;
+    // Selects `row` (0 clears the selection) without raising rowSelected.
+    void setSelectedRow(int row);
+
+signals:
+    // The user selected a row (click or keys); `row` is 0 when the selection was cleared.
+    void rowSelected(int row);
+
+private:
+    void onSelectionChanged();
+    QStringList columnKeys_;
+    QList<Qt::Alignment> cellAlignment_;
+    int programmatic_ = 0;
+    int lastReported_ = 0;
+};
+
+}  // namespace sonivex
