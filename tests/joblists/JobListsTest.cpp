@@ -100,6 +100,8 @@ TEST(StartChecks, EmptyListThenEmptyOutput) {
         const StartCheck check = CheckStart(c.tab, c.rows, QString::fromUtf8(c.output));
         EXPECT_EQ(check.message, c.message) << c.rows << c.output;
         EXPECT_EQ(check.ok(), QString::fromUtf8(c.message).isEmpty());
-        if (!check.ok()) EXPECT_EQ(check.icon, c.icon) << c.message;
+        if (!check.ok()) {
+            EXPECT_EQ(check.icon, c.icon) << c.message;
+        }
     }
 }
