@@ -36,29 +36,47 @@ bool refuseBadName(const QString& name) {
 
 }  // namespace
 
-frmAddProject::frmAddProject(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmAddProject"));
-    setWindowTitle(QStringLiteral("Add new playlist"));
+ConfirmDialog::ConfirmDialog(const QString& objectName, const QString& title, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(objectName);
+    setWindowTitle(title);
     setModal(true);
-    txtName = new QLineEdit(this);
-    listExisting = new QListWidget(this);
-    listExisting->addItems(PlaylistNames());
-    listExisting->setSelectionMode(QAbstractItemView::NoSelection);
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("New Playlist Name"), this));
-    layout->addWidget(txtName);
-    layout->addWidget(new QLabel(QStringLiteral("Existing Playlists"), this));
-    layout->addWidget(listExisting);
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (tryConfirm()) accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ConfirmDialog::finish(QVBoxLayout* layout, const QSize& size) {
+    layout->addLayout(buttonRow(cmdOK, cmdCancel));
     ApplyDefaultFont(this);
-    resize(300, 280);
+    resize(size);
+}
+
+void ConfirmDialog::closeEvent(QCloseEvent* event) {
+    if (tryConfirm()) {
+        event->accept();
+        QDialog::done(QDialog::Accepted);
+    } else {
+        event->ignore();
+    }
+}
+
+frmAddProject::frmAddProject(QWidget* parent)
+    : ConfirmDialog(QStringLiteral("frmAddProject"), QStringLiteral("Add new playlist"), parent) {
+    txtName = new QLineEdit(this);
+    listExisting = new QListWidget(this);
+    listExisting->addItems(PlaylistNames());
+    listExisting->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("New Playlist Name"), this));
+    layout->addWidget(txtName);
+    layout->addWidget(new QLabel(QStringLiteral("Existing Playlists"), this));
+    layout->addWidget(listExisting);
+    finish(layout, QSize(300, 280));
 }
 
 bool frmAddProject::tryConfirm() {
@@ -82,34 +100,14 @@ bool frmAddProject::tryConfirm() {
     return true;
 }
 
-void frmAddProject::closeEvent(QCloseEvent* event) {
-    if (tryConfirm()) {
-        setResult(QDialog::Accepted);
-        event->accept();
-        QDialog::done(QDialog::Accepted);
-    } else {
-        event->ignore();
-    }
-}
-
-frmProjectRename::frmProjectRename(const QString& current, QWidget* parent) : QDialog(parent), current_(current) {
-    setObjectName(QStringLiteral("frmProjectRename"));
-    setWindowTitle(QStringLiteral("Playlist Rename"));
-    setModal(true);
+frmProjectRename::frmProjectRename(const QString& current, QWidget* parent)
+    : ConfirmDialog(QStringLiteral("frmProjectRename"), QStringLiteral("Playlist Rename"), parent),
+      current_(current) {
     txtName = new QLineEdit(current, this);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Playlist Name"), this));
     layout->addWidget(txtName);
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        if (tryConfirm()) accept();
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    ApplyDefaultFont(this);
-    resize(280, 110);
+    finish(layout, QSize(280, 110));
 }
 
 bool frmProjectRename::tryConfirm() {
@@ -127,40 +125,18 @@ bool frmProjectRename::tryConfirm() {
     return true;
 }
 
-void frmProjectRename::closeEvent(QCloseEvent* event) {
-    if (tryConfirm()) {
-        event->accept();
-        QDialog::done(QDialog::Accepted);
-    } else {
-        event->ignore();
-    }
-}
-
-frmSelectProject::frmSelectProject(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("frmSelectProject"));
-    setWindowTitle(QStringLiteral("Select Playlist"));
-    setModal(true);
+frmSelectProject::frmSelectProject(QWidget* parent)
+    : ConfirmDialog(QStringLiteral("frmSelectProject"), QStringLiteral("Select Playlist"), parent) {
     listProjects = new QListWidget(this);
     listProjects->addItems(PlaylistNames());
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Select Playlist:"), this));
     layout->addWidget(listProjects);
-    layout->addLayout(buttonRow(cmdOK, cmdCancel));
-    cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, [this] {
-        if (tryConfirm()) accept();
-    });
+    finish(layout, QSize(260, 280));
     connect(listProjects, &QListWidget::itemDoubleClicked, this, [this] {
         if (tryConfirm()) accept();
     });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        chosen_.clear();
-        reject();
-    });
-    ApplyDefaultFont(this);
-    resize(260, 280);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { chosen_.clear(); });
 }
 
 bool frmSelectProject::tryConfirm() {
@@ -171,15 +147,6 @@ bool frmSelectProject::tryConfirm() {
     }
     chosen_ = item->text();
     return true;
-}
-
-void frmSelectProject::closeEvent(QCloseEvent* event) {
-    if (tryConfirm()) {
-        event->accept();
-        QDialog::done(QDialog::Accepted);
-    } else {
-        event->ignore();
-    }
 }
 
 QString ChoosePlaylist(QWidget* parent) {
