@@ -56,10 +56,7 @@ TEST_P(LayerIIIConformance, MatchesReference) {
     DecodeResult r = decodeFile(bit);
     ASSERT_TRUE(r.opened);
     EXPECT_EQ(r.lastCode, -514);
-    std::vector<uint8_t> refBytes = readFile(ref);
-    std::vector<int16_t> expected(refBytes.size() / 2);
-    for (size_t i = 0; i < expected.size(); ++i)
-        expected[i] = static_cast<int16_t>(refBytes[2 * i] | (refBytes[2 * i + 1] << 8));
+    const std::vector<int16_t> expected = readPcm(ref);
 
     const size_t frameValues = size_t(s.frameSamples) * s.channels;
     Comparison best = compare(r.pcm.data(), r.pcm.size(), expected.data(), expected.size());

@@ -19,6 +19,13 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<int16_t> readPcm(const std::string& path) {
+    const std::vector<uint8_t> bytes = readFile(path);
+    std::vector<int16_t> pcm(bytes.size() / 2);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return pcm;
+}
+
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -46,10 +53,7 @@ DecodeResult decodeFile(const std::string& input) {
     }
     WaveOutputClose();
     DeleteDecoder();
-    std::vector<uint8_t> bytes = readFile(out);
-    r.pcm.resize(bytes.size() / 2);
-    for (size_t i = 0; i < r.pcm.size(); ++i)
-        r.pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    r.pcm = readPcm(out);
     return r;
 }
 

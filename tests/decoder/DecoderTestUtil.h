@@ -8,6 +8,8 @@
 namespace quavex::test {
 
 std::vector<uint8_t> readFile(const std::string& path);
+// A file of 16-bit little-endian samples.
+std::vector<int16_t> readPcm(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string tempPath(const std::string& name);  // inside the test's temporary home
 

@@ -25,13 +25,6 @@ const Stream kStreams[] = {
     {"l2-fl14", 2, 1152}, {"l2-fl15", 2, 1152}, {"l2-fl16", 2, 1152}, {"l2-test32", 2, 1152},
 };
 
-std::vector<int16_t> readPcm(const std::string& path) {
-    const std::vector<uint8_t> bytes = readFile(path);
-    std::vector<int16_t> pcm(bytes.size() / 2);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    return pcm;
-}
-
 class LayerIandIIConformance : public ::testing::TestWithParam<Stream> {};
 
 TEST_P(LayerIandIIConformance, MatchesReference) {
