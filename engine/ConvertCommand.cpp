@@ -161,8 +161,6 @@ int runConvertCommand(const QStringList& args) {
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
-    if (options.writeTags && !defaultTagsAvailable())
-        std::fprintf(stderr, "tarnwick convert: this build cannot write default tags\n");
 
     PrepareOutputFolder(folder);
     TerminalJobHost host(int(rows.size()));

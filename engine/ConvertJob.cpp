@@ -9,10 +9,8 @@
 #include "clsFileIo.h"
 #include "mainbas.h"
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "DefaultTags.h"
 #include "cMP3Info.h"
-#endif
 
 namespace sonivex {
 
@@ -85,14 +83,6 @@ void PrepareOutputFolder(const QString& folder) {
     if (!folder.isEmpty()) QDir().mkdir(folder);
 }
 
-bool defaultTagsAvailable() {
-#ifdef SONIVEX_HAVE_MP3INFO
-    return true;
-#else
-    return false;
-#endif
-}
-
 namespace {
 
 int nearest(double x) { return int(RoundHalfEven(x)); }
@@ -119,10 +109,8 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
     outcome.rows.resize(rows.size());
 
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
-#ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info tagReader;  // the window's reader for the default tags
     if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
-#endif
 
     host.setStatus(QString(), JobStatus::Working);
     const int n = int(rows.size());
@@ -191,12 +179,10 @@ double SourceSeconds(const JobRow& row) {
         if (!f.error.isEmpty() || f.sampleRate == 0 || f.channels == 0) return 0.0;
         return double(f.dataLength) / (double(f.sampleRate) * f.channels * 2);
     }
-#ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info info;
     info.setFileName(row.source);
     info.ReadMP3Header();
     if (info.ValidHeader() && info.Bitrate() > 0) return double(info.FileLength()) * 8.0 / (info.Bitrate() * 1000.0);
-#endif
     return 0.0;
 }
 

@@ -20,7 +20,7 @@ bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"
     bool writeTags = false;   // "Write default tags to new MP3"
-    // Copies the default tags into a new MP3; defaults to ApplyDefaultTags when the build has it.
+    // Copies the default tags into a new MP3; defaults to ApplyDefaultTags.
     std::function<void(const QString& mp3)> applyDefaultTags;
 };
 
@@ -57,9 +57,6 @@ inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 
 // Makes the output folder (one level) before the job; failures are ignored.
 void PrepareOutputFolder(const QString& folder);
-
-// Whether the default-tag step is built in (the MP3 information library is linked).
-bool defaultTagsAvailable();
 
 // The playing time of a row's source in seconds (0 when it cannot be read); the job window's
 // time estimate weighs rows by it.

@@ -202,7 +202,6 @@ TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
 
 }  // namespace
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "AppIdentity.h"
 #include "DefaultTags.h"
 
@@ -240,4 +239,3 @@ TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
 }
 
 }  // namespace
-#endif

@@ -3,7 +3,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
