@@ -194,6 +194,9 @@ ConvertPanel::ConvertPanel(QWidget* parent)
         options.writeTags = checkWriteTags->isChecked();
         frmConvertStatus job(rows_.rows(), options, programValues().convertOutputFolder, owner);
         job.exec();
+        // The window closes after a confirmed stop: say here which partial file stayed.
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
     };
     ApplyDefaultFont(this);
     SetupConvertTab();
