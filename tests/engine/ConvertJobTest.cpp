@@ -239,3 +239,36 @@ TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a step's fraction lands on the bars, for each place a step can take in a job.
+TEST(BarMap, StepFractionsLandOnTheFileAndTotalBars) {
+    struct Case {
+        const char* name;
+        BarMap map;
+        double fraction;
+        int file, total;
+    } cases[] = {
+        {"only row, half done", BarMap::forRow({1, 1}), 0.5, 50, 50},
+        {"row 2 of 4, done", BarMap::forRow({2, 4}), 1.0, 100, 50},
+        {"row 2 of 4, second half at its middle", BarMap::forRow({2, 4}).secondHalf(), 0.5, 75, 44},
+        {"row 3 of 3, first half done", BarMap::forRow({3, 3}).firstHalf(), 1.0, 50, 84},
+        {"join decode over half the total bar", BarMap::forRow({2, 2}, 50), 1.0, 100, 50},
+        {"join encode, second half of the total bar", BarMap{0, 100, 50, 50}, 0.25, 25, 62},
+        {"file bar only", BarMap::forRow({2, 2}).fileOnly(), 0.4, 40, 0},
+    };
+    for (const Case& c : cases) {
+        const int file = c.map.fileValue(c.fraction);
+        EXPECT_EQ(file, c.file) << c.name;
+        EXPECT_EQ(c.map.totalValue(file), c.total) << c.name;
+    }
+    // Bars are drawn only when their value changes.
+    RecordingHost host;
+    StepBars bars(host, BarMap::forRow({1, 2}));
+    for (double f : {0.0, 0.001, 0.5, 0.5, 1.0}) bars.show(f);
+    EXPECT_EQ(host.fileBars, (QList<int>{0, 50, 100}));
+    EXPECT_EQ(host.totalBars, (QList<int>{0, 25, 50}));
+}
+
+}  // namespace
