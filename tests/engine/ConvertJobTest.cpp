@@ -170,8 +170,7 @@ TEST_F(ConvertJobTest, OtherTypesDoNothingAndSucceed) {
 }
 
 TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
-    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
-    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "lame makes the MP3 fixture";
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) SONIVEX_SKIP_WITHOUT_ORACLE("lame makes the MP3 fixture");
     ASSERT_TRUE(makeWav(path(QStringLiteral("src.wav")), 2.0));
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
@@ -189,7 +188,6 @@ TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
 
 }  // namespace
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "AppIdentity.h"
 #include "DefaultTags.h"
 
@@ -227,4 +225,3 @@ TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
 }
 
 }  // namespace
-#endif
