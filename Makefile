@@ -1,5 +1,6 @@
 # Sonivex: `make` builds, `make run` starts Tarnwick, `make test` runs every test.
 # `make test SANITIZE=1` builds and tests with AddressSanitizer and UBSan in build-asan/.
+# CMAKE_OPTIONS passes options to the first configuration (CI: -DSONIVEX_WERROR=ON).
 
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)

@@ -57,7 +57,7 @@ Media& media() {
 class JobTabs : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        if (!media().ok) SONIVEX_SKIP_WITHOUT_ORACLE("the lame program is needed to make test MP3s");
         programValues() = ProgramValues{};
         programValues().convertOutputFolder = out.path();
         programValues().splitOutputFolder = out.path();

@@ -58,7 +58,7 @@ Media& media() {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        if (!media().ok) SONIVEX_SKIP_WITHOUT_ORACLE("the lame program is needed to make test MP3s");
         QDir(PlaylistFolder()).removeRecursively();
         EnsurePlaylistFolder();
     }
