@@ -233,6 +233,7 @@ TEST_F(Desktop, DropOfTwoFilesAndAFolderOntoTheConvertList) {
 
 TEST_F(Desktop, DropsOnTheManagerMakeAPlaylistWhenNoneAndImportM3uLists) {
     ScriptedPrompt prompt;
+    for (const QString& name : PlaylistNames()) DeletePlaylist(name);  // left by earlier tests of this run
     ManagerPanel manager;
     ASSERT_FALSE(manager.playlist().isLoaded());
     ASSERT_TRUE(drop(manager.gridmp3manage, {media().mp3, media().text}));
