@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -102,6 +103,12 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
         }
     };
     markUnfinishedButtons(window, *manager);
+    if (window.panel(4)->metaObject() == &TabPanel::staticMetaObject) {
+        // The CD tab has no panel of its own yet: say so rather than show an empty page.
+        auto* note = new QLabel(QStringLiteral("Ripping CDs is not part of this version yet."), window.panel(4));
+        note->setAlignment(Qt::AlignCenter);
+        note->setGeometry(window.panel(4)->rect());
+    }
     window.orderFocusChain();
     window.SelectTab(window.currentTab());
 }
