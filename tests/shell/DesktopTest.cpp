@@ -27,6 +27,7 @@
 #include "ModalDriver.h"
 #include "Panels.h"
 #include "PictureButton.h"
+#include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
 #include "Remembered.h"
 #include "ScriptedPrompt.h"
@@ -418,6 +419,34 @@ TEST(Install, IntoATemporaryPrefixGivesAWorkingProgram) {
         ASSERT_TRUE(v.waitForFinished(60000));
         EXPECT_EQ(v.exitCode(), 0) << v.readAllStandardOutput().toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaylistDialogs, OpenWithTheFocusInTheNameFieldAndEnterConfirms) {
+    ScriptedPrompt prompt;
+    for (const QString& name : PlaylistNames()) DeletePlaylist(name);
+    frmAddProject add;
+    add.show();
+    add.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&add));
+    EXPECT_EQ(QApplication::focusWidget(), add.txtName);
+    QTest::keyClicks(add.txtName, QStringLiteral("Evening"));
+    QTest::keyClick(add.txtName, Qt::Key_Return);
+    EXPECT_EQ(add.result(), QDialog::Accepted);
+    EXPECT_TRUE(PlaylistNames().contains(QStringLiteral("Evening")));
+
+    frmProjectRename rename(QStringLiteral("Evening"));
+    rename.show();
+    rename.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rename));
+    EXPECT_EQ(QApplication::focusWidget(), rename.txtName);
+    QTest::keyClicks(rename.txtName, QStringLiteral("Night"));  // replaces the selected name
+    QTest::keyClick(rename.txtName, Qt::Key_Return);
+    EXPECT_EQ(rename.result(), QDialog::Accepted);
+    EXPECT_EQ(rename.newName(), "Night");
 }
 
 }  // namespace
