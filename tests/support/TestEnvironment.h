@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace sonivex::test {
@@ -19,4 +21,18 @@ bool fileExists(const std::string& path);
 // Whether an external program (mpg123, lame, twolame...) is on PATH.
 bool haveProgram(const std::string& name);
 
+// Whether SONIVEX_REQUIRE_ORACLES=1 is set (CI): then a test that lacks an oracle tool
+// (lame, mpg123, twolame, sox) or the conformance streams fails instead of skipping.
+bool oraclesRequired();
+
 }  // namespace sonivex::test
+
+// Skips the current test for want of an oracle tool or the conformance streams, or fails it
+// when SONIVEX_REQUIRE_ORACLES=1. `reason` may be a chain of << operands. Use it in a test
+// body or SetUp, like GTEST_SKIP.
+#define SONIVEX_SKIP_WITHOUT_ORACLE(reason)                                                   \
+    switch (0)                                                                              \
+    case 0:                                                                                 \
+    default:                                                                                \
+        if (!::sonivex::test::oraclesRequired()) GTEST_SKIP() << reason;                    \
+        else FAIL() << "SONIVEX_REQUIRE_ORACLES=1 but " << reason
