@@ -5,36 +5,36 @@
 
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
-#include "PlaylistStore.h"
+#include "PlaylistModel.h"
 #include "frmEditTag.h"
 #include "frmRenamer.h"
 #include "frmSettings.h"
 #include "frmmain.h"
-#include "mainbas.h"
-#include "vbalGrid.h"
 
 namespace sonivex {
 namespace {
 
-// The manager tab's rows as the list the renamer renames.
-class ManagerRenameList final : public RenameList {
+// The manager's playlist as the list the renamer renames. The new paths are gathered and
+// go into the playlist together, so that its file is rewritten once per run (a failure to
+// write it is reported by the manager tab).
+class PlaylistRenameList final : public RenameList {
 public:
-    explicit ManagerRenameList(ManagerPanel& panel) : panel_(panel) {}
-    QStringList paths() const override { return panel_.gridPaths(); }
-    void setPath(int index, const QString& newPath) override {
-        vbalGrid* grid = panel_.gridmp3manage;
-        const int row = index + 1;
-        grid->setCellText(row, ManagerPanel::ColFileName, GetFileName(newPath));
-        grid->setCellText(row, ManagerPanel::ColPath, newPath);
-        grid->setRowKey(row, newPath);
+    explicit PlaylistRenameList(PlaylistModel& playlist) : playlist_(playlist) {}
+    QStringList paths() const override {
+        QStringList out = playlist_.paths();
+        for (const auto& [index, path] : pending_) out[index] = path;
+        return out;
     }
+    void setPath(int index, const QString& newPath) override { pending_.append({index, newPath}); }
     QString save() override {
-        if (panel_.loadedPlaylist().isEmpty()) return QString();
-        return WritePlaylist(panel_.loadedPlaylist(), panel_.gridPaths());
+        playlist_.setPaths(pending_);
+        pending_.clear();
+        return QString();
     }
 
 private:
-    ManagerPanel& panel_;
+    PlaylistModel& playlist_;
+    QList<std::pair<int, QString>> pending_;
 };
 
 }  // namespace
@@ -47,8 +47,8 @@ void InstallDialogs(frmmain& window, ManagerPanel& manager) {
         if (!editor) editor = new frmEditTag(owner);
         editor->editFile(path);
     };
-    manager.openRenamer = [&manager](QWidget* owner) {
-        ManagerRenameList list(manager);
+    manager.openRenamer = [](QWidget* owner, PlaylistModel& playlist) {
+        PlaylistRenameList list(playlist);
         ShowRenamer(list, owner);
     };
 }

@@ -179,7 +179,7 @@ TEST_F(TagEditor, FromTheManagerTab) {
     auto* manager = qobject_cast<ManagerPanel*>(window.panel(0));
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->gridmp3manage->Rows(), 1);
-    manager->gridmp3manage->setSelectedRow(1);
+    manager->playlist().setCurrentRow(0);
     whenModalOpens([](QDialog* opened) {
         auto* d = qobject_cast<frmEditTag*>(opened);
         ASSERT_NE(d, nullptr);
