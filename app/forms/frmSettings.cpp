@@ -129,6 +129,8 @@ void frmSettings::showPage(int index) {
         framePage[i]->setVisible(i == index);
     }
     framePage[index]->setTitle(QString::fromLatin1(kFrameCaptions[index]));
+    // Typing goes into the page's first field.
+    (index == 0 ? txtTitle : txtOutputDirectory)->setFocus();
 }
 
 void frmSettings::save() {

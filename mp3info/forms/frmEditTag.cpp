@@ -44,7 +44,7 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     for (int i = 0; i < 4; ++i) {
         *boxes[i] = new QLineEdit(tagFrame);
         (*boxes[i])->setMaxLength(30);
-        (*boxes[i])->setGeometry(i < 3 ? 66 : 296, 22 + (i % 3) * 32, 160, 22);
+        (*boxes[i])->setGeometry(i < 3 ? 66 : 296, 22 + (i % 3) * 32, i < 3 ? 160 : 150, 22);
     }
     ComboGenre = new QComboBox(tagFrame);
     ComboGenre->setEditable(false);
@@ -54,22 +54,23 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     txtComment->setGeometry(296, 86, 150, 22);
 
     auto* infoFrame = new QGroupBox(QStringLiteral("MP3 Information"), this);
-    infoFrame->setGeometry(8, 140, 454, 92);
+    infoFrame->setGeometry(8, 140, 454, 108);
     labelInformation = new QLabel(infoFrame);
-    labelInformation->setGeometry(10, 20, 436, 66);
+    labelInformation->setGeometry(10, 20, 436, 82);
     labelInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelInformation->setWordWrap(true);  // a long file name takes a second line
     labelInformation->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdReadDefaults = new QPushButton(QStringLiteral("&Read from default tags"), this);
     cmdWriteDefaults = new QPushButton(QStringLiteral("&Write to default tags"), this);
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdUpdate->setGeometry(8, 240, 80, 26);
-    cmdReadDefaults->setGeometry(94, 240, 140, 26);
-    cmdWriteDefaults->setGeometry(240, 240, 136, 26);
-    cmdCancel->setGeometry(382, 240, 80, 26);
+    cmdUpdate->setGeometry(8, 256, 80, 26);
+    cmdReadDefaults->setGeometry(94, 256, 140, 26);
+    cmdWriteDefaults->setGeometry(240, 256, 136, 26);
+    cmdCancel->setGeometry(382, 256, 80, 26);
     cmdUpdate->setDefault(true);
-    setFixedSize(470, 274);
+    setFixedSize(470, 290);
 
     connect(cmdUpdate, &QPushButton::clicked, this, [this] {
         writeOnClose_ = true;
@@ -97,6 +98,7 @@ void frmEditTag::SetMp3File(const QString& path) {
     ComboGenre->addItems(GenreNames());
     file_ = std::make_unique<cMP3Info>();
 
+    txtTitle->setFocus();
     path_ = path;
     file_->setFileName(path);
     file_->ReadMP3Header();

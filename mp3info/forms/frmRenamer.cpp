@@ -57,7 +57,10 @@ void frmRenamer::preview() {
     rows_ = BuildRenamePreview(reader_, list_.paths(), ComboPattern->currentIndex());
     gridRename->Clear();
     for (const RenameRow& row : rows_) {
-        gridRename->AddRow(row.sourcePath, {row.sourceName, row.newName, row.sourcePath, row.newPath});
+        const int r = gridRename->AddRow(row.sourcePath, {row.sourceName, row.newName, row.sourcePath, row.newPath});
+        // Long names are cut in the cells: the full paths show on hovering.
+        gridRename->item(r - 1, ColSource - 1)->setToolTip(row.sourcePath);
+        gridRename->item(r - 1, ColNewName - 1)->setToolTip(row.newPath);
     }
 }
 
