@@ -163,4 +163,21 @@ TEST_F(RenamerDialog, FailureStopsAndKeepsTheDialogOpen) {
     EXPECT_EQ(playlistFile(), (QStringList{na, b, c}));
 }
 
+// A playlist file that cannot be rewritten is reported once for the whole run, not per file.
+TEST_F(RenamerDialog, UnwritablePlaylistIsReportedOnce) {
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i) paths << tagged(QStringLiteral("f%1.mp3").arg(i), "T" + QByteArray::number(i), "A");
+    frmmain window;
+    ManagerPanel* m = managerWith(window, paths);
+    QFile::remove(PlaylistPath(QStringLiteral("p")));
+    QDir().mkpath(PlaylistPath(QStringLiteral("p")));
+    whenModalOpens([](QDialog* opened) { qobject_cast<frmRenamer*>(opened)->cmdRename->click(); });
+    m->renameFiles();
+    QDir(PlaylistPath(QStringLiteral("p"))).removeRecursively();
+    ASSERT_EQ(prompt.asked.size(), 2) << prompt.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompt.asked[0].text.startsWith(QStringLiteral("The playlist \"p\" could not be saved: ")));
+    EXPECT_EQ(prompt.asked[1].text, "Renamed 5 mp3 files successfully!");
+    EXPECT_EQ(m->playlist().path(4), dir.path(QStringLiteral("A-T5.mp3")));
+}
+
 }  // namespace
