@@ -91,7 +91,8 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     cmdCancel->setGeometry(kColumnLeft + kColumnWidth + 10 + kFrameWidth - 80, buttonTop, 80, 26);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmSettings::confirm);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmSettings::reject);
+    // Cancel (and Escape) close without saving.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(kColumnLeft + kColumnWidth + 10 + kFrameWidth + 10, buttonTop + 26 + 10);
 
     ApplyDefaultFont(this);
@@ -153,8 +154,6 @@ void frmSettings::confirm() {
     save();
     done(QDialog::Accepted);
 }
-
-void frmSettings::reject() { QDialog::reject(); }
 
 void frmSettings::closeEvent(QCloseEvent* event) {
     // The close box confirms like "&OK".

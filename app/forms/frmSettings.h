@@ -34,9 +34,6 @@ public:
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-public slots:
-    void reject() override;  // Cancel and Escape: close without saving
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
