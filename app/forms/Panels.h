@@ -6,6 +6,7 @@
 namespace sonivex {
 
 class frmmain;
+class ManagerPanel;
 
 // Creates the manager, convert, split and join panels, installs them, and routes the manager's
 // popup menus, Ctrl+O, the Delete key and file drops. `addToJobLists` are files put into the
@@ -24,5 +25,8 @@ void AddDroppedToJobList(frmmain& window, int tab, const QStringList& paths);
 void RestoreWindowState(frmmain& window);
 // Stores the window position, the tab shown and each job tab's output folder and format.
 void RememberWindowState(const frmmain& window);
+
+// Connects the settings dialog to the window and the tag editor and renamer to the manager tab.
+void InstallDialogs(frmmain& window, ManagerPanel& manager);
 
 }  // namespace sonivex
