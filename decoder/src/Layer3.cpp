@@ -10,6 +10,7 @@
 #include "Huffman.h"
 #include "Imdct.h"
 #include "Layer3Tables.h"
+#include "Simd.h"
 #include "StreamTables.h"
 
 namespace quavex {
@@ -485,23 +486,36 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
         }
     }
 
-    // Long blocks skip the subbands above the coded region (their transform is zero);
-    // the alias butterflies reach one subband further.
-    const int active = isShort ? 32 : std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
-    float* ov = overlap_[ch][0];
-    for (int sb = 0; sb < 32; ++sb, ov += 18) {
+    float (*ov)[32] = overlap_[ch];
+    if (!isShort) {
+        // Long blocks transform only the subbands up to the coded region (the alias
+        // butterflies reach one further), in groups of 8 for the vector paths; above them
+        // the transform is zero and the output is the previous granule's tail.
+        const int active = std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
+        const int count = (active + 7) & ~7;
+        // With the mixed flag the two lowest subbands take the normal window, whatever
+        // the block type (the flag is also seen on start and stop blocks).
+        const float* windows[32];
+        for (int sb = 0; sb < count; ++sb) windows[sb] = k.window[g.mixedBlock && sb < 2 ? 0 : g.blockType];
+        kernels().imdctLong(xr, windows, count, ov, out);
+        for (int i = 0; i < 18; ++i)
+            for (int sb = count; sb < 32; ++sb) {
+                out[i][sb] = (sb & i & 1) ? -ov[i][sb] : ov[i][sb];
+                ov[i][sb] = 0.0f;
+            }
+        return;
+    }
+    for (int sb = 0; sb < 32; ++sb) {
         float res[18];
-        bool silent = sb >= active;
-        if (!silent && !isShort) {
-            // A long block with no coefficients in this subband transforms to zero.
-            const float* x = xr + 18 * sb;
-            silent = true;
-            for (int i = 0; i < 18 && silent; ++i) silent = x[i] == 0.0f;
-        }
-        if (silent) {
-            for (int i = 0; i < 18; ++i) res[i] = ov[i];
-            std::memset(ov, 0, sizeof(float) * 18);
-        } else if (isShort && !(mixed && sb < 2)) {
+        if (mixed && sb < 2) {
+            const float* win = k.window[0];
+            float y[36];
+            imdct36(xr + 18 * sb, y);
+            for (int i = 0; i < 18; ++i) {
+                res[i] = y[i] * win[i] + ov[i][sb];
+                ov[i][sb] = y[18 + i] * win[18 + i];
+            }
+        } else {
             float z[36] = {};
             for (int w = 0; w < 3; ++w) {
                 float y[12];
@@ -509,19 +523,8 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
                 for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * k.window[2][i];
             }
             for (int i = 0; i < 18; ++i) {
-                res[i] = z[i] + ov[i];
-                ov[i] = z[18 + i];
-            }
-        } else {
-            // With the mixed flag the two lowest subbands take the normal window, whatever
-            // the block type (the flag is also seen on start and stop blocks).
-            int type = g.mixedBlock && sb < 2 ? 0 : g.blockType;
-            const float* win = k.window[type];
-            float y[36];
-            imdct36(xr + 18 * sb, y);
-            for (int i = 0; i < 18; ++i) {
-                res[i] = y[i] * win[i] + ov[i];
-                ov[i] = y[18 + i] * win[18 + i];
+                res[i] = z[i] + ov[i][sb];
+                ov[i][sb] = z[18 + i];
             }
         }
         if (sb & 1)

@@ -71,8 +71,8 @@ private:
 
     ScaleFactors sf_[2];
     int lsfIntensityScale_ = 0;
-    alignas(16) float xr_[2][576];
-    alignas(16) float overlap_[2][32][18];
+    alignas(32) float xr_[2][576];
+    alignas(32) float overlap_[2][18][32];  // [slot][subband]: the kernels read rows
     int values_[576 + 4];
 };
 
