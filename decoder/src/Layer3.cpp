@@ -257,9 +257,28 @@ void Layer3Decoder::readScaleFactorsLsf(const GranuleChannel& g, bool intensityR
     }
 }
 
-// Returns the number of spectral lines that may be non-zero.
-int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, int* values) {
+namespace {
+
+// |x|^(4/3) with the sign of the bit that follows a non-zero magnitude (none for zero).
+inline float signedPow43(unsigned magnitude, MainDataBits& bits, const float* pow43) {
+    const unsigned coded = magnitude != 0;
+    const uint32_t sign = bits.peekCached(1) & coded;
+    bits.skipCached(coded);
+    uint32_t word;
+    std::memcpy(&word, &pow43[magnitude], sizeof word);
+    word |= sign << 31;
+    float f;
+    std::memcpy(&f, &word, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+// Decodes the spectral values as signed |x|^(4/3), so that requantization is one gain per
+// band. Returns the number of lines that may be non-zero.
+int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, float* values) {
     const Huffman& huff = Huffman::instance();
+    const float* pow43 = K().pow43;
     const int bigEnd = std::min(g.bigValues * 2, 576);
     const int bounds[3] = {std::min(g.region1Start, bigEnd), std::min(g.region2Start, bigEnd), bigEnd};
     int i = 0;
@@ -267,62 +286,60 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
         const HuffTable& t = huff.bigValues(g.tableSelect[region]);
         const int end = bounds[region];
         if (!t.entries) {
-            for (; i < end; ++i) values[i] = 0;
+            for (; i < end; ++i) values[i] = 0.0f;
             continue;
         }
         const unsigned linbits = t.linbits;
+        if (!linbits) {
+            for (; i < end; i += 2) {
+                // One refill covers the longest pair: a 19-bit code and 2 signs.
+                bits.refill();
+                const unsigned v = Huffman::decode(t, bits);
+                values[i] = signedPow43(v >> 4, bits, pow43);
+                values[i + 1] = signedPow43(v & 15, bits, pow43);
+            }
+            continue;
+        }
         for (; i < end; i += 2) {
             // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
             bits.refill();
-            unsigned v = Huffman::decode(t, bits);
-            int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
-            if (x) {
-                if (x == 15 && linbits) {
-                    x += static_cast<int>(bits.peekCached(linbits));
-                    bits.skipCached(linbits);
-                }
-                if (bits.peekCached(1)) x = -x;
-                bits.skipCached(1);
+            const unsigned v = Huffman::decode(t, bits);
+            unsigned x = v >> 4, y = v & 15;
+            if (x == 15) {
+                x += bits.peekCached(linbits);
+                bits.skipCached(linbits);
             }
-            if (y) {
-                if (y == 15 && linbits) {
-                    y += static_cast<int>(bits.peekCached(linbits));
-                    bits.skipCached(linbits);
-                }
-                if (bits.peekCached(1)) y = -y;
-                bits.skipCached(1);
+            values[i] = signedPow43(x, bits, pow43);
+            if (y == 15) {
+                y += bits.peekCached(linbits);
+                bits.skipCached(linbits);
             }
-            values[i] = x;
-            values[i + 1] = y;
+            values[i + 1] = signedPow43(y, bits, pow43);
         }
     }
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
         bits.refill();
-        unsigned v = Huffman::decode(q, bits);
-        int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
-        for (int k = 0; k < 4; ++k)
-            if (quad[k] && bits.bit()) quad[k] = -1;
+        const unsigned v = Huffman::decode(q, bits);
+        float quad[4];
+        for (int k = 0; k < 4; ++k) quad[k] = signedPow43(v >> (3 - k) & 1, bits, pow43);
         if (bits.position() > endBit) break;  // overran part2_3_length: the quadruple is dropped
         for (int k = 0; k < 4; ++k) values[i + k] = quad[k];
         i += 4;
     }
-    for (int k = i; k < 576; ++k) values[k] = 0;
+    for (int k = i; k < 576; ++k) values[k] = 0.0f;
     // Trim trailing zeros so that later stages can skip silent subbands.
-    while (i > 0 && values[i - 1] == 0) --i;
+    while (i > 0 && values[i - 1] == 0.0f) --i;
     return i;
 }
 
-void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const int* values,
+void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
                                int count, const int16_t* longStart, const int16_t* shortStart, float* xr) {
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    const float* pow43 = k.pow43;
-    auto line = [pow43, values, xr](int i, float gain) {
-        const int v = values[i];
-        const float m = pow43[v < 0 ? -v : v] * gain;
-        xr[i] = v < 0 ? -m : m;
+    auto scale = [values, xr](int a, int b, float gain) {
+        for (int i = a; i < b; ++i) xr[i] = values[i] * gain;
     };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
     int i = 0;
@@ -334,18 +351,18 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     }
     for (int sfb = 0; sfb < longBands && i < count; ++sfb) {
         int q = base - shift * (sf.l[sfb] + (preflag ? l3::kPretab[sfb] : 0));
-        float gain = gainAt(q);
         int end = std::min<int>(longStart[sfb + 1], count);
-        for (; i < end; ++i) line(i, gain);
+        scale(i, end, gainAt(q));
+        i = end;
     }
     if (g.blockType == 2) {
         for (int sfb = g.mixedBlock ? 3 : 0; sfb < 13 && i < count; ++sfb) {
             int width = shortStart[sfb + 1] - shortStart[sfb];
             for (int w = 0; w < 3 && i < count; ++w) {
                 int q = base - 8 * g.subblockGain[w] - shift * sf.s[sfb][w];
-                float gain = gainAt(q);
                 int end = std::min(i + width, count);
-                for (; i < end; ++i) line(i, gain);
+                scale(i, end, gainAt(q));
+                i = end;
             }
         }
     }
@@ -551,7 +568,7 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
         if (bits.position() <= end)
             count = huffmanDecode(g, bits, end, values_);
         else
-            std::memset(values_, 0, sizeof(int) * 576);
+            std::memset(values_, 0, sizeof(float) * 576);
         bits.setPosition(end);
         requantize(g, sf_[ch], preflag, values_, count, bands.longStart, bands.shortStart, xr_[ch]);
         nonZero[ch] = count;
