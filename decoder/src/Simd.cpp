@@ -14,18 +14,28 @@ SimdPath choosePath(const char* request, bool haveSse2, bool haveAvx2Fma) {
     return best;
 }
 
+const Kernels* runnableKernels(SimdPath path) {
+    switch (path) {
+    case SimdPath::Scalar: return &scalarKernels();
+    case SimdPath::Sse2: return sse2Kernels();  // every x86-64 processor has SSE2
+    case SimdPath::Avx2:
+#if defined(__x86_64__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return avx2Kernels();
+#endif
+        return nullptr;
+    }
+    return nullptr;
+}
+
 namespace {
 
 const Kernels& select() {
-    bool sse2 = false, avx2 = false;
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    sse2 = sse2Kernels() != nullptr;
-    avx2 = avx2Kernels() != nullptr && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#endif
-    switch (choosePath(std::getenv("QUAVEX_SIMD"), sse2, avx2)) {
-    case SimdPath::Avx2: return *avx2Kernels();
-    case SimdPath::Sse2: return *sse2Kernels();
+    const Kernels* sse2 = runnableKernels(SimdPath::Sse2);
+    const Kernels* avx2 = runnableKernels(SimdPath::Avx2);
+    switch (choosePath(std::getenv("QUAVEX_SIMD"), sse2 != nullptr, avx2 != nullptr)) {
+    case SimdPath::Avx2: return *avx2;
+    case SimdPath::Sse2: return *sse2;
     case SimdPath::Scalar: break;
     }
     return scalarKernels();

@@ -34,6 +34,9 @@ const Kernels* avx2Kernels();
 // request, or one the processor cannot run, gives the best path available.
 SimdPath choosePath(const char* request, bool haveSse2, bool haveAvx2Fma);
 
+// The kernels of a path if this build has them and the processor runs them, else null.
+const Kernels* runnableKernels(SimdPath path);
+
 // The kernels in use: chosen on first use from QUAVEX_SIMD and the processor.
 const Kernels& kernels();
 
