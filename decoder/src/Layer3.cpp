@@ -21,6 +21,7 @@ constexpr int kGainOffset = 1024;  // gain exponent q (quarter steps) stored at 
 
 struct Constants {
     float pow43[kPow43Size];  // |x|^(4/3)
+    float signedPow43[31];    // sign(x) |x|^(4/3) at x + 15, x = -15..15
     float gain[kGainOffset + 64];  // 2^(q / 4)
     float csAlias[8], caAlias[8];
     float window[4][36];  // block types 0..3 (type 2: the 12-point window in 0..11)
@@ -28,6 +29,7 @@ struct Constants {
     float isLsf[2][32][2];
     Constants() {
         for (int i = 0; i < kPow43Size; ++i) pow43[i] = static_cast<float>(std::pow(double(i), 4.0 / 3.0));
+        for (int x = -15; x <= 15; ++x) signedPow43[x + 15] = x < 0 ? -pow43[-x] : pow43[x];
         for (int q = -kGainOffset; q < 64; ++q) gain[q + kGainOffset] = static_cast<float>(std::exp2(q / 4.0));
         static const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; ++i) {
@@ -278,7 +280,8 @@ inline float signedPow43(unsigned magnitude, MainDataBits& bits, const float* po
 // band. Returns the number of lines that may be non-zero.
 int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, float* values) {
     const Huffman& huff = Huffman::instance();
-    const float* pow43 = K().pow43;
+    const Constants& k = K();
+    const float* pow43 = k.pow43;
     const int bigEnd = std::min(g.bigValues * 2, 576);
     const int bounds[3] = {std::min(g.region1Start, bigEnd), std::min(g.region2Start, bigEnd), bigEnd};
     int i = 0;
@@ -290,27 +293,24 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
             continue;
         }
         const unsigned linbits = t.linbits;
-        if (!linbits) {
-            for (; i < end; i += 2) {
-                // One refill covers the longest pair: a 19-bit code and 2 signs.
-                bits.refill();
-                const unsigned v = Huffman::decode(t, bits);
-                values[i] = signedPow43(v >> 4, bits, pow43);
-                values[i + 1] = signedPow43(v & 15, bits, pow43);
-            }
-            continue;
-        }
         for (; i < end; i += 2) {
             // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
             bits.refill();
+            const HuffPair p = t.pairs[bits.peekCached(kPairBits)];
+            if (p.len) {
+                bits.skipCached(p.len);
+                values[i] = k.signedPow43[p.x + 15];
+                values[i + 1] = k.signedPow43[p.y + 15];
+                continue;
+            }
             const unsigned v = Huffman::decode(t, bits);
             unsigned x = v >> 4, y = v & 15;
-            if (x == 15) {
+            if (x == 15 && linbits) {
                 x += bits.peekCached(linbits);
                 bits.skipCached(linbits);
             }
             values[i] = signedPow43(x, bits, pow43);
-            if (y == 15) {
+            if (y == 15 && linbits) {
                 y += bits.peekCached(linbits);
                 bits.skipCached(linbits);
             }
