@@ -72,6 +72,26 @@ const HuffPair* makePairs(const std::vector<Code>& codes, bool escapes, std::vec
     return table.data();
 }
 
+// The one-look-up quadruples of a count1 table: vwxy, then a sign for each non-zero value.
+const HuffQuad* makeQuads(const std::vector<Code>& codes, std::vector<std::vector<HuffQuad>>& store) {
+    store.emplace_back(size_t{1} << kPairBits, HuffQuad{{0, 0, 0, 0}, 0});
+    std::vector<HuffQuad>& table = store.back();
+    for (const Code& c : codes) {
+        unsigned signs = 0;
+        for (int k = 0; k < 4; ++k) signs += c.value >> (3 - k) & 1;
+        const unsigned len = c.len + signs;
+        for (uint32_t s = 0; s < (1u << signs); ++s) {
+            HuffQuad quad{{0, 0, 0, 0}, static_cast<uint8_t>(len)};
+            unsigned next = signs;  // sign bits are read in the order v, w, x, y
+            for (int k = 0; k < 4; ++k)
+                if (c.value >> (3 - k) & 1) quad.v[k] = static_cast<int8_t>(s >> --next & 1 ? -1 : 1);
+            const uint32_t first = ((c.bits << signs) | s) << (kPairBits - len);
+            for (uint32_t i = 0; i < (1u << (kPairBits - len)); ++i) table[first + i] = quad;
+        }
+    }
+    return table.data();
+}
+
 HuffTable makeTable(const std::vector<Code>& codes, unsigned linbits,
                     std::vector<std::vector<HuffEntry>>& store) {
     unsigned longest = 0;
@@ -103,6 +123,11 @@ std::vector<std::vector<HuffEntry>>& storage() {
 
 std::vector<std::vector<HuffPair>>& pairStorage() {
     static std::vector<std::vector<HuffPair>> s;
+    return s;
+}
+
+std::vector<std::vector<HuffQuad>>& quadStorage() {
+    static std::vector<std::vector<HuffQuad>> s;
     return s;
 }
 
@@ -149,6 +174,10 @@ Huffman::Huffman() {
     }
     count1_[0] = makeTable(a, 0, store);
     count1_[1] = makeTable(b, 0, store);
+    auto& quadStore = quadStorage();
+    quadStore.reserve(2);
+    count1_[0].quads = makeQuads(a, quadStore);
+    count1_[1].quads = makeQuads(b, quadStore);
 }
 
 const Huffman& Huffman::instance() {

@@ -22,9 +22,16 @@ struct HuffPair {
 };
 constexpr unsigned kPairBits = 10;
 
+// The same for count1 quadruples (at most 6 code bits and 4 signs: always one look-up).
+struct HuffQuad {
+    int8_t v[4];  // -1, 0 or 1
+    uint8_t len;
+};
+
 struct HuffTable {
     const HuffEntry* entries = nullptr;  // null: table 0 (all zero) or an unused table
     const HuffPair* pairs = nullptr;     // 2^kPairBits entries; big-value tables only
+    const HuffQuad* quads = nullptr;     // 2^kPairBits entries; count1 tables only
     uint8_t rootBits = 0;
     uint8_t linbits = 0;
 };

@@ -320,11 +320,10 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
         bits.refill();
-        const unsigned v = Huffman::decode(q, bits);
-        float quad[4];
-        for (int k = 0; k < 4; ++k) quad[k] = signedPow43(v >> (3 - k) & 1, bits, pow43);
+        const HuffQuad quad = q.quads[bits.peekCached(kPairBits)];
+        bits.skipCached(quad.len);
         if (bits.position() > endBit) break;  // overran part2_3_length: the quadruple is dropped
-        for (int k = 0; k < 4; ++k) values[i + k] = quad[k];
+        for (int k = 0; k < 4; ++k) values[i + k] = quad.v[k];  // |x|^(4/3) is x for 0 and 1
         i += 4;
     }
     for (int k = i; k < 576; ++k) values[k] = 0.0f;
