@@ -13,6 +13,7 @@ using V = float;
 inline V load(const float* p) { return *p; }
 inline void store(float* p, V v) { *p = v; }
 inline V splat(float x) { return x; }
+inline void transpose(const float* const* rows, int k, V* x) { x[0] = rows[0][k]; }
 
 // Clamps, then rounds to nearest even by adding 1.5 * 2^23: the float's low mantissa bits
 // then hold the rounded integer.

@@ -3,6 +3,7 @@
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "Imdct.h"
 #include "Synthesis.h"
@@ -15,6 +16,15 @@ typedef float V __attribute__((vector_size(16)));
 inline V load(const float* p) { return reinterpret_cast<V>(_mm_loadu_ps(p)); }
 inline void store(float* p, V v) { _mm_storeu_ps(p, reinterpret_cast<__m128>(v)); }
 inline V splat(float x) { return reinterpret_cast<V>(_mm_set1_ps(x)); }
+inline void transpose(const float* const* rows, int k, V* x) {
+    __m128 a = _mm_loadu_ps(rows[0] + k), b = _mm_loadu_ps(rows[1] + k);
+    __m128 c = _mm_loadu_ps(rows[2] + k), d = _mm_loadu_ps(rows[3] + k);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    x[0] = reinterpret_cast<V>(a);
+    x[1] = reinterpret_cast<V>(b);
+    x[2] = reinterpret_cast<V>(c);
+    x[3] = reinterpret_cast<V>(d);
+}
 
 inline void toPcm(const float* sum, int16_t* out) {
     const __m128 hi = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32768.0f);
