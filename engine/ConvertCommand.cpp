@@ -165,19 +165,23 @@ QByteArray readOutcome(const QByteArray& output, ConvertRowOutcome& row, Convert
     return output.left(mark);
 }
 
-// Rows can run side by side unless one's destination is another's source or destination
-// (those run in the order given), or a question about an existing file could reach the
-// terminal (one question at a time, as in a sequential run).
-bool rowsIndependent(const QList<ConvertRow>& rows, bool overwrite) {
-    const bool askable = !overwrite && isatty(STDIN_FILENO);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (askable && FileExists(rows[i].destination)) return false;
-        for (int j = 0; j < rows.size(); ++j) {
-            if (i == j) continue;
-            if (rows[i].destination == rows[j].source || rows[i].destination == rows[j].destination) return false;
-        }
-    }
-    return true;
+QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// Whether two rows must run in the order given: one's destination is the other's source or
+// destination.
+bool rowsConflict(const ConvertRow& a, const ConvertRow& b) {
+    const QString as = absolute(a.source), ad = absolute(a.destination);
+    const QString bs = absolute(b.source), bd = absolute(b.destination);
+    return ad == bs || ad == bd || bd == as;
+}
+
+// A question about an existing file could reach the terminal: such batches run one row at a
+// time, so that questions come one at a time as they do without --jobs.
+bool mayAskOnTerminal(const QList<ConvertRow>& rows, bool overwrite) {
+    if (overwrite || !isatty(STDIN_FILENO)) return false;
+    for (const ConvertRow& row : rows)
+        if (FileExists(row.destination)) return true;
+    return false;
 }
 
 ConvertJobResult runBatchInWorkers(const QList<ConvertRow>& rows, const QStringList& workerOptions, int jobs) {
@@ -201,6 +205,10 @@ ConvertJobResult runBatchInWorkers(const QList<ConvertRow>& rows, const QStringL
     int running = 0;
     while (printed < n) {
         while (running < jobs && next < n && !outcome.cancelled && !g_interrupted) {
+            // A row that conflicts with an unfinished earlier row waits for it.
+            bool waits = false;
+            for (int j = printed; j < next && !waits; ++j) waits = rowsConflict(rows[j], rows[next]);
+            if (waits) break;
             launch(next++);
             ++running;
         }
@@ -285,7 +293,7 @@ int runConvertCommand(const QStringList& args) {
     sa.sa_handler = onInterrupt;
     sigaction(SIGINT, &sa, &old);
     ConvertJobResult result;
-    if (!worker && jobs > 1 && rows.size() > 1 && rowsIndependent(rows, options.overwrite)) {
+    if (!worker && jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite)) {
         QStringList workerOptions{QStringLiteral("-o"), folder};
         if (options.overwrite) workerOptions << QStringLiteral("--overwrite");
         if (options.writeTags) workerOptions << QStringLiteral("--write-tags");
