@@ -142,13 +142,19 @@ QString outcomeLine(const ConvertJobResult& r) {
            QLatin1String(r.cancelled ? "cancelled" : "finished") + QLatin1Char(' ') + r.keptPartialFile;
 }
 
-// Reads a worker's output back: its row's lines, and what became of the row.
-QByteArray readOutcome(const QByteArray& output, ConvertRowOutcome& row, ConvertJobResult& batch) {
+// Reads a worker's output back: its row's lines, and what became of the row. A worker that
+// could not start or died gives the row a failure that names the file.
+QByteArray readOutcome(const QByteArray& output, const ConvertRow& source, QProcess& worker, int rowNumber, int rows,
+                       ConvertRowOutcome& row, ConvertJobResult& batch) {
     const int mark = output.lastIndexOf(kOutcomeMark);
     if (mark < 0) {
         row.state = ConvertRowOutcome::State::Done;
-        row.result = QStringLiteral("the conversion stopped unexpectedly");
-        return output;
+        row.result = QStringLiteral("the conversion of %1 stopped unexpectedly: %2").arg(source.source, worker.errorString());
+        QByteArray lines = output;
+        if (lines.isEmpty())
+            lines = QStringLiteral("[%1/%2] %3\n  source:      %4\n  destination: %5\n")
+                        .arg(rowNumber).arg(rows).arg(conversionText(source.type), source.source, source.destination).toLocal8Bit();
+        return lines + "  result:      " + row.result.toLocal8Bit() + '\n';
     }
     const QList<QByteArray> f = output.mid(mark + 1).trimmed().split(' ');
     const QByteArray state = f.value(0);
@@ -221,7 +227,8 @@ ConvertJobResult runBatchInWorkers(const QList<ConvertRow>& rows, const QStringL
         while (printed < next && workers[printed] && workers[printed]->state() == QProcess::NotRunning) {
             QProcess* p = workers[printed].get();
             p->waitForFinished();
-            const QByteArray lines = readOutcome(p->readAllStandardOutput(), outcome.rows[printed], outcome);
+            const QByteArray lines = readOutcome(p->readAllStandardOutput(), rows[printed], *p, printed + 1, n,
+                                                 outcome.rows[printed], outcome);
             std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
             std::fflush(stdout);
             workers[printed].reset();
