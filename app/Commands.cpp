@@ -9,7 +9,7 @@ namespace sonivex {
 
 const Command* commands() {
     static const Command table[] = {
-        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
+        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE..."},
         {"defaults", runDefaultsCommand,
          "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
         {"info", runInfoCommand, "info FILE..."},
