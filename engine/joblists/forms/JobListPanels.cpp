@@ -15,7 +15,9 @@
 #include "Prompt.h"
 #include "Settings.h"
 #include "Skin.h"
+#include "frmCombineStatus.h"
 #include "frmConvertStatus.h"
+#include "frmCutStatus.h"
 #include "frmMp3Encode.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
@@ -250,6 +252,15 @@ SplitPanel::SplitPanel(QWidget* parent)
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     labelPlayTimer = makeLabel(QStringLiteral("00:00"), QRect(410, 270, 90, 16), this);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
+    openJobWindow = [this](QWidget* owner) {
+        SplitOptions options;
+        options.overwrite = checkOverwrite->isChecked();
+        options.writeTags = checkWriteTags->isChecked();
+        frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
+        job.exec();
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+    };
     ApplyDefaultFont(this);
     SetupSplitTab();
 }
@@ -296,7 +307,7 @@ void SplitPanel::start() {
     if (!checkStart(JobTab::Split)) return;
     RefreshSplitRows();
     stopPlayback();
-    // The split job window opens here once the split job is part of the program.
+    if (openJobWindow) openJobWindow(window());
 }
 
 // ---------------------------------------------------------------- join
@@ -316,6 +327,15 @@ JoinPanel::JoinPanel(QWidget* parent)
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &JoinPanel::selectOutputFile);
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });
+    openJobWindow = [this](QWidget* owner) {
+        JoinOptions options;
+        options.overwrite = checkOverwrite->isChecked();
+        options.writeTags = checkWriteTags->isChecked();
+        frmCombineStatus job(rows_.rows(), programValues().joinOutputFile, options, owner);
+        job.exec();
+        if (job.result().end == JoinJobResult::End::Cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(job.result().message, PromptIcon::Information, kTitle);
+    };
     ApplyDefaultFont(this);
     SetupJoinTab();
 }
@@ -373,7 +393,7 @@ void JoinPanel::selectOutputFile() {
 void JoinPanel::start() {
     if (!checkStart(JobTab::Join)) return;
     RefreshJoinRows();
-    // The join job window opens here once the join job is part of the program.
+    if (openJobWindow) openJobWindow(window());
 }
 
 }  // namespace sonivex

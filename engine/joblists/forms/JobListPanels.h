@@ -117,6 +117,9 @@ public:
     void stopPlayback() override {}
     const SplitListModel& rows() const override { return rows_; }
 
+    // Opens the split job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
+
     QLabel* labelPlayTimer = nullptr;
 
 protected:
@@ -138,6 +141,9 @@ public:
     void moveRow(int step);  // -1 Up, +1 Down
     void selectOutputFile();
     void start() override;
+
+    // Opens the join job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
 
     PictureButton* cmdCombineUp = nullptr;
     PictureButton* cmdCombineDown = nullptr;
