@@ -28,7 +28,9 @@ struct StreamFormat {
 bool readFormat(cMP3Info& info, const QString& path, StreamFormat& format) {
     info.setFileName(path);
     info.ReadMP3Header();
-    if (!info.ValidHeader() || info.Frequency() <= 0) return false;
+    // A header found by chance in a file that is not audio (the decoder measures no bit rate
+    // there) says nothing about the file: the decoding reports that file.
+    if (!info.ValidHeader() || info.Frequency() <= 0 || info.Bitrate() <= 0) return false;
     format.rate = info.Frequency();
     format.channels = info.Mode() == QLatin1String("Mono") ? 1 : 2;
     return true;

@@ -358,13 +358,19 @@ TEST_F(JoinJobTest, AFailedSourceStopsTheJoinAndReplacesNothing) {
 
 TEST_F(JoinJobTest, SourcesOfAnotherRateOrChannelCountStopBeforeDecoding) {
     NEED_TOOL("lame");
-    sources = {makeMp3(QStringLiteral("a.mp3"), steppedTone(1)),
+    // A file with one stray 24000 Hz frame header and nothing decodable after it is not a
+    // format of its own: the decoding would report it.
+    QByteArray junk(6000, '\0');
+    junk.replace(100, 4, QByteArray::fromHex("fff344c4"));
+    writeFile(path(QStringLiteral("junk.mp3")), junk);
+    sources = {makeMp3(QStringLiteral("a.mp3"), steppedTone(1)), path(QStringLiteral("junk.mp3")),
                makeMp3(QStringLiteral("b.mp3"), steppedTone(1)),
                makeMp3(QStringLiteral("slow.mp3"), steppedTone(1, 22050, 1), 22050, 1)};
     const QString out = path(QStringLiteral("all.wav"));
     const JoinJobResult r = RunJoinJob(host, rows(ConversionType::Mp3ToWav), out, JoinOptions{});
     EXPECT_EQ(r.end, JoinJobResult::End::FormatMismatch);
-    EXPECT_TRUE(r.message.contains(sources[2])) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(sources[3])) << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains(sources[1])) << r.message.toStdString();
     EXPECT_TRUE(r.message.contains(QStringLiteral("22050 Hz mono"))) << r.message.toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(host.sources.isEmpty());  // no source was decoded
