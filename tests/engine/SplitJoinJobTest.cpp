@@ -103,7 +103,6 @@ long locate(const Pcm& whole, const Pcm& part, long at, long around, long radius
 class SplitJoinJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library (quavex)";
         ASSERT_TRUE(dir.isValid());
         clearEncodingSettings();
     }

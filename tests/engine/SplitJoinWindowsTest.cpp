@@ -56,7 +56,6 @@ TEST(SplitJoinWindows, JoinWindowStaysOpenAfterTheSameFileMessageAndAFailedSourc
         join.cmdCancel->click();
         EXPECT_FALSE(join.isVisible());
     }
-    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
     frmCombineStatus join({joinRow(src)}, dir.filePath(QStringLiteral("out/joined.wav")), JoinOptions{});
     join.show();
     join.cmdStart->click();
