@@ -2,6 +2,7 @@
 
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
+#include "SplitJoinCommands.h"
 
 // Subcommands register here, one line each.
 
@@ -17,6 +18,9 @@ const Command* commands() {
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},
+        {"split", runSplitCommand,
+         "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE..."},
+        {"join", runJoinCommand, "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE..."},
         {nullptr, nullptr, nullptr},
     };
     return table;

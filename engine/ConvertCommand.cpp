@@ -5,122 +5,19 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "ConvertJob.h"
-#include "CrashGuard.h"
 #include "Settings.h"
+#include "TerminalJobHost.h"
 #include "mainbas.h"
 
 namespace sonivex {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
-
-// The job host of the command line: rows on standard output, a bar on a terminal's standard
-// error, questions on the terminal.
-class TerminalJobHost final : public JobHost {
-public:
-    // firstRow: the number of the first row shown (a worker shows one row of a batch).
-    explicit TerminalJobHost(int rowCount, int firstRow = 1, bool bar = true)
-        : rowCount_(rowCount), row_(firstRow - 1), barOnTerminal_(bar && isatty(STDERR_FILENO)) {}
-
-    void setJobLine(const QString& text) override {
-        ++row_;
-        out("[%1/%2] %3", QString::number(row_), QString::number(rowCount_), text);
-    }
-    void setSource(const QString& path) override { out("  source:      %1", path); }
-    void setDestination(const QString& path) override { out("  destination: %1", path); }
-    void setFileProgress(int percent) override {
-        file_ = percent;
-        drawBar();
-    }
-    void setTotalProgress(int percent) override {
-        total_ = percent;
-        drawBar();
-    }
-    void setStatus(const QString&, JobStatus) override {}
-    bool cancelRequested() const override { return cancel_ || g_interrupted; }
-    void setCancelRequested(bool requested) override {
-        cancel_ = requested;
-        g_interrupted = 0;
-    }
-
-    PromptAnswer ask(const PromptRequest& r) override {
-        clearBar();
-        const bool terminal = isatty(STDIN_FILENO);
-        if (r.buttons == PromptButtons::Ok) {
-            std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
-            return PromptAnswer::Ok;
-        }
-        const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
-        if (!terminal) {
-            // Nobody to ask: overwrite nothing; a stop request (Ctrl-C) stops.
-            std::fprintf(stderr, "%s %s\n", r.text.toLocal8Bit().constData(), withCancel ? "no" : "yes");
-            return withCancel ? PromptAnswer::No : PromptAnswer::Yes;
-        }
-        for (;;) {
-            std::fprintf(stderr, "%s [%s] ", r.text.toLocal8Bit().constData(), withCancel ? "y/n/c" : "y/n");
-            std::fflush(stderr);
-            std::string line;
-            if (!std::getline(std::cin, line)) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
-            const char c = line.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(line[0])));
-            if (c == 'y') return PromptAnswer::Yes;
-            if (c == 'n') return PromptAnswer::No;
-            if (c == 'c' && withCancel) return PromptAnswer::Cancel;
-        }
-    }
-    void pumpEvents() override {}
-
-    void rowFinished(int, RowEnd end, const QString& result) override {
-        clearBar();
-        if (end == RowEnd::Skipped) out("  result:      skipped (destination exists)");
-        else out("  result:      %1", result.isEmpty() ? QStringLiteral("ok") : result);
-    }
-
-    void finish() { clearBar(); }
-
-private:
-    void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString()) {
-        clearBar();
-        QString text = QString::fromLatin1(format);
-        if (!a.isNull()) text = text.arg(a);
-        if (!b.isNull()) text = text.arg(b);
-        if (!c.isNull()) text = text.arg(c);
-        std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stdout);
-    }
-    void drawBar() {
-        if (!barOnTerminal_) return;
-        const int width = 30;
-        const int filled = std::clamp(file_, 0, 100) * width / 100;
-        std::fprintf(stderr, "\r  [%s%s] %3d%%  total %3d%%", std::string(filled, '#').c_str(),
-                     std::string(width - filled, ' ').c_str(), file_, total_);
-        std::fflush(stderr);
-        barShown_ = true;
-    }
-    void clearBar() {
-        if (!barShown_) return;
-        std::fprintf(stderr, "\r%60s\r", "");
-        std::fflush(stderr);
-        barShown_ = false;
-    }
-
-    int rowCount_;
-    int row_;
-    int file_ = 0, total_ = 0;
-    bool cancel_ = false;
-    bool barOnTerminal_;
-    bool barShown_ = false;
-};
 
 int usage() {
     std::fprintf(stderr, "usage: tarnwick convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE...\n");
@@ -296,22 +193,19 @@ int runConvertCommand(const QStringList& args) {
     PrepareOutputFolder(folder);
     const bool worker = workerRow > 0;
     TerminalJobHost host(worker ? workerRows : int(rows.size()), worker ? workerRow : 1, !worker);
-    struct sigaction sa = {}, old = {};
-    sa.sa_handler = onInterrupt;
-    sigaction(SIGINT, &sa, &old);
     ConvertJobResult result;
-    if (!worker && jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite)) {
-        QStringList workerOptions{QStringLiteral("-o"), folder};
-        if (options.overwrite) workerOptions << QStringLiteral("--overwrite");
-        if (options.writeTags) workerOptions << QStringLiteral("--write-tags");
-        result = runBatchInWorkers(rows, workerOptions, jobs);
-    } else {
-        // As in the job window: a fault inside a step becomes that row's error text.
-        InstallCrashGuard();
-        result = RunConvertJob(host, rows, options);
-        RemoveCrashGuard();
+    {
+        // Ctrl-C asks to stop; a fault inside a step becomes that row's error text.
+        CommandJobScope scope;
+        if (!worker && jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite)) {
+            QStringList workerOptions{QStringLiteral("-o"), folder};
+            if (options.overwrite) workerOptions << QStringLiteral("--overwrite");
+            if (options.writeTags) workerOptions << QStringLiteral("--write-tags");
+            result = runBatchInWorkers(rows, workerOptions, jobs);
+        } else {
+            result = RunConvertJob(host, rows, options);
+        }
     }
-    sigaction(SIGINT, &old, nullptr);
     host.finish();
     if (worker) {
         std::fprintf(stdout, "%s\n", outcomeLine(result).toLocal8Bit().constData());

@@ -99,7 +99,6 @@ TEST_F(ConvertCommandTest, Mp3WithoutAudioFailsWithTheInputError) {
 // row in the order given, ends with the same status and writes the same bytes; a row
 // reading another row's destination waits for it.
 TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
-    const bool decoder = decoderAvailable();
     QStringList sources;
     for (int i = 0; i < 5; ++i) {
         const QString w = dir.filePath(QStringLiteral("row%1.wav").arg(i));
@@ -123,7 +122,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), jobs, QStringLiteral("-o"), run.folder};
         args << sources;
         // MP3 back to WAV: this row's source is the first row's destination.
-        if (decoder) args << run.folder + QStringLiteral("/row0.MP3");
+        args << run.folder + QStringLiteral("/row0.MP3");
         run.r = tarnwick(args);
         return run;
     };
@@ -138,7 +137,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
     EXPECT_TRUE(three.r.out.contains(QStringLiteral("1 failed, 1 skipped"))) << three.r.out.toStdString();
     // Rows in the order given.
     int at = -1;
-    const int rows = int(sources.size()) + (decoder ? 1 : 0);
+    const int rows = int(sources.size()) + 1;
     for (int i = 1; i <= rows; ++i) {
         const int next = three.r.out.indexOf(QStringLiteral("[%1/%2]").arg(i).arg(rows));
         EXPECT_GT(next, at) << "row " << i;
@@ -149,9 +148,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
     EXPECT_GE(made.size(), 5);
     for (const QString& f : made)
         EXPECT_EQ(readFile(three.folder + QLatin1Char('/') + f), readFile(one.folder + QLatin1Char('/') + f)) << f.toStdString();
-    if (decoder) {
-        EXPECT_TRUE(made.contains(QStringLiteral("row0.WAV")));
-    }
+    EXPECT_TRUE(made.contains(QStringLiteral("row0.WAV")));
 }
 
 TEST_F(ConvertCommandTest, JobsMustBeAPositiveNumber) {
