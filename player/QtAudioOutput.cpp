@@ -31,9 +31,9 @@ bool audioOutputAvailable() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 namespace {
 
-// About 100 ms of sound queued in the stream: short enough for a quick start and stop,
+// About a quarter second of sound queued in the stream: short enough for a quick start and stop,
 // long enough to ride over a late timer tick.
-constexpr int kBufferMs = 100;
+constexpr int kBufferMs = 250;
 
 QAudioFormat pcmFormat(int rate, int channels) {
     QAudioFormat f;
@@ -71,7 +71,7 @@ public:
         converter_ = PcmConverter(sampleRate, channels, format.sampleRate(), format.channelCount());
         deviceBytesPerSecond_ = format.bytesForDuration(1000000);
         sink_ = std::make_unique<QAudioSink>(device, format);
-        sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
+        if (qEnvironmentVariableIsSet("VIREO_BUF")) sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
         appliedVolume_ = -1;
         applyVolume();
         io_ = sink_->start();
