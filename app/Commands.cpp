@@ -2,6 +2,7 @@
 
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
+#include "PlayCommand.h"
 
 // Subcommands register here, one line each.
 
@@ -11,6 +12,7 @@ const Command* commands() {
     static const Command table[] = {
         {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
         {"info", runInfoCommand, "info FILE..."},
+        {"play", vireo::runPlayCommand, "play FILE..."},
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},

@@ -4,6 +4,8 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +88,7 @@ public:
         if (sink_) {
             sink_->reset();
             sink_->stop();
-            sink_.reset();
+            retire(std::move(sink_));
         }
         io_ = nullptr;
         pending_.clear();
@@ -161,6 +163,15 @@ public:
     }
 
 private:
+    // The sound server's thread may still be reporting on a stream that was just stopped
+    // (the end-of-data notice races with the stop) and would then touch a deleted sink:
+    // keep stopped sinks a moment before deleting them.
+    static void retire(std::unique_ptr<QAudioSink> sink) {
+        QAudioSink* s = sink.release();
+        if (QThread::currentThread()->eventDispatcher()) QTimer::singleShot(1500, s, &QObject::deleteLater);
+        else delete s;
+    }
+
     void applyVolume() {
         const int v = OutputMixer::volume();
         if (v == appliedVolume_ || !sink_) return;
