@@ -39,8 +39,7 @@ public:
         total_ = percent;
         drawBar();
     }
-    void setStatus(const QString&, StatusColour) override {}
-    void setCancelCaption(const QString&) override {}
+    void setStatus(const QString&, JobStatus) override {}
     bool cancelRequested() const override { return cancel_ || g_interrupted; }
     void setCancelRequested(bool requested) override {
         cancel_ = requested;
@@ -162,8 +161,6 @@ int runConvertCommand(const QStringList& args) {
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
-    if (options.writeTags && !defaultTagsAvailable())
-        std::fprintf(stderr, "tarnwick convert: this build cannot write default tags\n");
 
     PrepareOutputFolder(folder);
     TerminalJobHost host(int(rows.size()));
@@ -176,8 +173,8 @@ int runConvertCommand(const QStringList& args) {
     RemoveCrashGuard();
     sigaction(SIGINT, &old, nullptr);
     host.finish();
-    if (result.cancelled) std::fprintf(stdout, "Stopped.\n");
-    else std::fprintf(stdout, "%s\n", kFinishConverting.toLocal8Bit().constData());
+    const QString last = result.cancelled ? convertStoppedText(result) : convertFinishText(result);
+    std::fprintf(stdout, "%s\n", last.toLocal8Bit().constData());
     return result.allSucceeded() ? 0 : 1;
 }
 

@@ -17,31 +17,6 @@ const QString kCreateError = QStringLiteral("Create decoder error!");
 const QString kInputError = QStringLiteral("mp3 input error");
 const QString kOutputError = QStringLiteral("wave output open error");
 
-int nearest(double x) { return int(RoundHalfEven(x)); }
-
-// The bars of one decode loop.
-class Bars {
-public:
-    Bars(JobHost& host, const JobPosition& at, int scale = 100)
-        : host_(host),
-          base_(nearest(nearest(double(at.currentRow - 1) / at.rowCount * scale))),
-          share_(nearest(double(scale) / at.rowCount)) {}
-    void show(int file) {
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        const int total = nearest(base_ + share_ * file / 100.0);
-        if (totalBar_.changed(total)) host_.setTotalProgress(total);
-    }
-    void showFileOnly(int file) {
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        if (totalBar_.changed(0)) host_.setTotalProgress(0);
-    }
-
-private:
-    JobHost& host_;
-    int base_;
-    int share_;
-    BarValue fileBar_, totalBar_;
-};
 
 [[maybe_unused]] bool keepsDecoding(int rc) { return rc == 0 || rc == -700; }
 
@@ -114,13 +89,13 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
     DecoderSession session;
     if (QString error = openSession(session, source, destination); !error.isEmpty()) return error;
 
-    Bars bars(host, at);
+    StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     long frames = 0;
     for (;;) {
         const int rc = Mp3DecodePlay();
         if (rc == 0) ++frames;
-        bars.show(nearest(GetCurrentPosition() * 100.0));
+        bars.show(GetCurrentPosition());
         pump();
         if (confirmStop(host, stopQuestionConverting())) break;
         if (!keepsDecoding(rc)) break;
@@ -159,13 +134,13 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
     float span = endPos - startPos;
     if (span == 0.0f) span = 1.0f;
 
-    Bars bars(host, at);
+    const BarMap row = BarMap::forRow(at);
+    StepBars bars(host, halfScale ? row.firstHalf() : row);
     JobPump pump(host);
     for (;;) {
         rc = Mp3DecodePlay();
         const float pos = GetCurrentPosition();
-        const double g = (pos - startPos) / span;
-        bars.show(halfScale ? nearest(g * 50.0) : nearest(g * 100.0));
+        bars.show((pos - startPos) / span);
         pump();
         const bool goOn = keepsDecoding(rc) && pos < endPos;
         if (confirmStop(host, stopQuestionCutting())) break;
@@ -196,15 +171,14 @@ QString JoinDecoder::AppendSourceToWav(JobHost& host, const JobPosition& at, con
     if (Mp3InputOpen(nameBytes(source).constData()) != 0) return kInputError;
     const bool toMp3 = type == QLatin1String("MP3->MP3");
     const bool toWav = type == QLatin1String("MP3->WAV");
-    Bars bars(host, at, toMp3 ? 50 : 100);
+    const BarMap row = BarMap::forRow(at, toMp3 ? 50 : 100);
+    StepBars bars(host, toMp3 || toWav ? row : row.fileOnly());
     JobPump pump(host);
     long frames = 0;
     for (;;) {
         const int rc = Mp3DecodePlay();
         if (rc == 0) ++frames;
-        const int file = nearest(GetCurrentPosition() * 100.0);
-        if (toMp3 || toWav) bars.show(file);
-        else bars.showFileOnly(file);
+        bars.show(GetCurrentPosition());
         pump();
         if (confirmStop(host, stopQuestionCombining())) break;
         if (!keepsDecoding(rc)) break;

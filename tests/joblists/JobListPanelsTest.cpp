@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "AudioFixtures.h"
 #include "BrowseFolder.h"
@@ -383,3 +384,29 @@ TEST_F(JobTabs, ConvertStartRunsTheJobEndToEnd) {
     EXPECT_TRUE(info.ValidHeader());
     EXPECT_EQ(info.Bitrate(), 128);
 }
+
+namespace {
+
+// The job window closes after a confirmed stop; the tab then says which partial file stayed.
+TEST_F(JobTabs, ConvertStoppedMidJobNamesTheKeptPartialFile) {
+    ConvertPanel convert;
+    pick({media().wav});
+    convert.addFiles();
+    const QString dest = out.filePath(QStringLiteral("stopped"));
+    convert.txtOutput->setText(dest);
+    whenModalOpens([&](QDialog* d) {
+        auto* job = qobject_cast<frmConvertStatus*>(d);
+        ASSERT_NE(job, nullptr);
+        QTimer::singleShot(0, job->cmdCancel, &QPushButton::click);
+        job->cmdStart->click();
+    });
+    ScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::Yes);
+    convert.start();
+    const QString partial = dest + QStringLiteral("/Take.MP3");
+    EXPECT_TRUE(QFile::exists(partial));
+    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
+                                           QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial)}));
+}
+
+}  // namespace
