@@ -16,6 +16,8 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
         if (QMenu* menu = window.popupMenu(name)) menu->popup(QCursor::pos());
     });
     QObject::connect(&window, &frmmain::menuItemChosen, manager, &ManagerPanel::menuItemChosen);
+    manager->setPlayer(window.Vireo());
+    manager->openMixer();
 
     JobListPanel* jobs[3] = {new ConvertPanel, new SplitPanel, new JoinPanel};
     for (int i = 0; i < 3; ++i) {
