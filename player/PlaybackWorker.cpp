@@ -189,7 +189,6 @@ bool PlaybackWorker::fillPcm() {
 }
 
 void PlaybackWorker::failPlayback() {
-    if (qEnvironmentVariableIsSet("VIREO_DEBUG")) qWarning("fail: out=%d state=%d stall=%lld queued=%lld", output_ != nullptr, output_ ? int(output_->state()) : -1, (long long)lastProgress_.elapsed(), output_ ? (long long)output_->bytesQueued() : -1LL);
     pump_.stop();
     resetPlayback(heardSeconds());
     setState(kStateStopped);
@@ -228,7 +227,6 @@ void PlaybackWorker::pump() {
         lastProgress_.restart();
     }
     const qint64 queued = output_->bytesQueued();
-    if (qEnvironmentVariableIsSet("VIREO_DEBUG")) qWarning("tick queued=%lld free=%lld written=%lld ended=%d", (long long)queued, (long long)output_->bytesFree(), (long long)framesWritten_, inputEnded_);
     if (queued != lastQueued_) {
         lastQueued_ = queued;
         lastProgress_.restart();

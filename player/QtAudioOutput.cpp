@@ -33,9 +33,10 @@ bool audioOutputAvailable() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 namespace {
 
-// About a quarter second of sound queued in the stream: short enough for a quick start and stop,
-// long enough to ride over a late timer tick.
-constexpr int kBufferMs = 250;
+// Sound queued in the stream (the server grants about half of what is asked). A stop drops
+// it at once and playing starts as soon as the first chunk is in, so a long queue costs no
+// latency; it only rides over a busy machine that runs the pump late.
+constexpr int kBufferMs = 500;
 
 QAudioFormat pcmFormat(int rate, int channels) {
     QAudioFormat f;
@@ -73,7 +74,7 @@ public:
         converter_ = PcmConverter(sampleRate, channels, format.sampleRate(), format.channelCount());
         deviceBytesPerSecond_ = format.bytesForDuration(1000000);
         sink_ = std::make_unique<QAudioSink>(device, format);
-        if (qEnvironmentVariableIsSet("VIREO_BUF")) sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
+        sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
         appliedVolume_ = -1;
         applyVolume();
         io_ = sink_->start();

@@ -179,8 +179,6 @@ TEST_F(PlaybackTest, RecordingEqualsDecodingAndEventsRunPlayingTimeEof) {
 
 TEST_F(PlaybackTest, PauseHoldsTheTimeSeekMovesItStopEndsPlaying) {
     const QString file = mp3(QStringLiteral("long.mp3"), 44100, 2, 12.0, {QStringLiteral("-b"), QStringLiteral("128")});
-    MonitorRecorder rec;
-    if (qEnvironmentVariableIsSet("REC")) rec.start(44100, 2);
     CVireoCtrl c;
     EventLog log(c);
     c.setFileName(file);
