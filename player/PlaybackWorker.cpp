@@ -8,7 +8,7 @@
 namespace vireo {
 
 namespace {
-constexpr int kPumpMs = 10;
+constexpr int kPumpMs = 25;
 // Damaged frames in a row that end the input: a file of garbage must not keep the pump busy.
 constexpr int kMaxDamagedInARow = 200;
 // Frames decoded per tick at most, so commands are never kept waiting.
