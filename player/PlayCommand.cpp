@@ -99,7 +99,11 @@ int runPlayCommand(const QStringList& args) {
         line(QStringLiteral("usage: tarnwick play FILE..."));
         return 2;
     }
-    if (!audioOutputAvailable()) {
+    // The sound system's own complaint about a missing server would be a second line.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const bool haveOutput = audioOutputAvailable();
+    qInstallMessageHandler(previous);
+    if (!haveOutput) {
         line(QStringLiteral("tarnwick play: no audio output device"));
         return 1;
     }

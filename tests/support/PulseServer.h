@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <signal.h>
+#include <sys/prctl.h>
 
 #include "TestEnvironment.h"
 
@@ -32,6 +34,11 @@
 #endif
 
 namespace sonivex::test {
+
+// A helper process dies with the test process, also when that one crashes or is killed.
+inline void tieToParent(QProcess& p) {
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // Keeps PulseAudio clients in this process (and its children) from starting a daemon of
 // their own, and points them at `server` (empty: at a socket that does not exist).
@@ -66,6 +73,7 @@ public:
         env.remove(QStringLiteral("PULSE_SERVER"));
         daemon_ = std::make_unique<QProcess>();
         daemon_->setProcessEnvironment(env);
+        tieToParent(*daemon_);
         daemon_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon_->setStandardOutputFile(QProcess::nullDevice());
         daemon_->start(QStringLiteral("pulseaudio"),
@@ -116,6 +124,7 @@ private:
     bool startPacer(QString* error) {
         pacer_ = std::make_unique<QProcess>();
         pacer_->setStandardOutputFile(QProcess::nullDevice());
+        tieToParent(*pacer_);
         pacer_->start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("testsink.monitor"),
                                                 QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
         if (!pacer_->waitForStarted(5000)) return fail(error, QStringLiteral("parec did not start"));
@@ -140,6 +149,7 @@ public:
     bool start(int rate, int channels) {
         channels_ = channels;
         rec_ = std::make_unique<QProcess>();
+        tieToParent(*rec_);
         rec_->start(QStringLiteral("parec"),
                     {QStringLiteral("-d"), QStringLiteral("testsink.monitor"), QStringLiteral("--format=s16le"),
                      QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--channels=%1").arg(channels),
