@@ -48,6 +48,10 @@ public:
 // The one output device of the process through Qt Multimedia; null-free, check open().
 std::unique_ptr<AudioOutput> createAudioOutput();
 
+// Deletes the streams this thread stopped lately (kept a moment because the sound server may
+// still report on them). Call before a thread that used outputs ends.
+void releaseRetiredOutputs();
+
 // True when the system has at least one audio output device.
 bool audioOutputAvailable();
 

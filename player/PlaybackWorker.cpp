@@ -25,7 +25,10 @@ PlaybackWorker::PlaybackWorker(QObject* receiver) : receiver_(receiver), pump_(t
     connect(&pump_, &QTimer::timeout, this, &PlaybackWorker::pump);
 }
 
-PlaybackWorker::~PlaybackWorker() = default;
+PlaybackWorker::~PlaybackWorker() {
+    dropOutput();
+    releaseRetiredOutputs();
+}
 
 void PlaybackWorker::post(const Notification& n) {
     QCoreApplication::postEvent(receiver_, new NotificationMessage(n));

@@ -3,6 +3,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QIODevice>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "AudioOutput.h"
 #include "PcmConverter.h"
@@ -32,6 +34,28 @@ void setPeak(int value) { g_peak.store(value); }
 bool audioOutputAvailable() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 namespace {
+
+// The sound server's thread may still be reporting on a stream that was just stopped (the
+// end-of-data notice races with the stop) and would then touch a deleted sink: stopped sinks
+// are kept a moment, per thread, before they are deleted.
+constexpr int kRetireMs = 1500;
+struct RetiredSink {
+    std::unique_ptr<QAudioSink> sink;
+    QElapsedTimer age;
+};
+thread_local std::vector<RetiredSink> t_retired;
+
+void purgeRetired(qint64 minAgeMs) {
+    std::erase_if(t_retired, [minAgeMs](const RetiredSink& r) { return r.age.elapsed() >= minAgeMs; });
+}
+
+void retireSink(std::unique_ptr<QAudioSink> sink) {
+    purgeRetired(kRetireMs);
+    RetiredSink r{std::move(sink), {}};
+    r.age.start();
+    t_retired.push_back(std::move(r));
+    if (QThread::currentThread()->eventDispatcher()) QTimer::singleShot(kRetireMs + 100, [] { purgeRetired(kRetireMs); });
+}
 
 // Sound queued in the stream (the server grants about half of what is asked). A stop drops
 // it at once and playing starts as soon as the first chunk is in, so a long queue costs no
@@ -164,14 +188,7 @@ public:
     }
 
 private:
-    // The sound server's thread may still be reporting on a stream that was just stopped
-    // (the end-of-data notice races with the stop) and would then touch a deleted sink:
-    // keep stopped sinks a moment before deleting them.
-    static void retire(std::unique_ptr<QAudioSink> sink) {
-        QAudioSink* s = sink.release();
-        if (QThread::currentThread()->eventDispatcher()) QTimer::singleShot(1500, s, &QObject::deleteLater);
-        else delete s;
-    }
+    static void retire(std::unique_ptr<QAudioSink> sink) { retireSink(std::move(sink)); }
 
     void applyVolume() {
         const int v = OutputMixer::volume();
@@ -229,5 +246,14 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioOutput> createAudioOutput() { return std::make_unique<QtAudioOutput>(); }
+
+void releaseRetiredOutputs() {
+    // Give the youngest stopped stream a short grace, then delete them all.
+    constexpr qint64 kGraceMs = 200;
+    qint64 youngest = kGraceMs;
+    for (const RetiredSink& r : t_retired) youngest = std::min(youngest, r.age.elapsed());
+    if (!t_retired.empty() && youngest < kGraceMs) QThread::msleep(static_cast<unsigned long>(kGraceMs - youngest));
+    t_retired.clear();
+}
 
 }  // namespace vireo

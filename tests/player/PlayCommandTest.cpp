@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 #include "PlayerFixtures.h"
 #include "ProgramRun.h"
@@ -49,4 +52,19 @@ TEST(PlayCommand, PlaysFilesInOrderAndNamesTheOneThatFails) {
     r = runTarnwick({QStringLiteral("play"), missing, good}, 30000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.trimmed(), QStringLiteral("tarnwick play: %1: no such file").arg(missing));
+
+    // Ctrl-C stops at once and cleanly.
+    const QString longer = dir.filePath(QStringLiteral("long.mp3"));
+    ASSERT_TRUE(makeLameMp3(longer, 44100, 2, 20.0, {QStringLiteral("-b"), QStringLiteral("128")}));
+    QProcess p;
+    p.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"), {QStringLiteral("play"), longer});
+    ASSERT_TRUE(p.waitForStarted());
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(p.waitForFinished(5000));
+    EXPECT_LT(t.elapsed(), 1500);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 130);
 }
