@@ -9,7 +9,7 @@
 
 namespace sonivex {
 
-void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
+void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet) {
     auto* manager = new ManagerPanel;
     window.setPanel(0, manager);
     QObject::connect(manager, &ManagerPanel::popupRequested, &window, [&window](const QString& name) {
@@ -17,7 +17,7 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
     });
     QObject::connect(&window, &frmmain::menuItemChosen, manager, &ManagerPanel::menuItemChosen);
     manager->setPlayer(window.Vireo());
-    manager->openMixer();
+    manager->openMixer(!quiet);
 
     JobListPanel* jobs[3] = {new ConvertPanel, new SplitPanel, new JoinPanel};
     for (int i = 0; i < 3; ++i) {

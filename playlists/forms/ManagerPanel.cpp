@@ -516,10 +516,13 @@ void ManagerPanel::continueWithNext() {
 
 void ManagerPanel::showVolume(int percent) { LabelVolume->setText(QStringLiteral("Volume: %1").arg(percent)); }
 
-void ManagerPanel::openMixer() {
+void ManagerPanel::openMixer(bool report) {
     volume_.open();
-    if (!trace_.open()) inform(QStringLiteral("Couldn't open the mixer."), PromptIcon::None, QString());
-    else showVolume(volume_.percent());
+    if (!trace_.open()) {
+        if (report) inform(QStringLiteral("Couldn't open the mixer."), PromptIcon::None, QString());
+    } else {
+        showVolume(volume_.percent());
+    }
     layoutCorner();
 }
 

@@ -62,8 +62,8 @@ public:
     void setPlayer(CVireoCtrl* player) { player_ = player; }
     bool isPlaying() const { return managerPlaying_; }
     // Start-up: opens the volume and the level meter over the player's output, shows the
-    // volume or "Couldn't open the mixer.", and lays out the corner.
-    void openMixer();
+    // volume or (when `report`) "Couldn't open the mixer.", and lays out the corner.
+    void openMixer(bool report = true);
     // The top-left corner with the volume picture, or the playlist list in its place.
     void layoutCorner();
     // Automatic continuation: select the next row (the first after the last) and play it.

@@ -18,6 +18,9 @@
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "VolumePicture.h"
+#include "vbalGrid.h"
+
+#include <QListWidget>
 
 using namespace sonivex;
 using namespace sonivex::test;
@@ -148,4 +151,44 @@ TEST_F(ManagerPlayback, LevelMeterSeesTheSoundWhilePlaying) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return player_.State() == QLatin1String("EOF"); }, 5000));
     EXPECT_GT(loudest, 3000) << "the meter saw no sound";
     EXPECT_EQ(vireo::OutputMixer::peak(), 0) << "the meter still shows sound after the end";
+}
+
+// No audio server: the mixer message once, the playlist list in the picture's place, and Play
+// neither hangs nor crashes.
+TEST(ManagerWithoutAudio, MixerMessageLayoutFallbackAndPlayDoesNotHang) {
+    if (!haveProgram("lame")) {
+        SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
+    }
+    QTemporaryDir dir;
+    pointPulseClientsAt(dir.path(), QString());
+    const QString file = dir.filePath(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(makeLameMp3(file, 44100, 2, 0.5, {QStringLiteral("-b"), QStringLiteral("128")}));
+    QDir(PlaylistFolder()).removeRecursively();
+    EnsurePlaylistFolder();
+    ASSERT_EQ(WritePlaylist(QStringLiteral("one"), {file}), QString());
+
+    ScriptedPrompt prompt;
+    CVireoCtrl player;
+    ManagerPanel panel;
+    panel.setPlayer(&player);
+    QObject::connect(&player, &CVireoCtrl::StateEvent, &panel, &ManagerPanel::playerState);
+    panel.openMixer();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked.at(0).text, QStringLiteral("Couldn't open the mixer."));
+    EXPECT_FALSE(panel.PicVolume->isVisibleTo(&panel));
+    EXPECT_EQ(panel.LabelVolume->text(), QStringLiteral("Play List"));
+    EXPECT_FALSE(panel.labelPlayListHeading->isVisibleTo(&panel));
+    EXPECT_EQ(panel.listProject->geometry(), QRect(8, 20, 140, 162 + 122 + 22));
+    EXPECT_EQ(panel.gridmp3manage->height(), 162 - 4);
+
+    panel.playlist().setCurrentRow(0);
+    panel.selectionChanged();
+    QElapsedTimer t;
+    t.start();
+    panel.play();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.State() == QLatin1String("STOPPED"); }, 3000));
+    EXPECT_FALSE(panel.Timer1.isActive());  // no meter to run
+    panel.stopPlayback();
+    EXPECT_FALSE(panel.isPlaying());
 }
