@@ -183,8 +183,7 @@ TEST_F(ConvertJobTest, OtherTypesDoNothingAndSucceed) {
 }
 
 TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
-    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
-    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "lame makes the MP3 fixture";
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) SONIVEX_SKIP_WITHOUT_ORACLE("lame makes the MP3 fixture");
     ASSERT_TRUE(makeWav(path(QStringLiteral("src.wav")), 2.0));
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),

@@ -57,7 +57,7 @@ Media& media() {
 class JobTabs : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        if (!media().ok) SONIVEX_SKIP_WITHOUT_ORACLE("the lame program is needed to make test MP3s");
         programValues() = ProgramValues{};
         programValues().convertOutputFolder = out.path();
         programValues().splitOutputFolder = out.path();
@@ -91,8 +91,11 @@ void expectColumns(vbalGrid* g, const QStringList& headers, const QList<int>& wi
     for (int c = 1; c <= headers.size(); ++c) {
         EXPECT_EQ(g->horizontalHeaderItem(c - 1)->text(), headers[c - 1]);
         EXPECT_EQ(g->ColumnHidden(c), c > visible) << c;
-        if (c <= visible) {
+        if (c < visible) {
             EXPECT_EQ(g->columnWidth(c - 1), widths[c - 1]) << c;
+        } else if (c == visible) {
+            // The last visible column takes the rest of the grid's width: no empty stub.
+            EXPECT_GE(g->columnWidth(c - 1), widths[c - 1]) << c;
         }
     }
 }

@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Files.h"
+#include "TestEnvironment.h"
 #include "JobHost.h"
 #include "Registry.h"
 #include "clsFileIo.h"
@@ -61,16 +63,6 @@ inline QByteArray riff(const QList<QByteArray>& chunks) {
     QByteArray body("WAVE");
     for (const auto& c : chunks) body += c;
     return chunk("RIFF", body);
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A canonical 16-bit WAV of `seconds` of sine.
