@@ -203,6 +203,7 @@ TEST_F(Desktop, DropOfTwoFilesAndAFolderOntoTheConvertList) {
     ScriptedPrompt prompt;
     frmmain window;
     InstallPanels(window);
+    prompt.asked.clear();  // start-up may report that there is no mixer (no audio output)
     auto* convert = qobject_cast<ConvertPanel*>(window.panel(1));
     ASSERT_NE(convert, nullptr);
     ASSERT_TRUE(drop(convert->grid, {media().mp3, media().wav, media().folder, media().text}));
