@@ -3,6 +3,7 @@
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
 #include "SplitJoinCommands.h"
+#include "PlayCommand.h"
 
 // Subcommands register here, one line each.
 
@@ -14,6 +15,7 @@ const Command* commands() {
         {"defaults", runDefaultsCommand,
          "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
         {"info", runInfoCommand, "info FILE..."},
+        {"play", vireo::runPlayCommand, "play FILE..."},
         {"rename", runRenameCommand, "rename --pattern N [--dry-run] FILE..."},
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "

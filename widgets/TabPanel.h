@@ -23,6 +23,9 @@ public:
     virtual void refreshCdInfo() {}
     // The window is closing: release devices (mixer, level meter).
     virtual void shutdown() {}
+    // The main window's player reported a time code or a state while this tab is shown.
+    virtual void playerTimeCode(const QString& /*timestr*/) {}
+    virtual void playerState(const QString& /*state*/) {}
 };
 
 }  // namespace sonivex

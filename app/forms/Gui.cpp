@@ -53,7 +53,7 @@ int takeScreenshot(const ScreenshotRequest& r) {
         return 2;
     }
     frmmain window;
-    InstallPanels(window, r.add);
+    InstallPanels(window, r.add, true);
     const QImage image = window.render(r.tab);
     if (!image.save(r.file, "PNG")) {
         std::fprintf(stderr, "tarnwick: cannot write %s\n", r.file.toLocal8Bit().constData());

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 
+#include "CVireoCtrl.h"
 #include "DroppedFiles.h"
 #include "FileDrop.h"
 #include "JobListPanels.h"
@@ -38,22 +39,24 @@ const QString* formatName(int tab) {
     }
 }
 
-void disableWithTip(PictureButton* button, const QString& tip) {
-    button->setEnabled(false);
-    button->setToolTip(tip);
-}
-
-// Buttons whose work is not part of the program yet are shown disabled, saying so, instead of
-// doing nothing when pressed.
-void markUnfinishedButtons(frmmain& window, ManagerPanel& manager) {
-    const QString later = QStringLiteral(" is not part of this version yet");
-    if (!window.openSettings) disableWithTip(window.bottomButton(2), QStringLiteral("The settings dialog") + later);
-    if (!manager.openTagEditor) disableWithTip(manager.cmdTagEdit, QStringLiteral("The tag editor") + later);
-    if (!manager.openRenamer) disableWithTip(manager.cmdRename, QStringLiteral("Renaming from tags") + later);
-    disableWithTip(manager.cmdPlay, QStringLiteral("Playing") + later);
-    disableWithTip(manager.cmdStop, QStringLiteral("Playing") + later);
-    disableWithTip(jobPanel(window, 2)->cmdStart, QStringLiteral("The split job") + later);
-    disableWithTip(jobPanel(window, 3)->cmdStart, QStringLiteral("The join job") + later);
+// The split tab's segment preview plays through the window's one player control.
+void ConnectSplitPreview(SplitPanel& split, CVireoCtrl* player) {
+    if (!player) return;
+    split.previewPlayer.play = [player](const QString& path, int position, int of) {
+        player->setFileName(path);
+        player->MP3Open();
+        player->MP3Seek(position, of);
+        player->MP3Play();
+    };
+    split.previewPlayer.stop = [player] {
+        player->MP3Stop();
+        player->MP3Close();
+    };
+    // The player closes its file on MP3Close: stopping and closing let go of it.
+    split.previewPlayer.release = [player] {
+        player->MP3Stop();
+        player->MP3Close();
+    };
 }
 
 // Where a popup menu opens: below its button when the keyboard pressed it, else at the mouse.
@@ -119,7 +122,7 @@ void InstallDialogs(frmmain& window, ManagerPanel& manager) {
     };
 }
 
-void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
+void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet) {
     auto* manager = new ManagerPanel;
     window.setPanel(0, manager);
     QObject::connect(manager, &ManagerPanel::popupRequested, &window, [&window](const QString& name) {
@@ -127,8 +130,12 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
     });
     QObject::connect(&window, &frmmain::menuItemChosen, manager, &ManagerPanel::menuItemChosen);
     InstallDialogs(window, *manager);
+    manager->setPlayer(window.Vireo());
+    manager->openMixer(!quiet);
 
-    JobListPanel* jobs[3] = {new ConvertPanel, new SplitPanel, new JoinPanel};
+    auto* split = new SplitPanel;
+    ConnectSplitPreview(*split, window.Vireo());
+    JobListPanel* jobs[3] = {new ConvertPanel, split, new JoinPanel};
     for (int i = 0; i < 3; ++i) {
         const int tab = i + 1;
         JobListPanel* job = jobs[i];
@@ -144,7 +151,6 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
             job->addFiles();
         }
     };
-    markUnfinishedButtons(window, *manager);
     if (window.panel(4)->metaObject() == &TabPanel::staticMetaObject) {
         // The CD tab has no panel of its own yet: say so rather than show an empty page.
         auto* note = new QLabel(QStringLiteral("Ripping CDs is not part of this version yet."), window.panel(4));

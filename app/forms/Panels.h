@@ -10,8 +10,9 @@ class ManagerPanel;
 
 // Creates the manager, convert, split and join panels, installs them, and routes the manager's
 // popup menus, Ctrl+O, the Delete key and file drops. `addToJobLists` are files put into the
-// convert, split and join lists at once (used by screenshots).
-void InstallPanels(frmmain& window, const QStringList& addToJobLists = {});
+// convert, split and join lists at once (used by screenshots). `quiet` opens the mixer
+// without telling that it cannot (screenshots never wait on a message).
+void InstallPanels(frmmain& window, const QStringList& addToJobLists = {}, bool quiet = false);
 
 // The suffixes each job tab's list takes (1 convert, 2 split, 3 join).
 QStringList JobListSuffixes(int tab);

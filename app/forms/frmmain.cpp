@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "AppIdentity.h"
+#include "CVireoCtrl.h"
 #include "DefaultFont.h"
 #include "MciCommand.h"
 #include "PictureButton.h"
@@ -121,6 +122,17 @@ void frmmain::buildControls() {
 
     cdInfoTimer_.setInterval(1000);
     connect(&cdInfoTimer_, &QTimer::timeout, this, [this] { myGroup_[4]->refreshCdInfo(); });
+
+    // The player's events go to the manager (tab 0) and the split tab (tab 2) while shown.
+    vireo_ = std::make_unique<CVireoCtrl>();
+    CVireoCtrl::setAboutBoxHandler(
+        [](const QString& title, const QString& text) { inform(text, PromptIcon::Information, title); });
+    connect(vireo_.get(), &CVireoCtrl::TimerCode, this, [this](const QString& t) {
+        if (currentTab_ == 0 || currentTab_ == 2) myGroup_[currentTab_]->playerTimeCode(t);
+    });
+    connect(vireo_.get(), &CVireoCtrl::StateEvent, this, [this](const QString& s) {
+        if (currentTab_ == 0 || currentTab_ == 2) myGroup_[currentTab_]->playerState(s);
+    });
 }
 
 void frmmain::buildShortcuts() {

@@ -9,9 +9,12 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "TabPanel.h"
+
+class CVireoCtrl;
 
 namespace sonivex {
 
@@ -45,6 +48,8 @@ public:
     PictureButton* closeButton() const { return cmdClose_; }
     QMenu* popupMenu(const QString& name) const;
     QTimer* cdInfoTimer() { return &cdInfoTimer_; }
+    // The window's one player control, used by the manager and split tabs.
+    CVireoCtrl* Vireo() const { return vireo_.get(); }
 
     // Opens the settings dialog; set by the settings dialog's owner.
     std::function<void(QWidget*)> openSettings;
@@ -97,6 +102,7 @@ private:
     QMenu* menuAddProject_ = nullptr;
     QMenu* menuAddMp3_ = nullptr;
     QTimer cdInfoTimer_;
+    std::unique_ptr<CVireoCtrl> vireo_;
     QPixmap background_;
     std::vector<LayoutEntry> layout_;
     QSize recordedClient_;

@@ -3,18 +3,22 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 #include "PlaylistModel.h"
 #include "TabPanel.h"
+#include "VolumeControl.h"
 #include "cMP3Info.h"
 
+class CVireoCtrl;
 class QLabel;
 class QListWidget;
 
 namespace sonivex {
 
 class PictureButton;
+class VolumePicture;
 class vbalGrid;
 
 class ManagerPanel final : public TabPanel {
@@ -50,9 +54,24 @@ public:
     void renameFiles();
 
     void stopPlayback() override;
+    void playerTimeCode(const QString& timestr) override;
+    void playerState(const QString& state) override;
+    void shutdown() override;
+
+    // The main window's player, which Play and Stop drive (none: Play only checks).
+    void setPlayer(CVireoCtrl* player) { player_ = player; }
+    bool isPlaying() const { return managerPlaying_; }
+    // Start-up: opens the volume and the level meter over the player's output, shows the
+    // volume or (when `report`) "Couldn't open the mixer.", and lays out the corner.
+    void openMixer(bool report = true);
+    // The top-left corner with the volume picture, or the playlist list in its place.
+    void layoutCorner();
+    // Automatic continuation: select the next row (the first after the last) and play it.
+    void continueWithNext();
+    // Lets the player go of the file it played.
+    void releasePlayedFile();
     // Space on the grid: stops what plays, else plays the selected row.
     void togglePlayback();
-    bool isPlaying() const { return false; }  // nothing plays until the player is part of the program
 
     // Files and folders handed over from outside (dropped on the grid, named on the command
     // line): MP3 files, and the MP3 files of folders, are added to the loaded playlist, or to
@@ -101,6 +120,12 @@ public:
     QLabel* labelComment = nullptr;
     QLabel* labelPlayTimer = nullptr;
 
+    // Volume and level meter.
+    QLabel* LabelVolume = nullptr;
+    VolumePicture* PicVolume = nullptr;
+    QLabel* labelPlayListHeading = nullptr;
+    QTimer Timer1;  // the 30 ms level-meter tick
+
 signals:
     // The "Playlists" or "Add" button was pressed: open that popup menu at the cursor.
     void popupRequested(const QString& menu);
@@ -118,8 +143,14 @@ private:
     QLabel* addHeading(const QString& text, int x, int y, int w);
     QLabel* addValue(int x, int y, int w);
 
+    void showVolume(int percent);
+
     cMP3Info info_;
     PlaylistModel playlist_{info_};
+    CVireoCtrl* player_ = nullptr;
+    bool managerPlaying_ = false;
+    VolumeControl volume_;
+    LevelTrace trace_;
     bool gridEvents_ = true;
     bool pendingClick_ = false;
 };

@@ -37,7 +37,7 @@ protected:
     // The main window with the manager tab on playlist "p" holding `paths`.
     ManagerPanel* managerWith(frmmain& window, const QStringList& paths) {
         WritePlaylist(QStringLiteral("p"), paths);
-        InstallPanels(window);
+        InstallPanels(window, {}, /*quiet=*/true);  // no mixer notice without an audio device
         return qobject_cast<ManagerPanel*>(window.panel(0));
     }
     QStringList playlistFile() {

@@ -203,6 +203,7 @@ TEST_F(Desktop, DropOfTwoFilesAndAFolderOntoTheConvertList) {
     ScriptedPrompt prompt;
     frmmain window;
     InstallPanels(window);
+    prompt.asked.clear();  // start-up may report that there is no mixer (no audio output)
     auto* convert = qobject_cast<ConvertPanel*>(window.panel(1));
     ASSERT_NE(convert, nullptr);
     ASSERT_TRUE(drop(convert->grid, {media().mp3, media().wav, media().folder, media().text}));
@@ -347,15 +348,19 @@ TEST(HonestFeedback, OpeningWithoutALauncherIsReported) {
     EXPECT_TRUE(prompt.asked[0].text.contains("could not open the web page"));
 }
 
-TEST(HonestFeedback, UnfinishedButtonsAreDisabledAndSaySo) {
+// Every button of the manager, the settings button and the job tabs' Start buttons have their
+// work behind them: none is left disabled with a "not part of this version" note.
+TEST(HonestFeedback, ButtonsWithWorkBehindThemAreEnabled) {
     frmmain window;
     InstallPanels(window);
     auto* manager = qobject_cast<ManagerPanel*>(window.panel(0));
-    for (PictureButton* b : {manager->cmdPlay, manager->cmdStop}) {
-        EXPECT_FALSE(b->isEnabled());
-        EXPECT_TRUE(b->toolTip().contains("not part of this version")) << b->toolTip().toStdString();
+    QList<PictureButton*> buttons{manager->cmdPlay, manager->cmdStop, manager->cmdTagEdit, manager->cmdRename,
+                                  manager->cmdAdd, window.bottomButton(2)};
+    for (int tab = 1; tab <= 3; ++tab) buttons << qobject_cast<JobListPanel*>(window.panel(tab))->cmdStart;
+    for (PictureButton* b : buttons) {
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->toolTip().contains("not part of this version")) << b->toolTip().toStdString();
     }
-    EXPECT_TRUE(manager->cmdAdd->isEnabled());
 }
 
 TEST(Install, IntoATemporaryPrefixGivesAWorkingProgram) {

@@ -163,6 +163,9 @@ public:
     // The player control's events: its time text (mm:ss or hh:mm:ss) and state ("EOF").
     void previewTimerCode(const QString& text);
     void previewStateEvent(const QString& state);
+    // The main window passes the player control's events to the tab shown.
+    void playerTimeCode(const QString& text) override { previewTimerCode(text); }
+    void playerState(const QString& state) override { previewStateEvent(state); }
     bool segmentPreviewOn() const { return segmentPreviewOn_; }
     // True while the split tab is the main window's current tab (the events act only then).
     std::function<bool()> isCurrentTab = [] { return true; };

@@ -1,0 +1,96 @@
+// The player control: plays one MP3 file at a time and reports state, position and time
+// code through signals fired on the thread that created it. Methods pass their commands to
+// the player unconditionally and report nothing.
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+#include "PlayerMessages.h"
+
+namespace vireo {
+class Player;
+}
+
+// Dispatch identifiers of the control's members and events.
+enum VireoDispId : int {
+    dispidFileName = 1,
+    dispidTimeLength = 2,
+    dispidState = 3,
+    dispidPosition = 4,
+    dispidMP3Open = 5,
+    dispidMP3Play = 6,
+    dispidMP3Pause = 7,
+    dispidMP3Stop = 8,
+    dispidMP3Close = 9,
+    dispidMP3Seek = 10,
+    dispidAboutBox = -552,
+};
+enum VireoEventId : int { eventidTimerCode = 1, eventidPositionNow = 2, eventidStateEvent = 3 };
+
+class CVireoCtrl : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString FileName READ FileName WRITE setFileName)
+    Q_PROPERTY(int TimeLength READ TimeLength WRITE setTimeLength)
+    Q_PROPERTY(QString State READ State WRITE setState)
+    Q_PROPERTY(int Position READ Position WRITE setPosition)
+
+public:
+    explicit CVireoCtrl(QObject* parent = nullptr);
+    ~CVireoCtrl() override;
+
+    QString FileName() const { return fileName_; }
+    int TimeLength() const { return timeLength_; }
+    QString State() const { return state_; }
+    int Position() const { return position_; }
+    void setFileName(const QString& v);
+    void setTimeLength(int v);
+    void setState(const QString& v);
+    void setPosition(int v);
+    // A property was written by the container since the control was created.
+    bool isModified() const { return modified_; }
+    // The object the player posts its messages to (the hidden window's stand-in).
+    QObject* notificationReceiver() const { return window_.get(); }
+
+    // Calls a member by dispatch identifier: properties read with no arguments and written
+    // with one; methods take theirs in order. An invalid QVariant for unknown ids.
+    QVariant invoke(int dispid, const QVariantList& args = {});
+
+    // The time-code text for hours, minutes and seconds, given the file's length in seconds.
+    static QString formatTimeCode(int hours, int minutes, int seconds, int timeLength);
+
+    // Who shows the About box (the control has no windows of its own): set by the host.
+    using AboutBoxHandler = std::function<void(const QString& title, const QString& text)>;
+    static void setAboutBoxHandler(AboutBoxHandler handler);
+
+public slots:
+    void MP3Open();
+    void MP3Play();
+    void MP3Pause();
+    void MP3Stop();
+    void MP3Close();
+    void MP3Seek(int pos, int range);
+    void AboutBox();
+
+signals:
+    void TimerCode(const QString& timestr);
+    void PositionNow(int pos, int range);
+    void StateEvent(const QString& State);
+
+private:
+    class NotificationWindow;
+    friend class NotificationWindow;
+    void dispatch(const vireo::Notification& n);
+    void sendDevice(const char* device);
+
+    QString fileName_;
+    int timeLength_ = 0;
+    QString state_;
+    int position_ = 0;
+    bool modified_ = false;
+    std::unique_ptr<QObject> window_;          // receives the player's messages
+    std::unique_ptr<vireo::Player> player_;    // destroyed before window_
+};

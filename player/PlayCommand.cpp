@@ -1,0 +1,146 @@
+#include "PlayCommand.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "AudioOutput.h"
+#include "CVireoCtrl.h"
+#include "DecoderSession.h"
+
+namespace vireo {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void onInterrupt(int) { g_interrupted = 1; }
+
+void line(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+
+// Why a file cannot be played, or an empty text when it can be opened.
+QString openProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("no such file");
+    if (!info.isFile()) return QStringLiteral("not a regular file");
+    if (!info.isReadable()) return QStringLiteral("permission denied");
+    DecoderSession probe;
+    if (!probe.open(QFile::encodeName(path))) return QStringLiteral("not an MPEG audio file");
+    return {};
+}
+
+enum class Outcome { Ended, Failed, Interrupted };
+
+Outcome playOne(CVireoCtrl& player, const QString& path, bool showTime) {
+    QEventLoop loop;
+    Outcome outcome = Outcome::Failed;
+    QString lastTime;
+    auto finish = [&](Outcome o) {
+        outcome = o;
+        loop.quit();
+    };
+    const auto stateConnection = QObject::connect(&player, &CVireoCtrl::StateEvent, &loop, [&](const QString& s) {
+        if (s == QLatin1String("EOF")) finish(Outcome::Ended);
+        else if (s == QLatin1String("STOPPED")) finish(Outcome::Failed);
+    });
+    const auto timeConnection = QObject::connect(&player, &CVireoCtrl::TimerCode, &loop, [&](const QString& t) {
+        if (!showTime) return;
+        const int total = player.TimeLength();
+        const QString length = CVireoCtrl::formatTimeCode(total / 3600, total / 60 % 60, total % 60, total);
+        std::fprintf(stderr, "\r%s / %s  %s", t.toLocal8Bit().constData(), length.toLocal8Bit().constData(),
+                     QFileInfo(path).fileName().toLocal8Bit().constData());
+        std::fflush(stderr);
+        lastTime = t;
+    });
+    QTimer interruptWatch;
+    QObject::connect(&interruptWatch, &QTimer::timeout, &loop, [&] {
+        if (g_interrupted) finish(Outcome::Interrupted);
+    });
+    interruptWatch.start(50);
+
+    player.setFileName(path);
+    player.MP3Open();
+    player.MP3Play();
+    loop.exec();
+    QObject::disconnect(stateConnection);
+    QObject::disconnect(timeConnection);
+    player.MP3Stop();
+    player.MP3Close();
+    if (outcome != Outcome::Failed) {
+        // Let the stop's own "STOPPED" arrive here, not in the next file's wait.
+        QEventLoop settle;
+        QObject::connect(&player, &CVireoCtrl::StateEvent, &settle, &QEventLoop::quit);
+        QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+        if (player.State() != QLatin1String("STOPPED")) settle.exec();
+    }
+    if (showTime && !lastTime.isEmpty()) std::fprintf(stderr, "\n");
+    return outcome;
+}
+
+}  // namespace
+
+int runPlayCommand(const QStringList& args) {
+    QStringList files;
+    for (const QString& a : args) {
+        if (a == QLatin1String("--")) continue;
+        if (a.startsWith(u'-') && a.size() > 1) {
+            line(QStringLiteral("tarnwick play: unknown option \"%1\"").arg(a));
+            line(QStringLiteral("usage: tarnwick play FILE..."));
+            return 2;
+        }
+        files << a;
+    }
+    if (files.isEmpty()) {
+        line(QStringLiteral("usage: tarnwick play FILE..."));
+        return 2;
+    }
+    // The sound system's own complaint about a missing server would be a second line.
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const bool haveOutput = audioOutputAvailable();
+    qInstallMessageHandler(previous);
+    if (!haveOutput) {
+        line(QStringLiteral("tarnwick play: no audio output device"));
+        return 1;
+    }
+    g_interrupted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    struct sigaction oldInt {}, oldTerm {};
+    sigaction(SIGINT, &sa, &oldInt);
+    sigaction(SIGTERM, &sa, &oldTerm);
+
+    const bool showTime = isatty(STDERR_FILENO);
+    int status = 0;
+    {
+        CVireoCtrl player;
+        for (const QString& path : files) {
+            if (const QString problem = openProblem(path); !problem.isEmpty()) {
+                line(QStringLiteral("tarnwick play: %1: %2").arg(path, problem));
+                status = 1;
+                continue;
+            }
+            const Outcome o = playOne(player, path, showTime);
+            if (o == Outcome::Interrupted) {
+                status = 130;
+                break;
+            }
+            if (o == Outcome::Failed) {
+                line(QStringLiteral("tarnwick play: %1: playback stopped: the file does not decode or the audio output "
+                                    "went away")
+                         .arg(path));
+                status = 1;
+            }
+        }
+    }
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    return status;
+}
+
+}  // namespace vireo

@@ -1,0 +1,194 @@
+// The manager tab playing through the player: automatic continuation over a playlist,
+// Stop, and the volume picture and level meter over the player's output.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AudioOutput.h"
+#include "CVireoCtrl.h"
+#include "ManagerPanel.h"
+#include "PictureButton.h"
+#include "PlayerFixtures.h"
+#include "PlaylistStore.h"
+#include "PulseServer.h"
+#include "ScriptedPrompt.h"
+#include "Settings.h"
+#include "VolumePicture.h"
+#include "vbalGrid.h"
+
+#include <QListWidget>
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+class ManagerPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseServer::available()) {
+            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
+        }
+        if (!haveProgram("lame")) {
+            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
+        }
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
+            const QString path = dir_.filePath(QString::fromLatin1(name));
+            ASSERT_TRUE(makeLameMp3(path, 44100, 2, 0.8, {QStringLiteral("-b"), QStringLiteral("128")}));
+            files_ << path;
+        }
+        QDir(PlaylistFolder()).removeRecursively();
+        EnsurePlaylistFolder();
+        ASSERT_EQ(WritePlaylist(QStringLiteral("three"), files_), QString());
+        panel_ = std::make_unique<ManagerPanel>();
+        panel_->setPlayer(&player_);
+        // What the main window does with the player's events while the manager is shown.
+        QObject::connect(&player_, &CVireoCtrl::TimerCode, panel_.get(), &ManagerPanel::playerTimeCode);
+        QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), &ManagerPanel::playerState);
+        QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), [this](const QString& s) {
+            if (s == QLatin1String("PLAYING")) played_ << files_.indexOf(player_.FileName()) + 1;
+        });
+        panel_->openMixer();
+        ASSERT_EQ(panel_->playlist().count(), 3);
+        panel_->playlist().setCurrentRow(0);
+        panel_->selectionChanged();
+    }
+    void TearDown() override {
+        if (panel_) panel_->stopPlayback();
+        panel_.reset();
+        programValues().autoPlayNext = true;
+    }
+
+    QTemporaryDir dir_;
+    PulseServer server_;
+    QStringList files_;
+    CVireoCtrl player_;
+    std::unique_ptr<ManagerPanel> panel_;
+    QList<int> played_;  // rows (from 1) in the order they started playing
+};
+
+}  // namespace
+
+TEST_F(ManagerPlayback, AutoPlayNextRepeatsFromTheTop) {
+    programValues().autoPlayNext = true;
+    panel_->play();
+    EXPECT_TRUE(panel_->isPlaying());
+    EXPECT_TRUE(panel_->cmdPlay->isShownDown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played_.size() >= 4; }, 15000)) << played_.size();
+    EXPECT_EQ(played_.mid(0, 4), QList<int>({1, 2, 3, 1}));
+    EXPECT_EQ(panel_->playlist().currentRow(), 0);
+
+    // Stop: playing ends, the timer text goes, the Play button comes up, the trace clears.
+    panel_->stopPlayback();
+    EXPECT_FALSE(panel_->isPlaying());
+    EXPECT_TRUE(panel_->labelPlayTimer->text().isEmpty());
+    EXPECT_FALSE(panel_->cmdPlay->isShownDown());
+    EXPECT_FALSE(panel_->Timer1.isActive());
+    const int count = played_.size();
+    QTest::qWait(1500);
+    EXPECT_EQ(played_.size(), count) << "playback went on after Stop";
+}
+
+TEST_F(ManagerPlayback, WithoutAutoPlayNextStopsAfterTheRow) {
+    programValues().autoPlayNext = false;
+    panel_->play();
+    QStringList timer;
+    QObject::connect(&player_, &CVireoCtrl::TimerCode, panel_.get(),
+                     [&](const QString&) { timer << panel_->labelPlayTimer->text(); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_.State() == QLatin1String("EOF"); }, 5000));
+    QTest::qWait(1500);
+    EXPECT_EQ(played_, QList<int>({1}));
+    EXPECT_FALSE(panel_->isPlaying());
+    EXPECT_FALSE(panel_->cmdPlay->isShownDown());
+    EXPECT_TRUE(panel_->labelPlayTimer->text().isEmpty());
+    EXPECT_TRUE(timer.contains(QStringLiteral("00:00")));
+    // After the end without continuation the meter timer keeps running until the next Stop.
+    EXPECT_TRUE(panel_->Timer1.isActive());
+    EXPECT_EQ(panel_->playlist().currentRow(), 0);
+}
+
+TEST_F(ManagerPlayback, VolumePictureSetsTheOutputVolume) {
+    ASSERT_TRUE(panel_->PicVolume->isVisibleTo(panel_.get()));
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 100"));
+    const int h = panel_->PicVolume->height();
+    struct Case {
+        int y;
+        int percent;
+    } cases[] = {{0, 100}, {h, 0}, {h / 2, 50}};
+    for (const Case& c : cases) {
+        QTest::mousePress(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, c.y));
+        QTest::mouseRelease(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, c.y));
+        EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: %1").arg(c.percent)) << c.y;
+        EXPECT_EQ(vireo::OutputMixer::volume(), c.percent * 655);
+    }
+    // A drag follows the mouse; positions outside the picture are ignored.
+    QTest::mousePress(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, h));
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, h / 4.0), QPointF(10, h / 4.0), Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(panel_->PicVolume, &move);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 75"));
+    QMouseEvent outside(QEvent::MouseMove, QPointF(10, h + 30.0), QPointF(10, h + 30.0), Qt::NoButton,
+                        Qt::LeftButton, {});
+    QCoreApplication::sendEvent(panel_->PicVolume, &outside);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 75"));
+    QTest::mouseRelease(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, h));
+    vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
+}
+
+TEST_F(ManagerPlayback, LevelMeterSeesTheSoundWhilePlaying) {
+    programValues().autoPlayNext = false;
+    int loudest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { loudest = std::max(loudest, vireo::OutputMixer::peak()); });
+    probe.start(10);
+    panel_->play();
+    EXPECT_TRUE(panel_->Timer1.isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_.State() == QLatin1String("EOF"); }, 5000));
+    EXPECT_GT(loudest, 3000) << "the meter saw no sound";
+    EXPECT_EQ(vireo::OutputMixer::peak(), 0) << "the meter still shows sound after the end";
+}
+
+// No audio server: the mixer message once, the playlist list in the picture's place, and Play
+// neither hangs nor crashes.
+TEST(ManagerWithoutAudio, MixerMessageLayoutFallbackAndPlayDoesNotHang) {
+    if (!haveProgram("lame")) {
+        SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
+    }
+    QTemporaryDir dir;
+    pointPulseClientsAt(dir.path(), QString());
+    const QString file = dir.filePath(QStringLiteral("a.mp3"));
+    ASSERT_TRUE(makeLameMp3(file, 44100, 2, 0.5, {QStringLiteral("-b"), QStringLiteral("128")}));
+    QDir(PlaylistFolder()).removeRecursively();
+    EnsurePlaylistFolder();
+    ASSERT_EQ(WritePlaylist(QStringLiteral("one"), {file}), QString());
+
+    ScriptedPrompt prompt;
+    CVireoCtrl player;
+    ManagerPanel panel;
+    panel.setPlayer(&player);
+    QObject::connect(&player, &CVireoCtrl::StateEvent, &panel, &ManagerPanel::playerState);
+    panel.openMixer();
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked.at(0).text, QStringLiteral("Couldn't open the mixer."));
+    EXPECT_FALSE(panel.PicVolume->isVisibleTo(&panel));
+    EXPECT_EQ(panel.LabelVolume->text(), QStringLiteral("Play List"));
+    EXPECT_FALSE(panel.labelPlayListHeading->isVisibleTo(&panel));
+    EXPECT_EQ(panel.listProject->geometry(), QRect(8, 20, 140, 162 + 122 + 22));
+    EXPECT_EQ(panel.gridmp3manage->height(), 162 - 4);
+
+    panel.playlist().setCurrentRow(0);
+    panel.selectionChanged();
+    QElapsedTimer t;
+    t.start();
+    panel.play();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return player.State() == QLatin1String("STOPPED"); }, 3000));
+    EXPECT_FALSE(panel.Timer1.isActive());  // no meter to run
+    panel.stopPlayback();
+    EXPECT_FALSE(panel.isPlaying());
+}
