@@ -2,6 +2,7 @@
 
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
+#include "RipCommand.h"
 
 // Subcommands register here, one line each.
 
@@ -14,6 +15,8 @@ const Command* commands() {
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},
+        {"rip", runRipCommand,
+         "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] | rip --list [--device PATH]"},
         {nullptr, nullptr, nullptr},
     };
     return table;
