@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "CdPanel.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
 #include "frmmain.h"
@@ -22,6 +23,7 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
         window.setPanel(i + 1, jobs[i]);
         for (const QString& path : addToJobLists) jobs[i]->addRow(path);
     }
+    window.setPanel(4, new CdPanel);
     window.SelectTab(window.currentTab());
 }
 

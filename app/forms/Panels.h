@@ -6,7 +6,7 @@ namespace sonivex {
 
 class frmmain;
 
-// Creates the manager, convert, split and join panels, installs them, and routes the manager's
+// Creates the manager, convert, split, join and CD panels, installs them, and routes the manager's
 // popup menus. `addToJobLists` are files put into the convert, split and join lists at once
 // (used by screenshots).
 void InstallPanels(frmmain& window, const QStringList& addToJobLists = {});
