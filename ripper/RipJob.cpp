@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "CrashGuard.h"
 #include "DefaultTags.h"
 #include "EncoderSettings.h"
@@ -49,6 +51,10 @@ public:
         temp.setAutoRemove(false);
         if (temp.open()) {
             path_ = temp.fileName();
+            // A temporary file is private; the output gets the permissions a new file gets.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(temp.handle(), 0666 & ~mask);
             temp.close();
         } else {
             error_ = destination + QStringLiteral(": ") + temp.errorString();

@@ -69,6 +69,8 @@ TEST_F(RipJobTest, WavTracksAreTheDiscBytesBehindACanonicalHeader) {
     EXPECT_EQ(host.statusColours.last(), kStatusFinished);
     EXPECT_EQ(host.cancelCaption, QStringLiteral("&OK"));
     EXPECT_TRUE(leftovers().isEmpty());
+    // Not the private mode of a temporary file.
+    EXPECT_TRUE(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).permissions() & QFileDevice::ReadOther);
 }
 
 TEST_F(RipJobTest, OneBlockTrackAndNames) {
