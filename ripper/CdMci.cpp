@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "CdInformation.h"
+#include "CdPlayback.h"
 
 namespace sonivex {
 
@@ -13,6 +14,15 @@ struct CdMciInterpreter::Device {
     bool hasDisc = false;
     bool doorOpen = false;
     int selectedTrack = 1;  // where "play" starts: the last seek
+    CdPlayback playback;
+
+    // The track holding `block` (1-based), and the block's offset into it.
+    int trackAt(int32_t block, int32_t* offset) const {
+        int t = 1;
+        while (t < toc.trackCount() && toc.starts[t] <= block) ++t;
+        *offset = block - toc.starts[t - 1];
+        return t;
+    }
 };
 
 QString MciLengthText(int32_t blocks) {
@@ -59,6 +69,7 @@ int CdMciInterpreter::status(Device& d, const QString& what, QString* reply) {
     if (what == QLatin1String("media present")) return answer(refreshDisc(d) ? QStringLiteral("true") : QStringLiteral("false"));
     if (what == QLatin1String("mode")) {
         if (d.doorOpen) return answer(QStringLiteral("open"));
+        if (d.playback.playing()) return answer(QStringLiteral("playing"));
         return answer(d.hasDisc ? QStringLiteral("stopped") : QStringLiteral("not ready"));
     }
     if (!d.hasDisc) return kMciNotReady;
@@ -71,8 +82,12 @@ int CdMciInterpreter::status(Device& d, const QString& what, QString* reply) {
         if (n < 1 || n > t.trackCount()) return kMciOutOfRange;
         return answer(MciLengthText(t.trackBlocks(n)));
     }
-    if (what == QLatin1String("position"))
-        return answer(QStringLiteral("%1:00:00:00").arg(d.selectedTrack, 2, 10, QLatin1Char('0')));
+    if (what == QLatin1String("position")) {
+        if (!d.playback.playing()) return answer(QStringLiteral("%1:00:00:00").arg(d.selectedTrack, 2, 10, QLatin1Char('0')));
+        int32_t offset = 0;
+        const int track = d.trackAt(d.playback.currentBlock(), &offset);
+        return answer(QStringLiteral("%1:%2").arg(track, 2, 10, QLatin1Char('0')).arg(MciLengthText(offset)));
+    }
     if (what == QLatin1String("current track")) return answer(QString::number(d.selectedTrack));
     return kMciUnrecognizedCommand;
 }
@@ -139,13 +154,18 @@ int CdMciInterpreter::execute(const QString& command, QString* reply) {
         bool ok = false;
         const int n = words[3].toInt(&ok);
         if (!ok || n < 1 || n > d.toc.trackCount()) return kMciOutOfRange;
+        d.playback.stop();  // a seek ends playback, as on a player
         d.selectedTrack = n;
         return 0;
     }
-    if (verb == QLatin1String("stop") && rest.isEmpty()) return 0;
+    if (verb == QLatin1String("stop") && rest.isEmpty()) {
+        d.playback.stop();
+        return 0;
+    }
     if (verb == QLatin1String("play") && rest.isEmpty()) {
         if (!d.hasDisc) return kMciNotReady;
-        return kMciNoAudioOutput;
+        const int32_t from = d.toc.starts.value(d.selectedTrack - 1, d.toc.starts.first());
+        return d.playback.start(d.path, from, d.toc.leadOut) ? 0 : kMciNoAudioOutput;
     }
     return kMciUnrecognizedCommand;
 }
@@ -158,7 +178,7 @@ QString CdMciInterpreter::errorText(int code) const {
     case kMciCannotOpen: return QStringLiteral("The CD drive or CD image cannot be opened.");
     case kMciNotReady: return QStringLiteral("The device is not ready.");
     case kMciOutOfRange: return QStringLiteral("The specified parameter is out of range for the specified command.");
-    case kMciNoAudioOutput: return QStringLiteral("CD playback has no audio output in this build.");
+    case kMciNoAudioOutput: return QStringLiteral("There is no audio output to play the CD through.");
     default: return QStringLiteral("Unknown media-control error %1.").arg(code);
     }
 }
