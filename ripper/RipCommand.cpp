@@ -151,7 +151,8 @@ int runRipCommand(const QStringList& args) {
         }
     }
 
-    const QList<CdDrive> drives = ListCdDrives();
+    // The drive list is needed to show it or to find the first drive.
+    const QList<CdDrive> drives = list || device.isEmpty() ? ListCdDrives() : QList<CdDrive>();
     if (list) {
         print(stdout, QStringLiteral("Drives:"));
         for (const CdDrive& d : drives) print(stdout, QStringLiteral("  %1  %2").arg(d.path, d.identification));

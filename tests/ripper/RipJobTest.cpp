@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "DecodeStep.h"
 #include "EngineTestSupport.h"
 #include "RipJob.h"
 #include "RipperTestSupport.h"
@@ -106,6 +107,18 @@ TEST_F(RipJobTest, Mp3TracksLastAsLongAsTheTrackAndCarryTheCdInformation) {
         // LAME adds its delay and padding: at most a few frames more.
         EXPECT_GE(seconds, expected) << p;
         EXPECT_LE(seconds, expected + 4 * 1152.0 / 44100.0) << p;
+        // Decoded by the program's own decoder: the track's samples plus the encoder's delay.
+        const QString wav = dir.path() + QStringLiteral("/decoded.wav");
+        RecordingHost decodeHost;
+        ASSERT_EQ(DecodeToWav(decodeHost, {1, 1}, mp3, wav), QString()) << p;
+        const WavFormat w = ReadWavFormat(wav);
+        ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+        EXPECT_EQ(w.channels, 2);
+        EXPECT_EQ(w.sampleRate, 44100u);
+        const int64_t samples = w.dataLength / 4, trackSamples = (p == 1 ? 300 : 461) * 588;
+        EXPECT_GE(samples, trackSamples) << p;
+        EXPECT_LE(samples, trackSamples + 3 * 1152) << p;
+        QFile::remove(wav);
         cMP3Info tag;
         tag.setFileName(mp3);
         tag.ReadTag();
