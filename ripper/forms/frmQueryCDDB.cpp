@@ -125,7 +125,14 @@ void frmQueryCDDB::cmdCancel_Click() {
     reject();
 }
 
+void frmQueryCDDB::reject() {
+    if (busy_) return;
+    successfinish = false;
+    QDialog::reject();
+}
+
 void frmQueryCDDB::setBusy(bool busy) {
+    busy_ = busy;
     if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
     cmdQuery->setEnabled(!busy);

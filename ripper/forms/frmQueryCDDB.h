@@ -43,10 +43,13 @@ public slots:
     void cmdQuery_Click();
     void cmdCancel_Click();
     void cmdDefault_Click();
+    // Escape closes like Cancel, except while the server is being asked.
+    void reject() override;
 
 private:
     void setBusy(bool busy);
     QString drive_;
+    bool busy_ = false;
 };
 
 }  // namespace sonivex

@@ -109,6 +109,14 @@ void frmRipperStatus::cmdCancel_Click() {
     if (!jobRunning_) close();
 }
 
+void frmRipperStatus::reject() {
+    if (jobRunning_) {
+        cancelRequested_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
 void frmRipperStatus::closeEvent(QCloseEvent* event) {
     // While the job runs, closing from the title bar asks to stop, like Cancel.
     if (jobRunning_) {

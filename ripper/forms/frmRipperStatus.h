@@ -49,6 +49,8 @@ public:
 public slots:
     void cmdStart_Click();
     void cmdCancel_Click();
+    // Escape: like Cancel while the job runs (asks at the next chunk), else closes.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,8 +193,12 @@ TEST_F(CdForms, QueryDialogAgainstASilentServerReturnsWithAMessageAndKeepsPainti
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(20);
+    // Escape while the server is asked does not close the dialog under the query.
+    QTimer::singleShot(200, &dialog, [&dialog] { dialog.reject(); });
+    dialog.show();
     ScriptedPrompt prompt;
     dialog.cmdQuery_Click();
+    EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompt.asked.size(), 1);
     EXPECT_FALSE(prompt.texts().value(0).isEmpty());
     EXPECT_GT(ticks, 10);  // timers kept firing while the server was silent
@@ -209,10 +214,26 @@ TEST_F(CdForms, RipWindowRunsTheJobAndReportsADriveThatCannotOpen) {
         frmRipperStatus window(image, {2}, o);
         ASSERT_TRUE(window.driveOpened());
         EXPECT_EQ(window.labelRipType->text(), QStringLiteral("Total 1 CD Tracks, ready to rip..."));
+        window.show();
         window.cmdStart_Click();
+        EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.labelStatus->text(), kFinishRipping);
         EXPECT_EQ(window.cmdCancel->text(), QStringLiteral("&OK"));
         EXPECT_EQ(readFile(out.path() + QStringLiteral("/track02.wav")), makeWavHeader(27 * kBlock) + trackAudio(2, 27));
+    }
+    {
+        // Escape during the run asks to stop; Yes ends the track and closes the window.
+        const QString big = makeCdImage(dir.path(), QStringLiteral("big"), {26 * 200});
+        frmRipperStatus window(big, {1}, o);
+        window.show();
+        ScriptedPrompt prompt;
+        prompt.answer(PromptAnswer::Yes);
+        QTimer::singleShot(0, &window, [&window] { window.reject(); });
+        window.cmdStart_Click();
+        EXPECT_EQ(prompt.texts(), QStringList({stopQuestionRipping()}));
+        EXPECT_TRUE(window.result().cancelled);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_LT(QFileInfo(out.path() + QStringLiteral("/track01.wav")).size(), 44 + 26 * 200 * kBlock);
     }
     ScriptedPrompt prompt;
     frmRipperStatus broken(dir.path() + QStringLiteral("/none.cue"), {1}, o);
