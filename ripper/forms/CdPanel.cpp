@@ -214,7 +214,8 @@ void CdPanel::eject() { model_.eject(); }
 void CdPanel::stopPlayback() { stop(); }
 
 void CdPanel::refreshOutputInfo() {
-    if (model_.drives.isEmpty() && !noticeShown_) {
+    // The notice is for a user who opened the tab, not for an offscreen rendering.
+    if (model_.drives.isEmpty() && !noticeShown_ && isVisible()) {
         noticeShown_ = true;
         const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
         ShowLinkMessage(noDriveNoticeText(), noDriveLinkCaption(),

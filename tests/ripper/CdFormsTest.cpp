@@ -129,6 +129,9 @@ TEST(CdFormsNoDrive, NoticeOnlyOnTheFirstShowAndNothingElse) {
     CdPanel panel;
     if (!panel.model().drives.isEmpty()) GTEST_SKIP() << "this machine has a readable CD drive";
     ScriptedPrompt prompt;
+    panel.refreshOutputInfo();  // rendered offscreen, never shown: no notice
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    panel.show();
     panel.refreshOutputInfo();
     panel.refreshCdInfo();
     panel.refreshOutputInfo();
