@@ -1,119 +1,15 @@
 #include "ConvertCommand.h"
 
-#include <QTextStream>
-
-#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <unistd.h>
 
 #include "ConvertJob.h"
 #include "CrashGuard.h"
 #include "Settings.h"
+#include "TerminalJobHost.h"
 
 namespace sonivex {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
-
-// The job host of the command line: rows on standard output, a bar on a terminal's standard
-// error, questions on the terminal.
-class TerminalJobHost final : public JobHost {
-public:
-    explicit TerminalJobHost(int rowCount) : rowCount_(rowCount) {}
-
-    void setJobLine(const QString& text) override {
-        ++row_;
-        out("[%1/%2] %3", QString::number(row_), QString::number(rowCount_), text);
-    }
-    void setSource(const QString& path) override { out("  source:      %1", path); }
-    void setDestination(const QString& path) override { out("  destination: %1", path); }
-    void setFileProgress(int percent) override {
-        file_ = percent;
-        drawBar();
-    }
-    void setTotalProgress(int percent) override {
-        total_ = percent;
-        drawBar();
-    }
-    void setStatus(const QString&, StatusColour) override {}
-    void setCancelCaption(const QString&) override {}
-    bool cancelRequested() const override { return cancel_ || g_interrupted; }
-    void setCancelRequested(bool requested) override {
-        cancel_ = requested;
-        g_interrupted = 0;
-    }
-
-    PromptAnswer ask(const PromptRequest& r) override {
-        clearBar();
-        const bool terminal = isatty(STDIN_FILENO);
-        if (r.buttons == PromptButtons::Ok) {
-            std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
-            return PromptAnswer::Ok;
-        }
-        const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
-        if (!terminal) {
-            // Nobody to ask: overwrite nothing; a stop request (Ctrl-C) stops.
-            std::fprintf(stderr, "%s %s\n", r.text.toLocal8Bit().constData(), withCancel ? "no" : "yes");
-            return withCancel ? PromptAnswer::No : PromptAnswer::Yes;
-        }
-        for (;;) {
-            std::fprintf(stderr, "%s [%s] ", r.text.toLocal8Bit().constData(), withCancel ? "y/n/c" : "y/n");
-            std::fflush(stderr);
-            std::string line;
-            if (!std::getline(std::cin, line)) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
-            const char c = line.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(line[0])));
-            if (c == 'y') return PromptAnswer::Yes;
-            if (c == 'n') return PromptAnswer::No;
-            if (c == 'c' && withCancel) return PromptAnswer::Cancel;
-        }
-    }
-    void pumpEvents() override {}
-
-    void rowFinished(int, RowEnd end, const QString& result) override {
-        clearBar();
-        if (end == RowEnd::Skipped) out("  result:      skipped (destination exists)");
-        else out("  result:      %1", result.isEmpty() ? QStringLiteral("ok") : result);
-    }
-
-    void finish() { clearBar(); }
-
-private:
-    void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString()) {
-        clearBar();
-        QString text = QString::fromLatin1(format);
-        if (!a.isNull()) text = text.arg(a);
-        if (!b.isNull()) text = text.arg(b);
-        if (!c.isNull()) text = text.arg(c);
-        std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
-        std::fflush(stdout);
-    }
-    void drawBar() {
-        if (!barOnTerminal_) return;
-        const int width = 30;
-        const int filled = std::clamp(file_, 0, 100) * width / 100;
-        std::fprintf(stderr, "\r  [%s%s] %3d%%  total %3d%%", std::string(filled, '#').c_str(),
-                     std::string(width - filled, ' ').c_str(), file_, total_);
-        std::fflush(stderr);
-        barShown_ = true;
-    }
-    void clearBar() {
-        if (!barShown_) return;
-        std::fprintf(stderr, "\r%60s\r", "");
-        std::fflush(stderr);
-        barShown_ = false;
-    }
-
-    int rowCount_;
-    int row_ = 0;
-    int file_ = 0, total_ = 0;
-    bool cancel_ = false;
-    bool barOnTerminal_ = isatty(STDERR_FILENO);
-    bool barShown_ = false;
-};
 
 int usage() {
     std::fprintf(stderr, "usage: tarnwick convert [-o DIR] [--overwrite] [--write-tags] FILE...\n");
@@ -162,22 +58,20 @@ int runConvertCommand(const QStringList& args) {
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
-    if (options.writeTags && !defaultTagsAvailable())
-        std::fprintf(stderr, "tarnwick convert: this build cannot write default tags\n");
 
     PrepareOutputFolder(folder);
     TerminalJobHost host(int(rows.size()));
-    struct sigaction sa = {}, old = {};
-    sa.sa_handler = onInterrupt;
-    sigaction(SIGINT, &sa, &old);
-    // As in the job window: a fault inside a step becomes that row's error text.
-    InstallCrashGuard();
-    const ConvertJobResult result = RunConvertJob(host, rows, options);
-    RemoveCrashGuard();
-    sigaction(SIGINT, &old, nullptr);
+    ConvertJobResult result;
+    {
+        const InterruptAsStop interrupt;
+        // As in the job window: a fault inside a step becomes that row's error text.
+        InstallCrashGuard();
+        result = RunConvertJob(host, rows, options);
+        RemoveCrashGuard();
+    }
     host.finish();
-    if (result.cancelled) std::fprintf(stdout, "Stopped.\n");
-    else std::fprintf(stdout, "%s\n", kFinishConverting.toLocal8Bit().constData());
+    const QString last = result.cancelled ? convertStoppedText(result) : convertFinishText(result);
+    std::fprintf(stdout, "%s\n", last.toLocal8Bit().constData());
     return result.allSucceeded() ? 0 : 1;
 }
 

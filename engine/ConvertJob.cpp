@@ -6,14 +6,22 @@
 #include "CrashGuard.h"
 #include "DecodeStep.h"
 #include "EncodeStep.h"
+#include "clsFileIo.h"
 #include "mainbas.h"
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "DefaultTags.h"
 #include "cMP3Info.h"
-#endif
 
 namespace sonivex {
+
+QString conversionText(ConversionType type) {
+    switch (type) {
+    case ConversionType::Mp3ToWav: return QStringLiteral("MP3->WAV");
+    case ConversionType::WavToMp3: return QStringLiteral("WAV->MP3");
+    case ConversionType::Mp3ToMp3: return QStringLiteral("MP3->MP3");
+    }
+    return QString();
+}
 
 bool ConvertJobResult::allSucceeded() const {
     for (const auto& r : rows)
@@ -21,19 +29,48 @@ bool ConvertJobResult::allSucceeded() const {
     return true;
 }
 
+int ConvertJobResult::converted() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && r.result.isEmpty();
+    return n;
+}
+
+int ConvertJobResult::failed() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && !r.result.isEmpty();
+    return n;
+}
+
+int ConvertJobResult::skipped() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Skipped;
+    return n;
+}
+
+QString convertFinishText(const ConvertJobResult& r) {
+    if (r.allSucceeded()) return kFinishConverting;
+    return kFinishConverting + QStringLiteral(" %1 converted, %2 failed, %3 skipped").arg(r.converted()).arg(r.failed()).arg(r.skipped());
+}
+
+QString convertStoppedText(const ConvertJobResult& r) {
+    if (r.keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
+    return QStringLiteral("Stopped. The partial file %1 was kept.").arg(r.keptPartialFile);
+}
+
 bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row) {
     const QString ext = GetExtension(path);
     QString outExt;
     if (ext == QLatin1String("MP3")) {
         outExt = QStringLiteral("WAV");
-        row.type = kTypeMp3ToWav;
+        row.type = ConversionType::Mp3ToWav;
     } else if (ext == QLatin1String("WAV")) {
         outExt = QStringLiteral("MP3");
-        row.type = kTypeWavToMp3;
+        row.type = ConversionType::WavToMp3;
     } else {
         return false;
     }
     row.source = path;
+    row.startSeconds = row.endSeconds = row.lengthSeconds = 0.0;
     row.destination = AddBackslash(outputFolder) + GetBaseName(path) + QLatin1Char('.') + outExt;
     return true;
 }
@@ -44,14 +81,6 @@ QString convertReadyText(int rowCount) {
 
 void PrepareOutputFolder(const QString& folder) {
     if (!folder.isEmpty()) QDir().mkdir(folder);
-}
-
-bool defaultTagsAvailable() {
-#ifdef SONIVEX_HAVE_MP3INFO
-    return true;
-#else
-    return false;
-#endif
 }
 
 namespace {
@@ -80,19 +109,17 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
     outcome.rows.resize(rows.size());
 
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
-#ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info tagReader;  // the window's reader for the default tags
     if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
-#endif
 
-    host.setStatus(QString(), kStatusBlack);
-    host.setCancelCaption(QStringLiteral("C&ancel"));
+    host.setStatus(QString(), JobStatus::Working);
     const int n = int(rows.size());
     for (int i = 1; i <= n; ++i) {
         const ConvertRow& row = rows[i - 1];
         ConvertRowOutcome& done = outcome.rows[i - 1];
+        host.rowStarted(i, n);
         host.setFileProgress(0);
-        host.setJobLine(row.type);
+        host.setJobLine(conversionText(row.type));
         host.setSource(row.source);
         host.setDestination(row.destination);
 
@@ -105,7 +132,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
             }
             if (a == PromptAnswer::No) {
                 done.state = ConvertRowOutcome::State::Skipped;
-                host.rowFinished(i, JobHost::RowEnd::Skipped, QString());
+                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
@@ -114,9 +141,9 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
 
         const JobPosition at{i, n};
         QString result;
-        if (row.type == kTypeMp3ToWav) {
+        if (row.type == ConversionType::Mp3ToWav) {
             result = guardedStep([&] { return DecodeToWav(host, at, row.source, row.destination); });
-        } else if (row.type == kTypeWavToMp3) {
+        } else if (row.type == ConversionType::WavToMp3) {
             result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, row.destination); });
             if (result.isEmpty() && options.writeTags && tagger) guardedStep([&] {
                 tagger(row.destination);
@@ -125,18 +152,38 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
         }
         done.state = ConvertRowOutcome::State::Done;
         done.result = result;
-        host.setStatus(result, kStatusBlack);
+        host.setStatus(result, JobStatus::Working);
         host.rowFinished(i, JobHost::RowEnd::Done, result);
-        if (host.cancelRequested()) break;
+        if (host.cancelRequested()) {
+            // Stopped inside the step: what was written so far stays, closed.
+            if (result.isEmpty() && FileExists(row.destination)) outcome.keptPartialFile = row.destination;
+            break;
+        }
         host.setTotalProgress(nearest(double(i) / n * 100.0));
     }
 
     outcome.cancelled = host.cancelRequested();
-    if (!outcome.cancelled) {
-        host.setStatus(kFinishConverting, kStatusFinished);
-        host.setCancelCaption(QStringLiteral("&OK"));
+    if (outcome.cancelled) {
+        host.setStatus(convertStoppedText(outcome), JobStatus::Cancelled);
+    } else {
+        host.setStatus(convertFinishText(outcome), outcome.allSucceeded() ? JobStatus::Finished : JobStatus::Failed);
+        host.finished(outcome.allSucceeded());
     }
     return outcome;
+}
+
+double SourceSeconds(const JobRow& row) {
+    if (row.lengthSeconds > 0.0) return row.lengthSeconds;
+    if (row.type == ConversionType::WavToMp3) {
+        const WavFormat f = ReadWavFormat(row.source);
+        if (!f.error.isEmpty() || f.sampleRate == 0 || f.channels == 0) return 0.0;
+        return double(f.dataLength) / (double(f.sampleRate) * f.channels * 2);
+    }
+    cMP3Info info;
+    info.setFileName(row.source);
+    info.ReadMP3Header();
+    if (info.ValidHeader() && info.Bitrate() > 0) return double(info.FileLength()) * 8.0 / (info.Bitrate() * 1000.0);
+    return 0.0;
 }
 
 }  // namespace sonivex

@@ -2,82 +2,25 @@
 
 #include <QDir>
 
-#include <csignal>
 #include <cstdio>
-#include <iostream>
 #include <set>
-#include <string>
-#include <unistd.h>
 
 #include "CddbQuery.h"
 #include "CdInformation.h"
 #include "CrashGuard.h"
 #include "RipJob.h"
 #include "Settings.h"
+#include "TerminalJobHost.h"
 #include "modAKRip32.h"
 
 namespace sonivex {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
-
 void print(FILE* to, const QString& text) {
     std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
     std::fflush(to);
 }
-
-// The job host of the command line: one block of lines per track on standard output,
-// questions on the terminal (without one: overwrite nothing, Ctrl-C stops).
-class RipTerminalHost final : public JobHost {
-public:
-    explicit RipTerminalHost(int trackCount) : count_(trackCount) {}
-    void setJobLine(const QString& text) override {
-        print(stdout, QStringLiteral("[%1/%2] %3").arg(++track_).arg(count_).arg(text));
-    }
-    void setSource(const QString& t) override { print(stdout, QStringLiteral("  source:      ") + t); }
-    void setDestination(const QString& t) override { print(stdout, QStringLiteral("  destination: ") + t); }
-    void setFileProgress(int) override {}
-    void setTotalProgress(int) override {}
-    void setStatus(const QString&, StatusColour) override {}
-    void setCancelCaption(const QString&) override {}
-    bool cancelRequested() const override { return cancel_ || g_interrupted; }
-    void setCancelRequested(bool r) override {
-        cancel_ = r;
-        g_interrupted = 0;
-    }
-    PromptAnswer ask(const PromptRequest& r) override {
-        if (r.buttons == PromptButtons::Ok) {
-            print(stderr, r.text);
-            return PromptAnswer::Ok;
-        }
-        const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
-        if (!isatty(STDIN_FILENO)) {
-            print(stderr, r.text + (withCancel ? QStringLiteral(" no") : QStringLiteral(" yes")));
-            return withCancel ? PromptAnswer::No : PromptAnswer::Yes;
-        }
-        for (;;) {
-            std::fprintf(stderr, "%s [%s] ", r.text.toLocal8Bit().constData(), withCancel ? "y/n/c" : "y/n");
-            std::string line;
-            if (!std::getline(std::cin, line)) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
-            const char c = line.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(line[0])));
-            if (c == 'y') return PromptAnswer::Yes;
-            if (c == 'n') return PromptAnswer::No;
-            if (c == 'c' && withCancel) return PromptAnswer::Cancel;
-        }
-    }
-    void pumpEvents() override {}
-    void rowFinished(int, RowEnd end, const QString& result) override {
-        if (end == RowEnd::Skipped) print(stdout, QStringLiteral("  result:      skipped (destination exists)"));
-        else print(stdout, QStringLiteral("  result:      ") + (result.isEmpty() ? QStringLiteral("ok") : result));
-    }
-
-private:
-    int count_;
-    int track_ = 0;
-    bool cancel_ = false;
-};
 
 int usage() {
     std::fprintf(stderr,
@@ -212,14 +155,16 @@ int runRipCommand(const QStringList& args) {
     }
 
     QDir().mkdir(folder);
-    RipTerminalHost host(int(positions.size()));
-    struct sigaction sa = {}, old = {};
-    sa.sa_handler = onInterrupt;
-    sigaction(SIGINT, &sa, &old);
-    InstallCrashGuard();
-    const RipJobResult result = RunRipJob(host, positions, options);
-    RemoveCrashGuard();
-    sigaction(SIGINT, &old, nullptr);
+    TerminalJobHost host(int(positions.size()));
+    RipJobResult result;
+    {
+        const InterruptAsStop interrupt;
+        // As in the rip window: a fault inside a step becomes that track's error text.
+        InstallCrashGuard();
+        result = RunRipJob(host, positions, options);
+        RemoveCrashGuard();
+    }
+    host.finish();
     if (result.cancelled) print(stdout, QStringLiteral("Stopped."));
     else print(stdout, kFinishRipping);
     return result.allSucceeded() ? 0 : 1;

@@ -87,28 +87,6 @@ private:
     bool published_ = false;
 };
 
-// The two bars of a rip: the file bar follows the blocks done, the total bar the track's
-// share of the job.
-class RipBars {
-public:
-    RipBars(JobHost& host, const JobPosition& at, int32_t blocks)
-        : host_(host), blocks_(blocks),
-          base_(nearest(double(at.currentRow - 1) / at.rowCount * 100.0)),
-          share_(nearest(100.0 / at.rowCount)) {}
-    void show(int32_t done) {
-        const int file = blocks_ > 0 ? nearest(double(done) / blocks_ * 100.0) : 100;
-        const int total = nearest(base_ + share_ * file / 100.0);
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        if (totalBar_.changed(total)) host_.setTotalProgress(total);
-    }
-
-private:
-    JobHost& host_;
-    int32_t blocks_;
-    int base_, share_;
-    BarValue fileBar_, totalBar_;
-};
-
 // Reads a track chunk by chunk through the process-wide handle, with the read buffer of one
 // 24-byte request header and 26 blocks.
 class TrackReader {
@@ -119,7 +97,8 @@ public:
     }
     bool valid() const { return valid_; }
     int32_t blocks() const { return end_ - start_; }
-    int32_t done() const { return next_ - start_; }
+    // The share of the track read so far, 0..1.
+    double fraction() const { return end_ > start_ ? double(next_ - start_) / (end_ - start_) : 1.0; }
     bool finished() const { return next_ >= end_; }
 
     // Reads the next chunk (three attempts). The samples then lie at samples(), count() blocks.
@@ -199,7 +178,7 @@ QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const 
     if (!file.OpenFile(out.path()) || !file.writeWavHeader(fullLength))
         return destination + QStringLiteral(": ") + file.errorText();
 
-    RipBars bars(host, at, reader.blocks());
+    StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     QString result;
     uint32_t written = 0;
@@ -214,7 +193,7 @@ QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const 
             break;
         }
         written += bytes;
-        bars.show(reader.done());
+        bars.show(reader.fraction());
         if (confirmStop(host, stopQuestionRipping())) break;
         pump();
     }
@@ -245,7 +224,7 @@ QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const 
     // Room for one block's frames by LAME's rule (1.25 × samples + 7200) and for the flush.
     std::vector<uint8_t> output(std::max<uint32_t>(outputSize, kCdSamplesPerBlock / 2 * 5 / 4 + 7200 + 2048));
 
-    RipBars bars(host, at, reader.blocks());
+    StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     QString result;
     auto writeOut = [&](uint32_t bytes) {
@@ -266,7 +245,7 @@ QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const 
             else writeOut(bytes);
         }
         if (!result.isEmpty()) break;
-        bars.show(reader.done());
+        bars.show(reader.fraction());
         if (confirmStop(host, stopQuestionRipping())) break;
         pump();
     }
@@ -302,14 +281,14 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
     std::function<void(const QString&)> defaultTagger = options.applyDefaultTags;
     if (!defaultTagger) defaultTagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
 
-    host.setStatus(QString(), kStatusBlack);
-    host.setCancelCaption(QStringLiteral("C&ancel"));
+    host.setStatus(QString(), JobStatus::Working);
     const int n = int(positions.size());
     const bool mp3 = options.format == RipFormat::Mp3;
     for (int i = 1; i <= n; ++i) {
         const int p = positions[i - 1];
         RipTrackOutcome& done = outcome.tracks[i - 1];
         const QString destination = RipOutputName(options.outputFolder, p, options.format);
+        host.rowStarted(i, n);
         host.setFileProgress(0);
         host.setJobLine(mp3 ? kTypeCdToMp3 : kTypeCdToWav);
         host.setSource(QStringLiteral("CD Track %1").arg(p));
@@ -343,15 +322,18 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         }
         done.state = RipTrackOutcome::State::Done;
         done.result = result;
-        host.setStatus(result, kStatusBlack);
+        host.setStatus(result, JobStatus::Working);
         host.rowFinished(i, JobHost::RowEnd::Done, result);
         if (host.cancelRequested()) break;
         host.setTotalProgress(nearest(double(i) / n * 100.0));
     }
     outcome.cancelled = host.cancelRequested();
-    if (!outcome.cancelled) {
-        host.setStatus(kFinishRipping, kStatusFinished);
-        host.setCancelCaption(QStringLiteral("&OK"));
+    if (outcome.cancelled) {
+        host.setStatus(QStringLiteral("Stopped."), JobStatus::Cancelled);
+    } else {
+        const bool success = outcome.allSucceeded();
+        host.setStatus(kFinishRipping, success ? JobStatus::Finished : JobStatus::Failed);
+        host.finished(success);
     }
     return outcome;
 }

@@ -216,12 +216,14 @@ TEST_F(CdForms, RipWindowRunsTheJobAndReportsADriveThatCannotOpen) {
     {
         frmRipperStatus window(image, {2}, o);
         ASSERT_TRUE(window.driveOpened());
-        EXPECT_EQ(window.labelRipType->text(), QStringLiteral("Total 1 CD Tracks, ready to rip..."));
+        EXPECT_EQ(window.labelConvertype->text(), QStringLiteral("Total 1 CD Tracks, ready to rip..."));
         window.show();
         window.cmdStart_Click();
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(window.labelStatus->text(), kFinishRipping);
         EXPECT_EQ(window.cmdCancel->text(), QStringLiteral("&OK"));
+        EXPECT_EQ(window.statusKind(), JobStatus::Finished);
+        EXPECT_EQ(window.labelCount->text(), QStringLiteral("file 1 of 1"));
         EXPECT_EQ(readFile(out.path() + QStringLiteral("/track02.wav")), makeWavHeader(27 * kBlock) + trackAudio(2, 27));
     }
     {

@@ -67,8 +67,9 @@ TEST_F(RipJobTest, WavTracksAreTheDiscBytesBehindACanonicalHeader) {
     EXPECT_EQ(host.jobLines, QStringList(3, kTypeCdToWav));
     EXPECT_EQ(host.sources.value(1), QStringLiteral("CD Track 2"));
     EXPECT_EQ(host.statuses.last(), kFinishRipping);
-    EXPECT_EQ(host.statusColours.last(), kStatusFinished);
-    EXPECT_EQ(host.cancelCaption, QStringLiteral("&OK"));
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Finished);
+    EXPECT_EQ(host.ends, QList<bool>({true}));
+    EXPECT_EQ(host.startedRows, QList<int>({1, 2, 3}));
     EXPECT_TRUE(leftovers().isEmpty());
     // Not the private mode of a temporary file.
     EXPECT_TRUE(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).permissions() & QFileDevice::ReadOther);
@@ -167,6 +168,8 @@ TEST_F(RipJobTest, CancelledWavStatesTheDataWrittenAndStaysUnderItsName) {
     EXPECT_EQ(readFile(wav).mid(44), trackAudio(1, 260).left(int(size - 44)));
     EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_NE(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Cancelled);
+    EXPECT_TRUE(host.ends.isEmpty());
 }
 
 TEST_F(RipJobTest, AnsweringNoToTheStopQuestionGoesOn) {
@@ -240,6 +243,8 @@ TEST_F(RipJobTest, UnreadableBlocksEndTheTrackWithTheErrorTextAndTheRunGoesOn) {
     EXPECT_EQ(QFileInfo(partial).size(), 44 + 2 * 26 * kBlock);
     EXPECT_EQ(headerDataSize(partial), uint32_t(2 * 26 * kBlock));
     EXPECT_EQ(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
+    EXPECT_EQ(host.ends, QList<bool>({false}));
 }
 
 TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
