@@ -3,6 +3,7 @@
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
 #include "RipCommand.h"
+#include "SplitJoinCommands.h"
 
 // Subcommands register here, one line each.
 
@@ -10,7 +11,7 @@ namespace sonivex {
 
 const Command* commands() {
     static const Command table[] = {
-        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
+        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE..."},
         {"defaults", runDefaultsCommand,
          "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
         {"info", runInfoCommand, "info FILE..."},
@@ -18,6 +19,9 @@ const Command* commands() {
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},
+        {"split", runSplitCommand,
+         "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE..."},
+        {"join", runJoinCommand, "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE..."},
         {"rip", runRipCommand,
          "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] | rip --list [--device PATH]"},
         {nullptr, nullptr, nullptr},

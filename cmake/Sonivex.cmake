@@ -89,3 +89,15 @@ function(sonivex_check_core_targets)
   endforeach()
   message(STATUS "Core targets (Qt Core only, no Qt Gui or Widgets): ${cores}")
 endfunction()
+
+# sonivex_add_gtest_on_simd_paths(NAME): registers the tests of NAME once more for each
+# forced vector path of the decoder library (QUAVEX_SIMD), prefixed "simd-<path>.", besides
+# the plain registration that runs on the best path of the machine.
+function(sonivex_add_gtest_on_simd_paths name)
+  foreach(path scalar sse2)
+    gtest_discover_tests(${name}
+      TEST_PREFIX "simd-${path}."
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUAVEX_SIMD=${path}" TIMEOUT 600)
+  endforeach()
+endfunction()

@@ -87,8 +87,8 @@ namespace {
 
 int nearest(double x) { return int(RoundHalfEven(x)); }
 
-// A job step in the job's ignore-and-go-on mode: a fault or error inside it becomes the
-// row's result text instead of ending the job.
+}  // namespace
+
 QString guardedStep(const std::function<QString()>& step) {
     QString result;
     try {
@@ -101,8 +101,6 @@ QString guardedStep(const std::function<QString()>& step) {
     }
     return result;
 }
-
-}  // namespace
 
 ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options) {
     ConvertJobResult outcome;

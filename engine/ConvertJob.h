@@ -58,6 +58,10 @@ inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 // Makes the output folder (one level) before the job; failures are ignored.
 void PrepareOutputFolder(const QString& folder);
 
+// A job step in the jobs' ignore-and-go-on mode: a fault or error inside it becomes the
+// row's result text instead of ending the job.
+QString guardedStep(const std::function<QString()>& step);
+
 // The playing time of a row's source in seconds (0 when it cannot be read); the job window's
 // time estimate weighs rows by it.
 double SourceSeconds(const JobRow& row);

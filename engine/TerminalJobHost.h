@@ -1,54 +1,128 @@
-// The job host of the command line (tarnwick convert, tarnwick rip): one block of lines per
-// row on standard output, a bar on a terminal's standard error, questions on the terminal
-// (without one: overwrite nothing, a stop request stops). Ctrl-C requests a stop while an
-// InterruptAsStop is alive.
+// The job host of the command line: rows on standard output, a bar on a terminal's standard
+// error, questions on the terminal (without one, nothing is overwritten).
 #pragma once
-#include <signal.h>
+#include <QString>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unistd.h>
 
 #include "JobHost.h"
 
 namespace sonivex {
 
+// Set by Ctrl-C while a command's job runs.
+extern volatile std::sig_atomic_t g_interrupted;
+
 class TerminalJobHost final : public JobHost {
 public:
-    explicit TerminalJobHost(int rowCount) : rowCount_(rowCount) {}
+    // firstRow: the number of the first row shown (a worker of a batch shows one row of it);
+    // bar: whether a terminal's standard error shows the progress bar.
+    explicit TerminalJobHost(int rowCount, int firstRow = 1, bool bar = true)
+        : rowCount_(rowCount), row_(firstRow - 1), barOnTerminal_(bar && isatty(STDERR_FILENO)) {}
 
-    void setJobLine(const QString& text) override;
-    void setSource(const QString& path) override;
-    void setDestination(const QString& path) override;
-    void setFileProgress(int percent) override;
-    void setTotalProgress(int percent) override;
+    void setJobLine(const QString& text) override {
+        ++row_;
+        out("[%1/%2] %3", QString::number(row_), QString::number(rowCount_), text);
+    }
+    void setSource(const QString& path) override { out("  source:      %1", path); }
+    void setDestination(const QString& path) override { out("  destination: %1", path); }
+    void setFileProgress(int percent) override {
+        file_ = percent;
+        drawBar();
+    }
+    void setTotalProgress(int percent) override {
+        total_ = percent;
+        drawBar();
+    }
     void setStatus(const QString&, JobStatus) override {}
-    bool cancelRequested() const override;
-    void setCancelRequested(bool requested) override;
-    PromptAnswer ask(const PromptRequest& r) override;
-    void pumpEvents() override {}
-    void rowFinished(int row, RowEnd end, const QString& result) override;
+    bool cancelRequested() const override { return cancel_ || g_interrupted; }
+    void setCancelRequested(bool requested) override {
+        cancel_ = requested;
+        g_interrupted = 0;
+    }
 
-    // Clears the bar before the command's last line.
+    PromptAnswer ask(const PromptRequest& r) override {
+        clearBar();
+        const bool terminal = isatty(STDIN_FILENO);
+        if (r.buttons == PromptButtons::Ok) {
+            std::fprintf(stderr, "%s\n", r.text.toLocal8Bit().constData());
+            return PromptAnswer::Ok;
+        }
+        const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
+        if (!terminal) {
+            // Nobody to ask: overwrite nothing; a stop request (Ctrl-C) stops. The stop
+            // question is only ever asked after a stop request.
+            const bool yes = !withCancel && cancelRequested();
+            std::fprintf(stderr, "%s %s\n", r.text.toLocal8Bit().constData(), yes ? "yes" : "no");
+            return yes ? PromptAnswer::Yes : PromptAnswer::No;
+        }
+        for (;;) {
+            std::fprintf(stderr, "%s [%s] ", r.text.toLocal8Bit().constData(), withCancel ? "y/n/c" : "y/n");
+            std::fflush(stderr);
+            std::string line;
+            if (!std::getline(std::cin, line)) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
+            const char c = line.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(line[0])));
+            if (c == 'y') return PromptAnswer::Yes;
+            if (c == 'n') return PromptAnswer::No;
+            if (c == 'c' && withCancel) return PromptAnswer::Cancel;
+        }
+    }
+    void pumpEvents() override {}
+
+    void rowFinished(int, RowEnd end, const QString& result) override {
+        clearBar();
+        if (end == RowEnd::Skipped) out("  result:      skipped (destination exists)");
+        else out("  result:      %1", result.isEmpty() ? QStringLiteral("ok") : result);
+    }
+
     void finish() { clearBar(); }
 
 private:
-    void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString());
-    void drawBar();
-    void clearBar();
-    static bool barOnTerminal();
+    void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString()) {
+        clearBar();
+        QString text = QString::fromLatin1(format);
+        if (!a.isNull()) text = text.arg(a);
+        if (!b.isNull()) text = text.arg(b);
+        if (!c.isNull()) text = text.arg(c);
+        std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+    }
+    void drawBar() {
+        if (!barOnTerminal_) return;
+        const int width = 30;
+        const int filled = std::clamp(file_, 0, 100) * width / 100;
+        std::fprintf(stderr, "\r  [%s%s] %3d%%  total %3d%%", std::string(filled, '#').c_str(),
+                     std::string(width - filled, ' ').c_str(), file_, total_);
+        std::fflush(stderr);
+        barShown_ = true;
+    }
+    void clearBar() {
+        if (!barShown_) return;
+        std::fprintf(stderr, "\r%60s\r", "");
+        std::fflush(stderr);
+        barShown_ = false;
+    }
 
     int rowCount_;
-    int row_ = 0;
+    int row_;
     int file_ = 0, total_ = 0;
     bool cancel_ = false;
-    bool barOnTerminal_ = barOnTerminal();
+    bool barOnTerminal_;
     bool barShown_ = false;
 };
 
-// While alive, SIGINT (Ctrl-C) requests a stop of the job instead of ending the process.
-class InterruptAsStop {
+// While a command's job runs: Ctrl-C requests a stop (the job asks its stop question), and a
+// fault inside a step becomes that row's error text, as in the job window.
+class CommandJobScope {
 public:
-    InterruptAsStop();
-    ~InterruptAsStop();
-    InterruptAsStop(const InterruptAsStop&) = delete;
-    InterruptAsStop& operator=(const InterruptAsStop&) = delete;
+    CommandJobScope();
+    ~CommandJobScope();
+    CommandJobScope(const CommandJobScope&) = delete;
+    CommandJobScope& operator=(const CommandJobScope&) = delete;
 
 private:
     struct sigaction old_ = {};

@@ -7,7 +7,6 @@
 
 #include "CddbQuery.h"
 #include "CdInformation.h"
-#include "CrashGuard.h"
 #include "RipJob.h"
 #include "Settings.h"
 #include "TerminalJobHost.h"
@@ -158,11 +157,8 @@ int runRipCommand(const QStringList& args) {
     TerminalJobHost host(int(positions.size()));
     RipJobResult result;
     {
-        const InterruptAsStop interrupt;
-        // As in the rip window: a fault inside a step becomes that track's error text.
-        InstallCrashGuard();
+        CommandJobScope scope;
         result = RunRipJob(host, positions, options);
-        RemoveCrashGuard();
     }
     host.finish();
     if (result.cancelled) print(stdout, QStringLiteral("Stopped."));

@@ -3,18 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "CrashGuard.h"
 #include "DefaultTags.h"
 #include "EncoderSettings.h"
+#include "StagedOutput.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -40,52 +36,6 @@ QString stopQuestionRipping() { return QStringLiteral("Really want to stop rippi
 namespace {
 
 int nearest(double x) { return int(RoundHalfEven(x)); }
-
-// The output of one track: written into a temporary file beside the destination, moved over
-// the destination by publish(). An output never published is removed.
-class StagedOutput {
-public:
-    explicit StagedOutput(const QString& destination) : destination_(destination) {
-        const QFileInfo info(destination);
-        QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (temp.open()) {
-            path_ = temp.fileName();
-            // A temporary file is private; the output gets the permissions a new file gets.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(temp.handle(), 0666 & ~mask);
-            temp.close();
-        } else {
-            error_ = destination + QStringLiteral(": ") + temp.errorString();
-        }
-    }
-    ~StagedOutput() {
-        if (!path_.isEmpty() && !published_) QFile::remove(path_);
-    }
-    StagedOutput(const StagedOutput&) = delete;
-    StagedOutput& operator=(const StagedOutput&) = delete;
-
-    bool ok() const { return !path_.isEmpty(); }
-    const QString& path() const { return path_; }
-    const QString& error() const { return error_; }
-
-    // Replaces the destination in one step. False (with error()) when that fails.
-    bool publish() {
-        if (std::rename(QFile::encodeName(path_).constData(), QFile::encodeName(destination_).constData()) != 0) {
-            error_ = destination_ + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-        published_ = true;
-        return true;
-    }
-
-private:
-    QString destination_;
-    QString path_;
-    QString error_;
-    bool published_ = false;
-};
 
 // Reads a track chunk by chunk through the process-wide handle, with the read buffer of one
 // 24-byte request header and 26 blocks.
@@ -172,7 +122,7 @@ QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const 
     TrackReader reader(position);
     if (!reader.valid()) return CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle);
     StagedOutput out(destination);
-    if (!out.ok()) return out.error();
+    if (out.path().isEmpty()) return out.error();
     clsFileIo file;
     const uint32_t fullLength = uint32_t(reader.blocks()) * kCdBlockBytes;
     if (!file.OpenFile(out.path()) || !file.writeWavHeader(fullLength))
@@ -202,7 +152,8 @@ QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const 
         result = destination + QStringLiteral(": ") + file.errorText();
     file.FlushBuffers();
     if (!file.CloseFile() && result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
-    if (!out.publish() && result.isEmpty()) result = out.error();
+    // Even a stopped or failed track is moved into place: what was read is kept.
+    if (const QString e = out.commit(); !e.isEmpty() && result.isEmpty()) result = e;
     return result;
 }
 
@@ -218,7 +169,7 @@ QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const 
     LameStream stream(handle);
 
     StagedOutput out(destination);
-    if (!out.ok()) return out.error();
+    if (out.path().isEmpty()) return out.error();
     clsFileIo file;
     if (!file.OpenFile(out.path())) return destination + QStringLiteral(": ") + file.errorText();
     // Room for one block's frames by LAME's rule (1.25 × samples + 7200) and for the flush.
@@ -258,7 +209,8 @@ QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const 
         stream.close();
         beWriteVBRHeader(QFile::encodeName(out.path()).constData());
     }
-    if (!out.publish() && result.isEmpty()) result = out.error();
+    // Even a stopped or failed track is moved into place: what was read is kept.
+    if (const QString e = out.commit(); !e.isEmpty() && result.isEmpty()) result = e;
     return result;
 }
 

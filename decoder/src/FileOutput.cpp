@@ -123,6 +123,8 @@ int open(void* instance) {
         report(out->decoder, out->node->id, "cannot open output file", std::strerror(err));
         return QUAVEX_E_OPEN;
     }
+    // Large writes: a frame is at most 4608 bytes, the default buffer about as small.
+    std::setvbuf(out->file, nullptr, _IOFBF, 64 * 1024);
     return 0;
 }
 

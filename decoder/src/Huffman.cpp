@@ -49,6 +49,49 @@ size_t buildLevel(std::vector<HuffEntry>& out, const std::vector<Code>& codes, u
     return base;
 }
 
+// The one-look-up pairs of a big-value table; with linbits, 15 is an escape and stays out.
+const HuffPair* makePairs(const std::vector<Code>& codes, bool escapes, std::vector<std::vector<HuffPair>>& store) {
+    store.emplace_back(size_t{1} << kPairBits, HuffPair{0, 0, 0, 0});
+    std::vector<HuffPair>& table = store.back();
+    for (const Code& c : codes) {
+        const int x = c.value >> 4, y = c.value & 15;
+        if (escapes && (x == 15 || y == 15)) continue;
+        const unsigned signs = (x != 0) + (y != 0);
+        const unsigned len = c.len + signs;
+        if (len > kPairBits) continue;
+        for (uint32_t s = 0; s < (1u << signs); ++s) {
+            // The sign bits follow the code: x's first when both are present.
+            const bool negX = x && (s >> (signs - 1) & 1);
+            const bool negY = y && (s & 1);
+            const HuffPair pair{static_cast<int8_t>(negX ? -x : x), static_cast<int8_t>(negY ? -y : y),
+                                static_cast<uint8_t>(len), 0};
+            const uint32_t first = ((c.bits << signs) | s) << (kPairBits - len);
+            for (uint32_t i = 0; i < (1u << (kPairBits - len)); ++i) table[first + i] = pair;
+        }
+    }
+    return table.data();
+}
+
+// The one-look-up quadruples of a count1 table: vwxy, then a sign for each non-zero value.
+const HuffQuad* makeQuads(const std::vector<Code>& codes, std::vector<std::vector<HuffQuad>>& store) {
+    store.emplace_back(size_t{1} << kPairBits, HuffQuad{{0, 0, 0, 0}, 0});
+    std::vector<HuffQuad>& table = store.back();
+    for (const Code& c : codes) {
+        unsigned signs = 0;
+        for (int k = 0; k < 4; ++k) signs += c.value >> (3 - k) & 1;
+        const unsigned len = c.len + signs;
+        for (uint32_t s = 0; s < (1u << signs); ++s) {
+            HuffQuad quad{{0, 0, 0, 0}, static_cast<uint8_t>(len)};
+            unsigned next = signs;  // sign bits are read in the order v, w, x, y
+            for (int k = 0; k < 4; ++k)
+                if (c.value >> (3 - k) & 1) quad.v[k] = static_cast<int8_t>(s >> --next & 1 ? -1 : 1);
+            const uint32_t first = ((c.bits << signs) | s) << (kPairBits - len);
+            for (uint32_t i = 0; i < (1u << (kPairBits - len)); ++i) table[first + i] = quad;
+        }
+    }
+    return table.data();
+}
+
 HuffTable makeTable(const std::vector<Code>& codes, unsigned linbits,
                     std::vector<std::vector<HuffEntry>>& store) {
     unsigned longest = 0;
@@ -78,6 +121,16 @@ std::vector<std::vector<HuffEntry>>& storage() {
     return s;
 }
 
+std::vector<std::vector<HuffPair>>& pairStorage() {
+    static std::vector<std::vector<HuffPair>> s;
+    return s;
+}
+
+std::vector<std::vector<HuffQuad>>& quadStorage() {
+    static std::vector<std::vector<HuffQuad>> s;
+    return s;
+}
+
 }  // namespace
 
 Huffman::Huffman() {
@@ -94,12 +147,20 @@ Huffman::Huffman() {
                          {kCode9, kLen9, 6},    {kCode10, kLen10, 8}, {kCode11, kLen11, 8},
                          {kCode12, kLen12, 8},  {kCode13, kLen13, 16}, {nullptr, nullptr, 0},
                          {kCode15, kLen15, 16}};
+    auto& pairStore = pairStorage();
+    pairStore.reserve(18);
     for (int i = 0; i < 16; ++i)
-        if (src[i].code) big_[i] = makeTable(bigValueCodes(src[i].code, src[i].len, src[i].width), 0, store);
+        if (src[i].code) {
+            const std::vector<Code> codes = bigValueCodes(src[i].code, src[i].len, src[i].width);
+            big_[i] = makeTable(codes, 0, store);
+            big_[i].pairs = makePairs(codes, false, pairStore);
+        }
     static const uint8_t kLin16[8] = {1, 2, 3, 4, 6, 8, 10, 13};
     static const uint8_t kLin24[8] = {4, 5, 6, 7, 8, 9, 11, 13};
     HuffTable t16 = makeTable(bigValueCodes(kCode16, kLen16, 16), 0, store);
     HuffTable t24 = makeTable(bigValueCodes(kCode24, kLen24, 16), 0, store);
+    t16.pairs = makePairs(bigValueCodes(kCode16, kLen16, 16), true, pairStore);
+    t24.pairs = makePairs(bigValueCodes(kCode24, kLen24, 16), true, pairStore);
     for (int i = 0; i < 8; ++i) {
         big_[16 + i] = t16;
         big_[16 + i].linbits = kLin16[i];
@@ -113,6 +174,10 @@ Huffman::Huffman() {
     }
     count1_[0] = makeTable(a, 0, store);
     count1_[1] = makeTable(b, 0, store);
+    auto& quadStore = quadStorage();
+    quadStore.reserve(2);
+    count1_[0].quads = makeQuads(a, quadStore);
+    count1_[1].quads = makeQuads(b, quadStore);
 }
 
 const Huffman& Huffman::instance() {

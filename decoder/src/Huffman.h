@@ -13,8 +13,25 @@ struct HuffEntry {
     uint8_t sub;     // node: index bits of the next level
 };
 
+// A whole pair in one look-up: the code word and the signs of its non-zero values, for the
+// pairs whose code and signs fit in kPairBits. len 0: decode the pair the long way.
+struct HuffPair {
+    int8_t x, y;  // signed values
+    uint8_t len;  // code and sign bits
+    uint8_t unused;
+};
+constexpr unsigned kPairBits = 10;
+
+// The same for count1 quadruples (at most 6 code bits and 4 signs: always one look-up).
+struct HuffQuad {
+    int8_t v[4];  // -1, 0 or 1
+    uint8_t len;
+};
+
 struct HuffTable {
     const HuffEntry* entries = nullptr;  // null: table 0 (all zero) or an unused table
+    const HuffPair* pairs = nullptr;     // 2^kPairBits entries; big-value tables only
+    const HuffQuad* quads = nullptr;     // 2^kPairBits entries; count1 tables only
     uint8_t rootBits = 0;
     uint8_t linbits = 0;
 };

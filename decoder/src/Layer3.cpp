@@ -10,6 +10,7 @@
 #include "Huffman.h"
 #include "Imdct.h"
 #include "Layer3Tables.h"
+#include "Simd.h"
 #include "StreamTables.h"
 
 namespace quavex {
@@ -20,6 +21,7 @@ constexpr int kGainOffset = 1024;  // gain exponent q (quarter steps) stored at 
 
 struct Constants {
     float pow43[kPow43Size];  // |x|^(4/3)
+    float signedPow43[31];    // sign(x) |x|^(4/3) at x + 15, x = -15..15
     float gain[kGainOffset + 64];  // 2^(q / 4)
     float csAlias[8], caAlias[8];
     float window[4][36];  // block types 0..3 (type 2: the 12-point window in 0..11)
@@ -27,6 +29,7 @@ struct Constants {
     float isLsf[2][32][2];
     Constants() {
         for (int i = 0; i < kPow43Size; ++i) pow43[i] = static_cast<float>(std::pow(double(i), 4.0 / 3.0));
+        for (int x = -15; x <= 15; ++x) signedPow43[x + 15] = x < 0 ? -pow43[-x] : pow43[x];
         for (int q = -kGainOffset; q < 64; ++q) gain[q + kGainOffset] = static_cast<float>(std::exp2(q / 4.0));
         static const double c[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
         for (int i = 0; i < 8; ++i) {
@@ -256,9 +259,29 @@ void Layer3Decoder::readScaleFactorsLsf(const GranuleChannel& g, bool intensityR
     }
 }
 
-// Returns the number of spectral lines that may be non-zero.
-int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, int* values) {
+namespace {
+
+// |x|^(4/3) with the sign of the bit that follows a non-zero magnitude (none for zero).
+inline float signedPow43(unsigned magnitude, MainDataBits& bits, const float* pow43) {
+    const unsigned coded = magnitude != 0;
+    const uint32_t sign = bits.peekCached(1) & coded;
+    bits.skipCached(coded);
+    uint32_t word;
+    std::memcpy(&word, &pow43[magnitude], sizeof word);
+    word |= sign << 31;
+    float f;
+    std::memcpy(&f, &word, sizeof f);
+    return f;
+}
+
+}  // namespace
+
+// Decodes the spectral values as signed |x|^(4/3), so that requantization is one gain per
+// band. Returns the number of lines that may be non-zero.
+int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, float* values) {
     const Huffman& huff = Huffman::instance();
+    const Constants& k = K();
+    const float* pow43 = k.pow43;
     const int bigEnd = std::min(g.bigValues * 2, 576);
     const int bounds[3] = {std::min(g.region1Start, bigEnd), std::min(g.region2Start, bigEnd), bigEnd};
     int i = 0;
@@ -266,62 +289,56 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
         const HuffTable& t = huff.bigValues(g.tableSelect[region]);
         const int end = bounds[region];
         if (!t.entries) {
-            for (; i < end; ++i) values[i] = 0;
+            for (; i < end; ++i) values[i] = 0.0f;
             continue;
         }
         const unsigned linbits = t.linbits;
         for (; i < end; i += 2) {
             // One refill covers the longest pair: a 19-bit code, 2 x 13 linbits, 2 signs.
             bits.refill();
-            unsigned v = Huffman::decode(t, bits);
-            int x = static_cast<int>(v >> 4), y = static_cast<int>(v & 15);
-            if (x) {
-                if (x == 15 && linbits) {
-                    x += static_cast<int>(bits.peekCached(linbits));
-                    bits.skipCached(linbits);
-                }
-                if (bits.peekCached(1)) x = -x;
-                bits.skipCached(1);
+            const HuffPair p = t.pairs[bits.peekCached(kPairBits)];
+            if (p.len) {
+                bits.skipCached(p.len);
+                values[i] = k.signedPow43[p.x + 15];
+                values[i + 1] = k.signedPow43[p.y + 15];
+                continue;
             }
-            if (y) {
-                if (y == 15 && linbits) {
-                    y += static_cast<int>(bits.peekCached(linbits));
-                    bits.skipCached(linbits);
-                }
-                if (bits.peekCached(1)) y = -y;
-                bits.skipCached(1);
+            const unsigned v = Huffman::decode(t, bits);
+            unsigned x = v >> 4, y = v & 15;
+            if (x == 15 && linbits) {
+                x += bits.peekCached(linbits);
+                bits.skipCached(linbits);
             }
-            values[i] = x;
-            values[i + 1] = y;
+            values[i] = signedPow43(x, bits, pow43);
+            if (y == 15 && linbits) {
+                y += bits.peekCached(linbits);
+                bits.skipCached(linbits);
+            }
+            values[i + 1] = signedPow43(y, bits, pow43);
         }
     }
     const HuffTable& q = huff.count1(g.count1Table);
     while (i + 4 <= 576 && bits.position() < endBit) {
         bits.refill();
-        unsigned v = Huffman::decode(q, bits);
-        int quad[4] = {int(v >> 3 & 1), int(v >> 2 & 1), int(v >> 1 & 1), int(v & 1)};
-        for (int k = 0; k < 4; ++k)
-            if (quad[k] && bits.bit()) quad[k] = -1;
+        const HuffQuad quad = q.quads[bits.peekCached(kPairBits)];
+        bits.skipCached(quad.len);
         if (bits.position() > endBit) break;  // overran part2_3_length: the quadruple is dropped
-        for (int k = 0; k < 4; ++k) values[i + k] = quad[k];
+        for (int k = 0; k < 4; ++k) values[i + k] = quad.v[k];  // |x|^(4/3) is x for 0 and 1
         i += 4;
     }
-    for (int k = i; k < 576; ++k) values[k] = 0;
+    for (int k = i; k < 576; ++k) values[k] = 0.0f;
     // Trim trailing zeros so that later stages can skip silent subbands.
-    while (i > 0 && values[i - 1] == 0) --i;
+    while (i > 0 && values[i - 1] == 0.0f) --i;
     return i;
 }
 
-void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const int* values,
+void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
                                int count, const int16_t* longStart, const int16_t* shortStart, float* xr) {
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    const float* pow43 = k.pow43;
-    auto line = [pow43, values, xr](int i, float gain) {
-        const int v = values[i];
-        const float m = pow43[v < 0 ? -v : v] * gain;
-        xr[i] = v < 0 ? -m : m;
+    auto scale = [values, xr](int a, int b, float gain) {
+        for (int i = a; i < b; ++i) xr[i] = values[i] * gain;
     };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
     int i = 0;
@@ -333,18 +350,18 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     }
     for (int sfb = 0; sfb < longBands && i < count; ++sfb) {
         int q = base - shift * (sf.l[sfb] + (preflag ? l3::kPretab[sfb] : 0));
-        float gain = gainAt(q);
         int end = std::min<int>(longStart[sfb + 1], count);
-        for (; i < end; ++i) line(i, gain);
+        scale(i, end, gainAt(q));
+        i = end;
     }
     if (g.blockType == 2) {
         for (int sfb = g.mixedBlock ? 3 : 0; sfb < 13 && i < count; ++sfb) {
             int width = shortStart[sfb + 1] - shortStart[sfb];
             for (int w = 0; w < 3 && i < count; ++w) {
                 int q = base - 8 * g.subblockGain[w] - shift * sf.s[sfb][w];
-                float gain = gainAt(q);
                 int end = std::min(i + width, count);
-                for (; i < end; ++i) line(i, gain);
+                scale(i, end, gainAt(q));
+                i = end;
             }
         }
     }
@@ -485,23 +502,36 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
         }
     }
 
-    // Long blocks skip the subbands above the coded region (their transform is zero);
-    // the alias butterflies reach one subband further.
-    const int active = isShort ? 32 : std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
-    float* ov = overlap_[ch][0];
-    for (int sb = 0; sb < 32; ++sb, ov += 18) {
+    float (*ov)[32] = overlap_[ch];
+    if (!isShort) {
+        // Long blocks transform only the subbands up to the coded region (the alias
+        // butterflies reach one further), in groups of 8 for the vector paths; above them
+        // the transform is zero and the output is the previous granule's tail.
+        const int active = std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
+        const int count = (active + 7) & ~7;
+        // With the mixed flag the two lowest subbands take the normal window, whatever
+        // the block type (the flag is also seen on start and stop blocks).
+        const float* windows[32];
+        for (int sb = 0; sb < count; ++sb) windows[sb] = k.window[g.mixedBlock && sb < 2 ? 0 : g.blockType];
+        kernels().imdctLong(xr, windows, count, ov, out);
+        for (int i = 0; i < 18; ++i)
+            for (int sb = count; sb < 32; ++sb) {
+                out[i][sb] = (sb & i & 1) ? -ov[i][sb] : ov[i][sb];
+                ov[i][sb] = 0.0f;
+            }
+        return;
+    }
+    for (int sb = 0; sb < 32; ++sb) {
         float res[18];
-        bool silent = sb >= active;
-        if (!silent && !isShort) {
-            // A long block with no coefficients in this subband transforms to zero.
-            const float* x = xr + 18 * sb;
-            silent = true;
-            for (int i = 0; i < 18 && silent; ++i) silent = x[i] == 0.0f;
-        }
-        if (silent) {
-            for (int i = 0; i < 18; ++i) res[i] = ov[i];
-            std::memset(ov, 0, sizeof(float) * 18);
-        } else if (isShort && !(mixed && sb < 2)) {
+        if (mixed && sb < 2) {
+            const float* win = k.window[0];
+            float y[36];
+            imdct36(xr + 18 * sb, y);
+            for (int i = 0; i < 18; ++i) {
+                res[i] = y[i] * win[i] + ov[i][sb];
+                ov[i][sb] = y[18 + i] * win[18 + i];
+            }
+        } else {
             float z[36] = {};
             for (int w = 0; w < 3; ++w) {
                 float y[12];
@@ -509,19 +539,8 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
                 for (int i = 0; i < 12; ++i) z[6 + 6 * w + i] += y[i] * k.window[2][i];
             }
             for (int i = 0; i < 18; ++i) {
-                res[i] = z[i] + ov[i];
-                ov[i] = z[18 + i];
-            }
-        } else {
-            // With the mixed flag the two lowest subbands take the normal window, whatever
-            // the block type (the flag is also seen on start and stop blocks).
-            int type = g.mixedBlock && sb < 2 ? 0 : g.blockType;
-            const float* win = k.window[type];
-            float y[36];
-            imdct36(xr + 18 * sb, y);
-            for (int i = 0; i < 18; ++i) {
-                res[i] = y[i] * win[i] + ov[i];
-                ov[i] = y[18 + i] * win[18 + i];
+                res[i] = z[i] + ov[i][sb];
+                ov[i][sb] = z[18 + i];
             }
         }
         if (sb & 1)
@@ -548,7 +567,7 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
         if (bits.position() <= end)
             count = huffmanDecode(g, bits, end, values_);
         else
-            std::memset(values_, 0, sizeof(int) * 576);
+            std::memset(values_, 0, sizeof(float) * 576);
         bits.setPosition(end);
         requantize(g, sf_[ch], preflag, values_, count, bands.longStart, bands.shortStart, xr_[ch]);
         nonZero[ch] = count;

@@ -61,8 +61,8 @@ private:
                                MainDataBits& bits, ScaleFactors& sf);
     void readScaleFactorsLsf(const GranuleChannel& g, bool intensityRight, MainDataBits& bits,
                              ScaleFactors& sf, int& preflag);
-    int huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, int* values);
-    void requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const int* values,
+    int huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, float* values);
+    void requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
                     int count, const int16_t* longStart, const int16_t* shortStart, float* xr);
     void stereo(const FrameHeader& header, const GranuleChannel& right, const int* nonZero,
                 const int16_t* longStart, const int16_t* shortStart);
@@ -71,9 +71,9 @@ private:
 
     ScaleFactors sf_[2];
     int lsfIntensityScale_ = 0;
-    alignas(16) float xr_[2][576];
-    alignas(16) float overlap_[2][32][18];
-    int values_[576 + 4];
+    alignas(32) float xr_[2][576];
+    alignas(32) float overlap_[2][18][32];  // [slot][subband]: the kernels read rows
+    alignas(32) float values_[576 + 4];  // signed |x|^(4/3) of the Huffman-coded values
 };
 
 }  // namespace quavex

@@ -69,9 +69,7 @@ void decodeLayer12(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     else decodeLayer2(h, bits, f);
     const int channels = h.channels();
     const int slots = h.layer() == 1 ? 12 : 36;
-    for (int s = 0; s < slots; ++s)
-        for (int ch = 0; ch < channels; ++ch)
-            synthesizeSlot(c.synth[ch], f.sample[ch][s], pcm + s * 32 * channels + ch, channels);
+    synthesize(c.synth, f.sample[0][0], channels == 2 ? f.sample[1][0] : nullptr, slots, pcm);
 }
 
 void decodeLayer3(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
@@ -86,10 +84,8 @@ void decodeLayer3(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     }
     for (int gr = 0; gr < si.granules; ++gr) {
         c.layer3.decodeGranule(h, si, gr, c.mainBits, c.granule);
-        int16_t* out = pcm + gr * 576 * channels;
-        for (int s = 0; s < 18; ++s)
-            for (int ch = 0; ch < channels; ++ch)
-                synthesizeSlot(c.synth[ch], c.granule[ch][s], out + s * 32 * channels + ch, channels);
+        synthesize(c.synth, c.granule[0][0], channels == 2 ? c.granule[1][0] : nullptr, 18,
+                   pcm + gr * 576 * channels);
     }
 }
 

@@ -1,8 +1,8 @@
 // quavex-decode [--raw] INPUT OUTPUT: decodes an MPEG audio file to WAV (or raw PCM)
 // through the library's exports, the same way the program's whole-file decode does.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "quavex.h"
 
@@ -18,20 +18,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* input = argv[arg];
-    const std::string output = std::string(raw ? "raw:" : "wav:") + argv[arg + 1];
+    // The output module's device name: the file name after a format prefix.
+    const size_t nameBytes = std::strlen(argv[arg + 1]) + 5;
+    char* output = static_cast<char*>(std::malloc(nameBytes));
+    if (!output) {
+        std::fprintf(stderr, "quavex-decode: out of memory\n");
+        return 1;
+    }
+    std::snprintf(output, nameBytes, "%s%s", raw ? "raw:" : "wav:", argv[arg + 1]);
 
     if (CreateDecoder() != 0) {
+        std::free(output);
         std::fprintf(stderr, "quavex-decode: out of memory\n");
         return 1;
     }
     RegisterInputModule();
     RegisterOutputModule();
     if (Mp3InputOpen(input) != 0) {
+        std::free(output);
         DeleteDecoder();
         std::fprintf(stderr, "quavex-decode: cannot open input file %s\n", input);
         return 1;
     }
-    if (WaveOutputOpen(output.c_str()) != 0) {
+    const int opened = WaveOutputOpen(output);
+    std::free(output);
+    if (opened != 0) {
         Mp3InputClose();
         DeleteDecoder();
         std::fprintf(stderr, "quavex-decode: cannot open output file %s\n", argv[arg + 1]);

@@ -60,6 +60,9 @@ public:
     void add(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info);
     // The format button changed (or Start): every row's type and destination follow it.
     void setFormat(OutputFormat format, const QString& splitFolder);
+    // The segment controls write the selected row's Start Time or End Time.
+    void setStart(int r, double seconds) { mutableRows()[r - 1].startSeconds = seconds; }
+    void setEnd(int r, double seconds) { mutableRows()[r - 1].endSeconds = seconds; }
     QStringList cells(int r) const override;
 };
 

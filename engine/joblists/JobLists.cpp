@@ -62,4 +62,17 @@ StartCheck CheckStart(JobTab tab, int rowCount, const QString& outputText) {
     return {};
 }
 
+bool PreviewPassedEnd(const QString& playerTime, const QString& endText) {
+    const QStringList parts = playerTime.trimmed().split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    long long shown = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int v = part.toInt(&ok);
+        if (!ok || v < 0) return false;
+        shown = shown * 60 + v;
+    }
+    return shown > static_cast<long long>(ParseTimeMsc(endText));
+}
+
 }  // namespace sonivex

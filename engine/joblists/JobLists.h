@@ -36,6 +36,12 @@ QString Mp3OutputInfoText(const EncoderSettings& settings);
 inline const QString kWaveOutputInfo =
     QStringLiteral("Output Wave contains orginal MP3 Sample rate and channel information. ");
 
+// The split preview's end test: the player's time text (mm:ss, or hh:mm:ss from one hour on)
+// has passed the End Time text (mm:ss:cc) once its whole seconds exceed the end's whole
+// seconds: an end of 00:12:50 or 00:12:00 stops when 00:13 is shown, an end of 61:00:00 when
+// 01:01:01 is shown. An unreadable time text never stops the preview.
+bool PreviewPassedEnd(const QString& playerTime, const QString& endText);
+
 // The Start buttons' checks.
 enum class JobTab { Convert, Split, Join };
 struct StartCheck {

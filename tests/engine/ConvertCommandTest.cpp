@@ -95,4 +95,66 @@ TEST_F(ConvertCommandTest, Mp3WithoutAudioFailsWithTheInputError) {
     EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/fake.WAV")));
 }
 
+// A batch run several rows at once prints what a run of one row at a time prints, row by
+// row in the order given, ends with the same status and writes the same bytes; a row
+// reading another row's destination waits for it.
+TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
+    QStringList sources;
+    for (int i = 0; i < 5; ++i) {
+        const QString w = dir.filePath(QStringLiteral("row%1.wav").arg(i));
+        ASSERT_TRUE(makeWav(w, 1.1 - 0.2 * i));  // later rows finish first when run at once
+        sources << w;
+    }
+    const QString bad = dir.filePath(QStringLiteral("float.wav"));
+    ASSERT_TRUE(writeFile(bad, riff({chunk("fmt ", fmtBody(3, 2, 44100, 32)), chunk("data", QByteArray(800, '\0'))})));
+    sources.insert(2, bad);
+
+    struct Run {
+        ProgramRun r;
+        QString folder;
+    };
+    auto runWith = [&](const QString& jobs) {
+        Run run;
+        run.folder = dir.filePath(QStringLiteral("jobs") + jobs);
+        QDir().mkpath(run.folder);
+        // An existing destination: skipped the same way on both runs.
+        EXPECT_TRUE(writeFile(run.folder + QStringLiteral("/row4.MP3"), QByteArray("old")));
+        QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), jobs, QStringLiteral("-o"), run.folder};
+        args << sources;
+        // MP3 back to WAV: this row's source is the first row's destination.
+        args << run.folder + QStringLiteral("/row0.MP3");
+        run.r = tarnwick(args);
+        return run;
+    };
+    const Run one = runWith(QStringLiteral("1"));
+    const Run three = runWith(QStringLiteral("3"));
+    EXPECT_EQ(one.r.exitCode, 1) << one.r.err.toStdString();
+    EXPECT_EQ(three.r.exitCode, one.r.exitCode) << three.r.err.toStdString();
+    QString expected = one.r.out;
+    expected.replace(one.folder, three.folder);
+    EXPECT_EQ(three.r.out.toStdString(), expected.toStdString());
+    EXPECT_TRUE(three.r.out.contains(QStringLiteral("unsupported WAV format: floating point")));
+    EXPECT_TRUE(three.r.out.contains(QStringLiteral("1 failed, 1 skipped"))) << three.r.out.toStdString();
+    // Rows in the order given.
+    int at = -1;
+    const int rows = int(sources.size()) + 1;
+    for (int i = 1; i <= rows; ++i) {
+        const int next = three.r.out.indexOf(QStringLiteral("[%1/%2]").arg(i).arg(rows));
+        EXPECT_GT(next, at) << "row " << i;
+        at = next;
+    }
+    const QStringList made = QDir(one.folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(QDir(three.folder).entryList(QDir::Files, QDir::Name), made);
+    EXPECT_GE(made.size(), 5);
+    for (const QString& f : made)
+        EXPECT_EQ(readFile(three.folder + QLatin1Char('/') + f), readFile(one.folder + QLatin1Char('/') + f)) << f.toStdString();
+    EXPECT_TRUE(made.contains(QStringLiteral("row0.WAV")));
+}
+
+TEST_F(ConvertCommandTest, JobsMustBeAPositiveNumber) {
+    for (const char* bad : {"0", "-2", "many"})
+        EXPECT_EQ(tarnwick({QStringLiteral("convert"), QStringLiteral("--jobs"), QString::fromLatin1(bad), wav()}).exitCode, 2) << bad;
+    EXPECT_EQ(tarnwick({QStringLiteral("convert"), wav(), QStringLiteral("--jobs")}).exitCode, 2);
+}
+
 }  // namespace

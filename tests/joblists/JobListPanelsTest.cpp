@@ -195,6 +195,8 @@ TEST_F(JobTabs, StartChecksOfTheThreeTabs) {
     ScriptedPrompt prompt;
     int windows = 0;
     convert.openJobWindow = [&](QWidget*) { ++windows; };
+    split.openJobWindow = [&](QWidget*) { ++windows; };
+    join.openJobWindow = [&](QWidget*) { ++windows; };
     convert.start();
     split.start();
     join.start();
@@ -221,10 +223,12 @@ TEST_F(JobTabs, StartChecksOfTheThreeTabs) {
     split.start();
     EXPECT_EQ(programValues().splitOutputFolder, "/cut");
     EXPECT_EQ(split.grid->CellText(1, CutCol::DesPath), "/cut/Song.MP3");
+    EXPECT_EQ(windows, 2);
     join.txtOutput->setText(QStringLiteral(" /j/joined "));
     join.start();
     EXPECT_EQ(programValues().joinOutputFile, "/j/joined.MP3");
     EXPECT_EQ(join.txtOutput->text(), "/j/joined.MP3");
+    EXPECT_EQ(windows, 3);
     EXPECT_EQ(prompt.asked.size(), 6);
 }
 

@@ -351,7 +351,7 @@ TEST(HonestFeedback, UnfinishedButtonsAreDisabledAndSaySo) {
     frmmain window;
     InstallPanels(window);
     auto* manager = qobject_cast<ManagerPanel*>(window.panel(0));
-    for (PictureButton* b : {manager->cmdPlay, manager->cmdStop, window.bottomButton(2)}) {
+    for (PictureButton* b : {manager->cmdPlay, manager->cmdStop}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_TRUE(b->toolTip().contains("not part of this version")) << b->toolTip().toStdString();
     }

@@ -3,19 +3,24 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include "BrowseFolder.h"
 #include "ConvertJob.h"
 #include "DefaultFont.h"
 #include "EncoderSettings.h"
 #include "FilePicker.h"
+#include "GradientScrollBar.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
 #include "Prompt.h"
 #include "Settings.h"
 #include "Skin.h"
+#include "frmCombineStatus.h"
 #include "frmConvertStatus.h"
+#include "frmCutStatus.h"
 #include "frmMp3Encode.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
@@ -248,8 +253,17 @@ SplitPanel::SplitPanel(QWidget* parent)
     buildCommon(QStringLiteral("Output Directory:"));
     grid->setObjectName(QStringLiteral("gridcut"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
-    labelPlayTimer = makeLabel(QStringLiteral("00:00"), QRect(410, 270, 90, 16), this);
+    buildSegmentControls();
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
+    openJobWindow = [this](QWidget* owner) {
+        SplitOptions options;
+        options.overwrite = checkOverwrite->isChecked();
+        options.writeTags = checkWriteTags->isChecked();
+        frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
+        job.exec();
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+    };
     ApplyDefaultFont(this);
     SetupSplitTab();
 }
@@ -270,6 +284,210 @@ void SplitPanel::SetupSplitTab() {
     ShowOutputInfo(0);
     labelPlayTimer->setText(QStringLiteral("00:00"));
     labelPlayTimer->hide();
+    cutTimer->stop();
+    stepDirection.clear();
+    ResetSegmentControls();
+}
+
+// The segment area under the list: heading, a row per time (arrow, bar, arrow, box), the
+// stream information; Play and Stop with the preview time in the right column.
+void SplitPanel::buildSegmentControls() {
+    grid->setGeometry(8, 8, 392, 150);
+    auto* heading = makeLabel(QStringLiteral("Select segment of a MP3 file to split ( minute : second : centisecond)"),
+                              QRect(8, 162, 392, 16), this);
+    heading->setObjectName(QStringLiteral("labelSegmentHeading"));
+    auto timeRow = [this](int y, const QString& caption, const QString& down, const QString& up, QToolButton*& downButton,
+                          GradientScrollBar*& bar, QToolButton*& upButton, QLineEdit*& box) {
+        makeLabel(caption, QRect(8, y + 2, 64, 16), this);
+        auto arrow = [this, y](Qt::ArrowType type, int x, const QString& name) {
+            auto* b = new QToolButton(this);
+            b->setArrowType(type);
+            b->setObjectName(name.left(1).toLower() + name.mid(1).toLower());
+            b->setGeometry(x, y, 18, 20);
+            b->setFocusPolicy(Qt::NoFocus);
+            connect(b, &QToolButton::pressed, this, [this, name] { arrowPressed(name); });
+            connect(b, &QToolButton::released, this, &SplitPanel::arrowReleased);
+            return b;
+        };
+        downButton = arrow(Qt::LeftArrow, 72, down);
+        bar = new GradientScrollBar(this);
+        bar->setGeometry(92, y + 2, 210, 16);
+        upButton = arrow(Qt::RightArrow, 304, up);
+        box = new QLineEdit(QStringLiteral("00:00:00"), this);
+        box->setGeometry(326, y, 74, 20);
+        box->setAlignment(Qt::AlignHCenter);
+        box->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(0, 255, 0); background: black; }"));
+        connect(box, &QLineEdit::returnPressed, this, [this, box] { timeBoxEnter(box); });
+    };
+    timeRow(182, QStringLiteral("Start Time:"), QStringLiteral("StartTimeDown"), QStringLiteral("StartTimeUp"), starttimedown,
+            scrollStartTime, starttimeup, LabelStartTime);
+    timeRow(208, QStringLiteral("End  Time:"), QStringLiteral("EndTimeDown"), QStringLiteral("EndTimeUp"), endtimedown,
+            scrollEndTime, endtimeup, LabelEndTime);
+    LabelStartTime->setObjectName(QStringLiteral("LabelStartTime"));
+    LabelEndTime->setObjectName(QStringLiteral("LabelEndTime"));
+    scrollStartTime->setObjectName(QStringLiteral("scrollStartTime"));
+    scrollEndTime->setObjectName(QStringLiteral("scrollEndTime"));
+    connect(scrollStartTime, &GradientScrollBar::changed, this, &SplitPanel::startBarChanged);
+    connect(scrollEndTime, &GradientScrollBar::changed, this, &SplitPanel::endBarChanged);
+
+    makeLabel(QStringLiteral("MP3 Info:"), QRect(8, 236, 60, 16), this);
+    Labelcutmp3info = makeLabel(QString(), QRect(68, 236, 332, 16), this);
+    Labelcutmp3info->setObjectName(QStringLiteral("Labelcutmp3info"));
+
+    cutTimer = new QTimer(this);
+    cutTimer->setObjectName(QStringLiteral("cutTimer"));
+    cutTimer->setInterval(100);
+    connect(cutTimer, &QTimer::timeout, this, &SplitPanel::cutTimerTick);
+
+    cmdCutPlay = makeButton(QStringLiteral("Play"), QRect(410, 290, 60, 24), this, QStringLiteral("cmdCutPlay"));
+    cmdCutStop = makeButton(QStringLiteral("Stop"), QRect(474, 290, 60, 24), this, QStringLiteral("cmdCutStop"));
+    connect(cmdCutPlay, &QAbstractButton::clicked, this, &SplitPanel::cmdCutPlay_Click);
+    connect(cmdCutStop, &QAbstractButton::clicked, this, &SplitPanel::stopPlayback);
+    labelPlayTimer = makeLabel(QStringLiteral("00:00"), QRect(540, 294, 60, 16), this);
+    labelPlayTimer->setObjectName(QStringLiteral("labelcutplaytimer"));
+    labelPlayTimer->setStyleSheet(QStringLiteral("color: red;"));
+
+    connect(grid, &vbalGrid::rowSelected, this, &SplitPanel::rowSelectionChanged);
+}
+
+void SplitPanel::rowSelectionChanged(int row) {
+    stopPlayback();
+    if (row > 0 && row <= rows_.count()) ShowSegmentOfRow(rows_.row(row).source);
+    else ResetSegmentControls();
+}
+
+void SplitPanel::rowsChanged() { rowSelectionChanged(grid->SelectedRow()); }
+
+void SplitPanel::ShowSegmentOfRow(const QString& path) {
+    info_.setFileName(path);
+    info_.ReadMP3Header();
+    info_.ReadTag();
+    if (!info_.ValidHeader()) return;
+    Labelcutmp3info->setText(QStringLiteral(" %1,  %2,  %3kbps,  %4Hz,  %5")
+                                 .arg(info_.id(), info_.Layer())
+                                 .arg(info_.Bitrate())
+                                 .arg(info_.Frequency())
+                                 .arg(info_.Mode()));
+    const int t = int(RoundHalfEven(info_.totaltime()));
+    const int r = grid->SelectedRow();
+    if (rows_.isEmpty() || r == 0) return;
+    const QStringList cells = rows_.cells(r);
+    LabelStartTime->setText(cells[CutCol::Start - 1]);
+    LabelEndTime->setText(cells[CutCol::End - 1]);
+    const double s = ParseTimeMsc(cells[CutCol::Start - 1]);
+    const double e = ParseTimeMsc(cells[CutCol::End - 1]);
+    scrollStartTime->setMin(0);
+    scrollEndTime->setMin(int(RoundHalfEven(s * 100)));
+    scrollStartTime->setMax(t * 100);
+    scrollEndTime->setMax(t * 100);
+    scrollStartTime->setValue(int(RoundHalfEven(s * 100)));
+    scrollEndTime->setValue(int(RoundHalfEven(e * 100)));
+}
+
+void SplitPanel::ResetSegmentControls() {
+    LabelStartTime->setText(QStringLiteral("00:00:00"));
+    LabelEndTime->setText(QStringLiteral("00:00:00"));
+    // The bars' events do nothing without a selected row.
+    scrollStartTime->setMin(0);
+    scrollEndTime->setMin(0);
+    scrollStartTime->setValue(0);
+    scrollEndTime->setValue(0);
+    Labelcutmp3info->clear();
+}
+
+void SplitPanel::startBarChanged() {
+    const int r = grid->SelectedRow();
+    if (rows_.isEmpty() || r == 0) return;
+    stopPlayback();
+    const int v = scrollStartTime->Value();
+    const QString text = FormatTimeMsc(v / 100.0);
+    LabelStartTime->setText(text);
+    rows_.setStart(r, v / 100.0);
+    grid->setCellText(r, CutCol::Start, text);
+    if (scrollEndTime->Value() < v) scrollEndTime->setValue(v);
+    scrollEndTime->setMin(v);
+}
+
+void SplitPanel::endBarChanged() {
+    const int r = grid->SelectedRow();
+    if (rows_.isEmpty() || r == 0) return;
+    stopPlayback();
+    const QString text = FormatTimeMsc(scrollEndTime->Value() / 100.0);
+    LabelEndTime->setText(text);
+    rows_.setEnd(r, scrollEndTime->Value() / 100.0);
+    grid->setCellText(r, CutCol::End, text);
+}
+
+void SplitPanel::timeBoxEnter(QLineEdit* box) {
+    const QString t = box->text().trimmed();
+    if (!IsValidTimeText(t)) return;
+    GradientScrollBar* bar = box == LabelStartTime ? scrollStartTime : scrollEndTime;
+    bar->setValue(int(RoundHalfEven(ParseTimeMsc(t) * 100.0)));
+}
+
+void SplitPanel::arrowPressed(const QString& direction) {
+    stepDirection = direction;
+    cutTimerTick();
+    cutTimer->start();
+}
+
+void SplitPanel::arrowReleased() { cutTimer->stop(); }
+
+void SplitPanel::cutTimerTick() {
+    if (stepDirection.isEmpty()) return;
+    GradientScrollBar* bar = stepDirection.startsWith(QLatin1String("Start")) ? scrollStartTime : scrollEndTime;
+    bar->setValue(bar->Value() + (stepDirection.endsWith(QLatin1String("Down")) ? -1 : 1));
+}
+
+void SplitPanel::cmdCutPlay_Click() {
+    const int r = grid->SelectedRow();
+    if (rows_.isEmpty() || r == 0) {
+        inform(QStringLiteral("You must select a mp3 file to play its segment!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    if (!previewPlayer.play) {
+        inform(QStringLiteral("The segment preview needs the player, which this build does not have."),
+               PromptIcon::Information, kTitle);
+        return;
+    }
+    stopPlayback();
+    const QString path = rows_.row(r).source;
+    const double s = ParseTimeMsc(rows_.cells(r)[CutCol::Start - 1]);
+    info_.setFileName(path);
+    info_.ReadMP3Header();
+    const double t = info_.ValidHeader() ? double(RoundHalfEven(info_.totaltime())) : 1.0;
+    segmentPreviewOn_ = true;
+    cmdCutPlay->setDown(true);
+    labelPlayTimer->setText(QStringLiteral("00:00"));
+    labelPlayTimer->show();
+    previewPlayer.play(path, int(RoundHalfEven(s * 400.0 / (t > 0 ? t : 1.0))), 400);
+}
+
+void SplitPanel::endPreviewLook() {
+    segmentPreviewOn_ = false;
+    cmdCutPlay->setDown(false);
+    labelPlayTimer->setText(QStringLiteral("00:00"));
+    labelPlayTimer->hide();
+}
+
+void SplitPanel::stopPlayback() {
+    if (!segmentPreviewOn_) return;
+    if (previewPlayer.stop) previewPlayer.stop();
+    if (previewPlayer.release) previewPlayer.release();
+    endPreviewLook();
+}
+
+void SplitPanel::previewTimerCode(const QString& text) {
+    if (!isCurrentTab()) return;
+    labelPlayTimer->setText(text);
+    const int r = grid->SelectedRow();
+    if (!rows_.isEmpty() && r > 0 && PreviewPassedEnd(text, rows_.cells(r)[CutCol::End - 1])) stopPlayback();
+}
+
+void SplitPanel::previewStateEvent(const QString& state) {
+    if (!isCurrentTab() || state != QLatin1String("EOF")) return;
+    endPreviewLook();
+    if (previewPlayer.release) previewPlayer.release();
 }
 
 void SplitPanel::addRow(const QString& path) {
@@ -296,7 +514,7 @@ void SplitPanel::start() {
     if (!checkStart(JobTab::Split)) return;
     RefreshSplitRows();
     stopPlayback();
-    // The split job window opens here once the split job is part of the program.
+    if (openJobWindow) openJobWindow(window());
 }
 
 // ---------------------------------------------------------------- join
@@ -316,6 +534,15 @@ JoinPanel::JoinPanel(QWidget* parent)
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &JoinPanel::selectOutputFile);
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });
+    openJobWindow = [this](QWidget* owner) {
+        JoinOptions options;
+        options.overwrite = checkOverwrite->isChecked();
+        options.writeTags = checkWriteTags->isChecked();
+        frmCombineStatus job(rows_.rows(), programValues().joinOutputFile, options, owner);
+        job.exec();
+        if (job.result().end == JoinJobResult::End::Cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(job.result().message, PromptIcon::Information, kTitle);
+    };
     ApplyDefaultFont(this);
     SetupJoinTab();
 }
@@ -373,7 +600,7 @@ void JoinPanel::selectOutputFile() {
 void JoinPanel::start() {
     if (!checkStart(JobTab::Join)) return;
     RefreshJoinRows();
-    // The join job window opens here once the join job is part of the program.
+    if (openJobWindow) openJobWindow(window());
 }
 
 }  // namespace sonivex

@@ -13,9 +13,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QTimer;
+class QToolButton;
 
 namespace sonivex {
 
+class GradientScrollBar;
 class PictureButton;
 class vbalGrid;
 
@@ -113,18 +116,74 @@ public:
     void RefreshSplitRows();
     void selectOutputFolder();
     void start() override;
-    // The segment preview's stop (the preview arrives with the split job).
-    void stopPlayback() override {}
     const SplitListModel& rows() const override { return rows_; }
 
+    // Opens the split job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
+
+    // ---- segment controls
+    // Loads the selected row's segment of the file `path` into the boxes and bars; a file
+    // without a valid frame header leaves them as they were.
+    void ShowSegmentOfRow(const QString& path);
+    void ResetSegmentControls();
+    // The split list's selection event (0: none).
+    void rowSelectionChanged(int row);
+    // Enter in a time box: a valid time text moves the box's bar.
+    void timeBoxEnter(QLineEdit* box);
+    // An arrow pressed ("StartTimeDown", "StartTimeUp", "EndTimeDown", "EndTimeUp") or released.
+    void arrowPressed(const QString& direction);
+    void arrowReleased();
+    void cutTimerTick();
+
+    QLineEdit* LabelStartTime = nullptr;
+    QLineEdit* LabelEndTime = nullptr;
+    GradientScrollBar* scrollStartTime = nullptr;
+    GradientScrollBar* scrollEndTime = nullptr;
+    QToolButton* starttimedown = nullptr;
+    QToolButton* starttimeup = nullptr;
+    QToolButton* endtimedown = nullptr;
+    QToolButton* endtimeup = nullptr;
+    QTimer* cutTimer = nullptr;
+    QLabel* Labelcutmp3info = nullptr;
+    QString stepDirection;
+
+    // ---- preview
+    // The player control as the preview uses it. The program's player sets these; without
+    // them Play says that no preview is available.
+    struct PreviewPlayer {
+        // FileName = path, MP3Open, MP3Seek(position, of), MP3Play.
+        std::function<void(const QString& path, int position, int of)> play;
+        // MP3Stop, MP3Close.
+        std::function<void()> stop;
+        // Lets the control let go of the last file (after a stop or the end of the file).
+        std::function<void()> release;
+    } previewPlayer;
+    void cmdCutPlay_Click();
+    void stopPlayback() override;  // the preview's Stop
+    // The player control's events: its time text (mm:ss or hh:mm:ss) and state ("EOF").
+    void previewTimerCode(const QString& text);
+    void previewStateEvent(const QString& state);
+    bool segmentPreviewOn() const { return segmentPreviewOn_; }
+    // True while the split tab is the main window's current tab (the events act only then).
+    std::function<bool()> isCurrentTab = [] { return true; };
+
+    PictureButton* cmdCutPlay = nullptr;
+    PictureButton* cmdCutStop = nullptr;
     QLabel* labelPlayTimer = nullptr;
 
 protected:
     void formatChanged() override { RefreshSplitRows(); }
+    void rowsChanged() override;
     JobListModel& model() override { return rows_; }
 
 private:
+    void buildSegmentControls();
+    void startBarChanged();
+    void endBarChanged();
+    void endPreviewLook();
+
     SplitListModel rows_;
+    bool segmentPreviewOn_ = false;
 };
 
 class JoinPanel final : public JobListPanel {
@@ -138,6 +197,9 @@ public:
     void moveRow(int step);  // -1 Up, +1 Down
     void selectOutputFile();
     void start() override;
+
+    // Opens the join job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
 
     PictureButton* cmdCombineUp = nullptr;
     PictureButton* cmdCombineDown = nullptr;

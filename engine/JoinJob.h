@@ -1,0 +1,49 @@
+// The join job: the sources of the join list, in list order, decoded back to back into one
+// WAV, which is the output ("MP3->WAV") or is encoded once into the output MP3 ("MP3->MP3").
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "JobHost.h"
+#include "JobRow.h"
+
+namespace sonivex {
+
+struct JoinOptions {
+    bool overwrite = true;   // "Overwrite existing file"
+    bool writeTags = false;  // "Write default tags to new MP3"
+    // Copies the default tags into the new MP3; defaults to ApplyDefaultTags.
+    std::function<void(const QString& mp3)> applyDefaultTags;
+};
+
+struct JoinJobResult {
+    enum class End {
+        SameFile,        // a source is the output file: nothing written
+        FormatMismatch,  // the sources differ in sample rate or channels: nothing written
+        Declined,        // the output exists and the overwrite question was answered No
+        Failed,          // the decoder, a source or the encoding failed
+        Cancelled,       // a stop was confirmed
+        Finished,
+    } end = End::Failed;
+    QString message;          // the status line's text at the end
+    QString keptPartialFile;  // after a cancel: the output left with what was done so far
+    bool succeeded() const { return end == End::Finished; }
+};
+
+// "Total N files, ready to combine...".
+QString joinReadyText(int rowCount);
+inline const QString kFinishJoining = QStringLiteral("Finish Joining!");
+QString joinSameFileText(const QString& source);
+
+// The first source whose first frame header gives another sample rate or channel count than
+// the first source's, as the message that stops the join; "" when they all agree. Sources
+// without a readable header are left to the decoding, which reports them.
+QString CheckJoinFormats(const QList<JobRow>& rows);
+
+// The job. The join type is that of row 1. The output is written into a temporary file
+// beside `output` and replaces it only at the end. After the job the host's cancel flag is
+// set only after a confirmed stop (the window then closes).
+JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString& output, const JoinOptions& options);
+
+}  // namespace sonivex

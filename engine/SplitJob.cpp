@@ -1,0 +1,134 @@
+#include "SplitJob.h"
+
+#include <QFile>
+
+#include "DecodeStep.h"
+#include "DefaultTags.h"
+#include "EncodeStep.h"
+#include "StagedOutput.h"
+#include "cMP3Info.h"
+#include "clsFileIo.h"
+#include "mainbas.h"
+
+namespace sonivex {
+
+namespace {
+
+int nearest(double x) { return int(RoundHalfEven(x)); }
+
+}  // namespace
+
+SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType type, double startSeconds,
+                      double endSeconds) {
+    SplitRow row;
+    row.source = path;
+    row.type = type;
+    row.destination = AddBackslash(folder) + GetBaseName(path) +
+                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".WAV") : QStringLiteral(".MP3"));
+    row.startSeconds = startSeconds;
+    row.endSeconds = endSeconds;
+    return row;
+}
+
+QString splitJobLine(const SplitRow& row) {
+    return conversionText(row.type) + QStringLiteral("    [ ") + FormatTimeMsc(row.startSeconds) + QStringLiteral(" ] - [ ") +
+           FormatTimeMsc(row.endSeconds) + QStringLiteral(" ]");
+}
+
+QString splitReadyText(int rowCount) { return QStringLiteral("Total %1 files,ready for cutting...").arg(rowCount); }
+
+QString splitFinishText(const SplitJobResult& r) {
+    if (r.allSucceeded()) return kFinishSplitting;
+    return kFinishSplitting + QStringLiteral(" %1 split, %2 failed, %3 skipped").arg(r.converted()).arg(r.failed()).arg(r.skipped());
+}
+
+QString splitSameFileText(const QString& source) {
+    return QStringLiteral("Source file and destination output file could not be the same:") + source;
+}
+
+SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const SplitOptions& options) {
+    SplitJobResult outcome;
+    outcome.rows.resize(rows.size());
+
+    std::function<void(const QString&)> tagger = options.applyDefaultTags;
+    cMP3Info tagReader;
+    if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
+
+    host.setStatus(QString(), JobStatus::Working);
+    const int n = int(rows.size());
+    for (int i = 1; i <= n; ++i) {
+        const SplitRow& row = rows[i - 1];
+        ConvertRowOutcome& done = outcome.rows[i - 1];
+        host.rowStarted(i, n);
+        host.setFileProgress(0);
+
+        if (SameFilePath(row.source, row.destination)) {
+            host.ask(PromptRequest{splitSameFileText(row.source), PromptIcon::Information, PromptButtons::Ok, jobTitle()});
+            host.setCancelRequested(true);
+            break;
+        }
+        host.setJobLine(splitJobLine(row));
+        host.setSource(row.source);
+        host.setDestination(row.destination);
+
+        if (FileExists(row.destination) && !options.overwrite) {
+            const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
+                                                          PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
+            if (a == PromptAnswer::Cancel) {
+                host.setCancelRequested(true);
+                break;
+            }
+            if (a == PromptAnswer::No) {
+                done.state = ConvertRowOutcome::State::Skipped;
+                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
+                host.setTotalProgress(nearest(double(i) / n * 100.0));
+                continue;
+            }
+        }
+
+        // The old destination stays until the new one is complete.
+        StagedOutput output(row.destination);
+        const JobPosition at{i, n};
+        const float s = float(row.startSeconds), e = float(row.endSeconds);
+        QString result = output.error();
+        bool written = false;
+        if (result.isEmpty() && row.type == ConversionType::Mp3ToWav) {
+            result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, output.path(), s, e, false); });
+            written = result.isEmpty();
+        } else if (result.isEmpty()) {
+            const QString temp = TemporaryWavPath(row.destination);
+            RemoveOnExit removeTemp(temp);
+            result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, temp, s, e, true); });
+            if (result.isEmpty() && !host.cancelRequested()) {
+                result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Split, temp, output.path()); });
+                written = result.isEmpty();
+                if (written && options.writeTags) guardedStep([&] {
+                    tagger(output.path());
+                    return QString();
+                });
+            }
+        }
+        if (written) {
+            result = output.commit();
+            if (result.isEmpty() && host.cancelRequested()) outcome.keptPartialFile = row.destination;
+        }
+
+        done.state = ConvertRowOutcome::State::Done;
+        done.result = result;
+        host.setStatus(result, JobStatus::Working);
+        host.rowFinished(i, JobHost::RowEnd::Done, result);
+        if (host.cancelRequested()) break;
+        host.setTotalProgress(nearest(double(i) / n * 100.0));
+    }
+
+    outcome.cancelled = host.cancelRequested();
+    if (outcome.cancelled) {
+        host.setStatus(convertStoppedText(outcome), JobStatus::Cancelled);
+    } else {
+        host.setStatus(splitFinishText(outcome), outcome.allSucceeded() ? JobStatus::Finished : JobStatus::Failed);
+        host.finished(outcome.allSucceeded());
+    }
+    return outcome;
+}
+
+}  // namespace sonivex

@@ -1,0 +1,71 @@
+// The split and join job windows offscreen: their captions, and how the join window ends
+// (stays open after the same-file message and after a failed source, closes after a stop).
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "DecodeStep.h"
+#include "EngineTestSupport.h"
+#include "ScriptedPrompt.h"
+#include "frmCombineStatus.h"
+#include "frmCutStatus.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+JobRow joinRow(const QString& source) {
+    JobRow r;
+    r.source = source;
+    r.type = ConversionType::Mp3ToWav;
+    return r;
+}
+
+TEST(SplitJoinWindows, Captions) {
+    frmCutStatus cut({SplitRow{}, SplitRow{}}, SplitOptions{}, QString());
+    EXPECT_EQ(cut.objectName(), "frmCutStatus");
+    EXPECT_EQ(cut.windowTitle(), "MP3 Split Status...");
+    EXPECT_EQ(cut.labelConvertype->text(), "Total 2 files,ready for cutting...");
+    EXPECT_EQ(cut.cmdStart->text(), "&Split Now");
+    EXPECT_EQ(cut.cmdCancel->text(), "&Cancel");
+    EXPECT_DOUBLE_EQ(cut.labelConvertype->font().pointSizeF(), 10.5);
+
+    frmCombineStatus join({joinRow("/a.mp3")}, QStringLiteral("/out.wav"), JoinOptions{});
+    EXPECT_EQ(join.objectName(), "frmCombineStatus");
+    EXPECT_EQ(join.windowTitle(), "MP3 Join Status...");
+    EXPECT_EQ(join.labelConvertype->text(), "Total 1 files, ready to combine...");
+    EXPECT_EQ(join.cmdStart->text(), "&Join Now");
+    EXPECT_EQ(join.cmdCancel->text(), "C&ancel");  // already on load
+}
+
+TEST(SplitJoinWindows, JoinWindowStaysOpenAfterTheSameFileMessageAndAFailedSource) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("a.mp3"));
+    writeFile(src, QByteArray(3000, '\0'));
+    ScriptedPrompt prompt;
+    {
+        frmCombineStatus join({joinRow(src)}, src.toUpper().replace(dir.path().toUpper(), dir.path()), JoinOptions{});
+        join.show();
+        join.cmdStart->click();
+        EXPECT_EQ(prompt.texts(), QStringList{joinSameFileText(src)});
+        EXPECT_TRUE(join.isVisible());
+        EXPECT_FALSE(join.cmdStart->isEnabled());
+        join.cmdCancel->click();
+        EXPECT_FALSE(join.isVisible());
+    }
+    frmCombineStatus join({joinRow(src)}, dir.filePath(QStringLiteral("out/joined.wav")), JoinOptions{});
+    join.show();
+    join.cmdStart->click();
+    EXPECT_TRUE(join.isVisible());
+    EXPECT_EQ(join.labelStatus->text(), "mp3 input error");
+    EXPECT_EQ(join.statusKind(), JobStatus::Failed);
+    EXPECT_EQ(join.cmdCancel->text(), "C&ancel");
+    EXPECT_EQ(join.problemRows(), QStringList{src + ": failed: mp3 input error"});
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/joined.wav"))));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).isEmpty());  // the folder was made, nothing left in it
+}
+
+}  // namespace

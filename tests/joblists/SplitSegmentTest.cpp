@@ -1,0 +1,230 @@
+// The split tab's segment controls driven through the real widgets offscreen: selecting a
+// row, typed times with Enter, clamping, the end following the start, the arrows' auto-repeat,
+// and the preview's player calls and end test.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "AudioFixtures.h"
+#include "GradientScrollBar.h"
+#include "JobListPanels.h"
+#include "PictureButton.h"
+#include "ScriptedPrompt.h"
+#include "Settings.h"
+#include "mainbas.h"
+#include "vbalGrid.h"
+
+using namespace sonivex;
+using sonivex::test::ScriptedPrompt;
+
+namespace {
+
+TEST(GradientScrollBar, ValueClampsToMaxThenMinAndAlwaysRaisesTheEvent) {
+    GradientScrollBar bar;
+    QSignalSpy changed(&bar, &GradientScrollBar::changed);
+    bar.setMax(500);
+    bar.setMin(100);
+    EXPECT_EQ(changed.count(), 0);  // Min and Max raise nothing
+    EXPECT_EQ(bar.Value(), 0);      // and leave the value outside the new range
+    const QList<std::pair<int, int>> cases = {{50, 100}, {700, 500}, {300, 300}, {300, 300}};
+    for (const auto& [set, expected] : cases) {
+        bar.setValue(set);
+        EXPECT_EQ(bar.Value(), expected) << set;
+    }
+    EXPECT_EQ(changed.count(), 4);  // also for the unchanged value
+    bar.setMin(600);                // Min above Max: Min wins, as it is applied last
+    bar.setValue(550);
+    EXPECT_EQ(bar.Value(), 600);
+}
+
+TEST(PreviewEnd, ComparesWholeSeconds) {
+    struct Case {
+        const char* shown;
+        const char* end;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"00:12", "00:12:50", false}, {"00:13", "00:12:50", true}, {"00:13", "00:12:00", true},
+        {"00:12", "00:12:00", false}, {"59:59", "60:00:00", false},
+        // Files of an hour or more show hh:mm:ss: the end still counts in seconds.
+        {"01:00:00", "60:00:00", false}, {"01:00:01", "60:00:00", true}, {"00:10:01", "10:00:00", true},
+        {"00:09:59", "10:00:00", false}, {"", "00:00:00", false}, {"ab:cd", "00:00:00", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewPassedEnd(QString::fromLatin1(c.shown), QString::fromLatin1(c.end)), c.stops) << c.shown << " vs " << c.end;
+}
+
+class SegmentControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        mp3 = dir.filePath(QStringLiteral("five.mp3"));
+        if (!test::makeMp3(mp3, 5.0)) {
+            if (qEnvironmentVariable("SONIVEX_REQUIRE_ORACLES") == QLatin1String("1")) FAIL() << "lame is missing";
+            GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        }
+        programValues() = ProgramValues{};
+        programValues().splitOutputFolder = dir.path();
+        split.addRow(mp3);
+        split.addRow(mp3);
+        split.show();
+    }
+    // Clicks row `r` of the list, as the user does.
+    void clickRow(int r) {
+        const QRect cell = split.grid->visualRect(split.grid->model()->index(r - 1, 0));
+        QTest::mouseClick(split.grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void type(QLineEdit* box, const QString& text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QString cell(int r, int c) const { return split.grid->CellText(r, c); }
+
+    QTemporaryDir dir;
+    QString mp3;
+    SplitPanel split;
+};
+
+TEST_F(SegmentControls, SelectingARowLoadsItsSegment) {
+    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
+    clickRow(1);
+    ASSERT_EQ(split.grid->SelectedRow(), 1);
+    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
+    EXPECT_EQ(split.LabelEndTime->text(), "00:05:00");
+    EXPECT_EQ(split.scrollStartTime->Max(), 500);
+    EXPECT_EQ(split.scrollEndTime->Max(), 500);
+    EXPECT_EQ(split.scrollEndTime->Value(), 500);
+    EXPECT_TRUE(split.Labelcutmp3info->text().startsWith(" MPEG 1.0,  Layer 3,  ")) << split.Labelcutmp3info->text().toStdString();
+    EXPECT_TRUE(split.Labelcutmp3info->text().endsWith("Hz,  Joint stereo") || split.Labelcutmp3info->text().endsWith("Hz,  Stereo"));
+
+    // Row 2 gets its own segment; row 1's stays when it is selected again.
+    type(split.LabelStartTime, QStringLiteral("0:1:5"));
+    clickRow(2);
+    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
+    clickRow(1);
+    EXPECT_EQ(split.LabelStartTime->text(), "00:01:05");
+    EXPECT_EQ(split.scrollStartTime->Value(), 105);
+    EXPECT_EQ(split.scrollEndTime->Min(), 105);
+}
+
+TEST_F(SegmentControls, TypedTimesClampAndWriteTheRow) {
+    clickRow(1);
+    type(split.LabelStartTime, QStringLiteral("0:1:5"));
+    EXPECT_EQ(split.scrollStartTime->Value(), 105);
+    EXPECT_EQ(split.LabelStartTime->text(), "00:01:05");
+    EXPECT_EQ(cell(1, CutCol::Start), "00:01:05");
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 1.05);
+    EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");  // only the selected row
+
+    // A text with an empty part is ignored and stays in the box.
+    type(split.LabelStartTime, QStringLiteral("1::2"));
+    EXPECT_EQ(split.LabelStartTime->text(), "1::2");
+    EXPECT_EQ(split.scrollStartTime->Value(), 105);
+    // A single number is valid text but parses to zero.
+    type(split.LabelStartTime, QStringLiteral("12"));
+    EXPECT_EQ(split.scrollStartTime->Value(), 0);
+    EXPECT_EQ(cell(1, CutCol::Start), "00:00:00");
+
+    // Beyond the file's length: clamped to its end, and the end follows the start.
+    type(split.LabelEndTime, QStringLiteral("00:02:00"));
+    EXPECT_EQ(cell(1, CutCol::End), "00:02:00");
+    type(split.LabelStartTime, QStringLiteral("99:99:99"));
+    EXPECT_EQ(split.scrollStartTime->Value(), 500);
+    EXPECT_EQ(split.LabelStartTime->text(), "00:05:00");
+    EXPECT_EQ(split.scrollEndTime->Value(), 500);
+    EXPECT_EQ(cell(1, CutCol::End), "00:05:00");
+
+    // The end can never go below the start.
+    type(split.LabelStartTime, QStringLiteral("00:03:00"));
+    EXPECT_EQ(split.scrollEndTime->Min(), 300);
+    EXPECT_EQ(split.scrollEndTime->Value(), 500);  // an end above the start stays
+    type(split.LabelEndTime, QStringLiteral("00:01:00"));
+    EXPECT_EQ(split.scrollEndTime->Value(), 300);
+    EXPECT_EQ(cell(1, CutCol::End), "00:03:00");
+    EXPECT_DOUBLE_EQ(split.rows().row(1).endSeconds, 3.0);
+}
+
+TEST_F(SegmentControls, NothingMovesWithoutASelectedRow) {
+    type(split.LabelStartTime, QStringLiteral("00:02:00"));
+    EXPECT_EQ(cell(1, CutCol::Start), "00:00:00");
+    EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");
+    EXPECT_EQ(split.LabelStartTime->text(), "00:02:00");  // the box keeps what was typed
+}
+
+TEST_F(SegmentControls, HeldArrowStepsAboutTenHundredthsASecond) {
+    clickRow(1);
+    QTest::mousePress(split.starttimeup, Qt::LeftButton);
+    EXPECT_EQ(split.stepDirection, "StartTimeUp");
+    EXPECT_EQ(split.scrollStartTime->Value(), 1);  // the immediate first step
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 1000) QTest::qWait(20);
+    QTest::mouseRelease(split.starttimeup, Qt::LeftButton);
+    const int afterRelease = split.scrollStartTime->Value();
+    // Ten ticks in a second, give or take a loaded machine's late timer.
+    EXPECT_GE(afterRelease, 6);
+    EXPECT_LE(afterRelease, 12);
+    EXPECT_EQ(cell(1, CutCol::Start), FormatTimeMsc(afterRelease / 100.0));
+    QTest::qWait(300);
+    EXPECT_EQ(split.scrollStartTime->Value(), afterRelease);  // released: the timer is off
+    EXPECT_FALSE(split.cutTimer->isActive());
+
+    // Down at zero stays at zero; the end arrow moves the end.
+    type(split.LabelStartTime, QStringLiteral("00:00:00"));
+    QTest::mouseClick(split.starttimedown, Qt::LeftButton);
+    EXPECT_EQ(split.scrollStartTime->Value(), 0);
+    QTest::mouseClick(split.endtimedown, Qt::LeftButton);
+    EXPECT_EQ(split.scrollEndTime->Value(), 499);
+    EXPECT_EQ(cell(1, CutCol::End), "00:04:99");
+}
+
+TEST_F(SegmentControls, PreviewPlaysFromTheStartAndStopsPastTheEnd) {
+    ScriptedPrompt prompt;
+    QStringList calls;
+    split.previewPlayer.play = [&](const QString& path, int position, int of) {
+        calls << QStringLiteral("play %1 %2/%3").arg(GetFileName(path)).arg(position).arg(of);
+    };
+    split.previewPlayer.stop = [&] { calls << QStringLiteral("stop"); };
+    split.previewPlayer.release = [&] { calls << QStringLiteral("release"); };
+
+    split.cmdCutPlay->click();
+    EXPECT_EQ(prompt.texts(), QStringList{"You must select a mp3 file to play its segment!"});
+    EXPECT_TRUE(calls.isEmpty());
+
+    clickRow(1);
+    type(split.LabelStartTime, QStringLiteral("00:03:00"));
+    type(split.LabelEndTime, QStringLiteral("00:03:50"));
+    split.cmdCutPlay->click();
+    // 3 s of a 5 s file: seek to nearest(3 × 400 / 5) = 240 of 400.
+    EXPECT_EQ(calls, QStringList{"play five.mp3 240/400"});
+    EXPECT_TRUE(split.segmentPreviewOn());
+    EXPECT_FALSE(split.labelPlayTimer->isHidden());
+    split.previewTimerCode(QStringLiteral("00:03"));
+    EXPECT_EQ(split.labelPlayTimer->text(), "00:03");
+    EXPECT_TRUE(split.segmentPreviewOn());
+    split.previewTimerCode(QStringLiteral("00:04"));
+    EXPECT_FALSE(split.segmentPreviewOn());
+    EXPECT_EQ(calls, (QStringList{"play five.mp3 240/400", "stop", "release"}));
+    EXPECT_TRUE(split.labelPlayTimer->isHidden());
+
+    // Any edit stops a playing preview; the end of the file releases the player.
+    split.cmdCutPlay->click();
+    type(split.LabelEndTime, QStringLiteral("00:04:00"));
+    EXPECT_FALSE(split.segmentPreviewOn());
+    split.cmdCutPlay->click();
+    calls.clear();
+    split.previewStateEvent(QStringLiteral("EOF"));
+    EXPECT_EQ(calls, QStringList{"release"});
+    EXPECT_FALSE(split.segmentPreviewOn());
+    EXPECT_TRUE(split.labelPlayTimer->isHidden());
+}
+
+}  // namespace
