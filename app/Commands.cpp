@@ -2,6 +2,7 @@
 
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
+#include "RipCommand.h"
 #include "SplitJoinCommands.h"
 #include "PlayCommand.h"
 
@@ -23,6 +24,8 @@ const Command* commands() {
         {"split", runSplitCommand,
          "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE..."},
         {"join", runJoinCommand, "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE..."},
+        {"rip", runRipCommand,
+         "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] | rip --list [--device PATH]"},
         {nullptr, nullptr, nullptr},
     };
     return table;

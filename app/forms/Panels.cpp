@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 
 #include "CVireoCtrl.h"
+#include "CdPanel.h"
 #include "DroppedFiles.h"
 #include "FileDrop.h"
 #include "JobListPanels.h"
@@ -144,6 +144,7 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet
         QObject::connect(job->grid, &vbalGrid::deleteRequested, job, &JobListPanel::deleteRow);
         AcceptFileDrops(job->grid, [&window, tab](const QStringList& paths) { AddDroppedToJobList(window, tab, paths); });
     }
+    window.setPanel(4, new CdPanel);
     window.addFilesAction = [&window, manager](int tab) {
         if (tab == 0) {
             manager->addFiles();
@@ -151,12 +152,6 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet
             job->addFiles();
         }
     };
-    if (window.panel(4)->metaObject() == &TabPanel::staticMetaObject) {
-        // The CD tab has no panel of its own yet: say so rather than show an empty page.
-        auto* note = new QLabel(QStringLiteral("Ripping CDs is not part of this version yet."), window.panel(4));
-        note->setAlignment(Qt::AlignCenter);
-        note->setGeometry(window.panel(4)->rect());
-    }
     window.orderFocusChain();
     window.SelectTab(window.currentTab());
 }

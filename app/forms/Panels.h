@@ -8,7 +8,7 @@ namespace sonivex {
 class frmmain;
 class ManagerPanel;
 
-// Creates the manager, convert, split and join panels, installs them, and routes the manager's
+// Creates the manager, convert, split, join and CD panels, installs them, and routes the manager's
 // popup menus, Ctrl+O, the Delete key and file drops. `addToJobLists` are files put into the
 // convert, split and join lists at once (used by screenshots). `quiet` opens the mixer
 // without telling that it cannot (screenshots never wait on a message).

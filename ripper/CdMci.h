@@ -1,0 +1,45 @@
+// The media-control interpreter for CD audio: the command strings the CD tab and the CDDB
+// dialog send ("open /dev/sr0 type cdaudio alias cd wait shareable", "status cd length track
+// 3", ...), answered in the classic reply forms. Drives are device nodes or CD images.
+#pragma once
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <memory>
+
+#include "MciCommand.h"
+#include "modAKRip32.h"
+
+namespace sonivex {
+
+// Error codes beyond those of MciCommand.h.
+enum : int {
+    kMciCannotOpen = 275,
+    kMciNotReady = 276,
+    kMciOutOfRange = 277,
+    kMciAliasInUse = 289,
+    kMciNoAudioOutput = 1000,
+};
+
+// "mm:ss:ff" of a number of blocks (75 frames a second).
+QString MciLengthText(int32_t blocks);
+
+class CdMciInterpreter final : public MciInterpreter {
+public:
+    CdMciInterpreter();
+    ~CdMciInterpreter() override;
+    int execute(const QString& command, QString* reply) override;
+    QString errorText(int code) const override;
+
+    // Installs one interpreter for the whole program (idempotent).
+    static void installForProgram();
+
+private:
+    struct Device;
+    int open(const QString& path, const QString& alias);
+    int status(Device& d, const QString& what, QString* reply);
+    static bool refreshDisc(Device& d);
+    QHash<QString, std::shared_ptr<Device>> devices_;
+};
+
+}  // namespace sonivex

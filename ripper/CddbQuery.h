@@ -1,0 +1,66 @@
+// Looking a disc up on a CDDB server (libcddb, HTTP or CDDBP) with the stored server values.
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "CdInformation.h"
+#include "modAKRip32.h"
+
+namespace sonivex {
+
+// The server values of the settings store, with their defaults applied.
+struct CddbServerSettings {
+    QString address;  // "host", "http://host[:port][/path]" or "cddbp://host[:port]"
+    QString port;
+    QString email;
+};
+inline const QString kDefaultCddbServer = QStringLiteral("gnudb.gnudb.org");
+inline const QString kDefaultCddbPort = QStringLiteral("80");
+inline const QString kDefaultCddbEmail = QStringLiteral("listener@sonivex.invalid");
+
+CddbServerSettings LoadCddbServerSettings();
+// Stores one box's value (blanks trimmed) under "FreeDB_Address", "FreeDB_Port" or
+// "FreeDB_Email"; the key is created first when the probe value cannot be read.
+void SaveCddbServerValue(const QString& valueName, const QString& text);
+
+// "@" and "." present and no blank.
+bool IsValidCddbEmail(const QString& email);
+
+// "mm:ss" of a number of seconds (minutes may pass 59).
+QString FormatCddbLength(int seconds);
+
+struct CddbTrack {
+    QString title;
+    int seconds = 0;
+};
+
+struct CddbResult {
+    enum class Kind { Match, NoMatch, Error } kind = Kind::NoMatch;
+    QString error;  // Error: what went wrong (server, connection, timeout)
+    CdDbRecord record;
+    QList<CddbTrack> tracks;
+    int discSeconds = 0;
+    int matchCount = 0;  // matches the server reported (the first is read)
+};
+
+// How the connection is made from the settings: protocol, host, port, HTTP path.
+struct CddbEndpoint {
+    bool http = true;
+    QString host;
+    int port = 80;
+    QString path = QStringLiteral("/~cddb/cddb.cgi");
+};
+// A plain host uses HTTP, except on the CDDBP ports 8880 and 888; a "cddbp://" or
+// "http://" prefix chooses the protocol. The port box applies unless the address names one.
+CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& settings);
+
+inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of this CD.");
+
+// Looks the disc up. The lookup runs on a helper thread; `pump` (optional) runs every few
+// milliseconds meanwhile so that the window stays responsive. Returns within about
+// `timeoutSeconds` per server exchange. A reply without track titles counts as no match.
+CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
+                     const std::function<void()>& pump = {});
+
+}  // namespace sonivex

@@ -1,0 +1,68 @@
+// The rip job: the checked tracks of the open drive (modAKRip32's process-wide handle) become
+// WAV files, or MP3 files through LAME with a tag from the CD information or the default
+// tags. Runs against a JobHost: the rip window, the command line and the tests.
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+#include "CdInformation.h"
+#include "JobHost.h"
+
+namespace sonivex {
+
+inline const QString kTypeCdToMp3 = QStringLiteral("CD->MP3");
+inline const QString kTypeCdToWav = QStringLiteral("CD->WAV");
+inline const QString kFinishRipping = QStringLiteral("Finish Tracks Ripping!");
+
+enum class RipFormat { Mp3, Wav };
+enum class RipTags {
+    CdInfo,       // "Write CD info to new mp3": only when CD information is loaded
+    DefaultTags,  // "Write default tags to new mp3"
+};
+
+struct RipOptions {
+    QString outputFolder;
+    RipFormat format = RipFormat::Mp3;
+    bool overwrite = true;  // "Overwrite existing file"
+    RipTags tags = RipTags::CdInfo;
+    // The disc's information; its `loaded` flag decides whether CD-information tags are written.
+    CdInformation cdInfo;
+    // Copies the default tags into a new MP3 (default: ApplyDefaultTags).
+    std::function<void(const QString& mp3)> applyDefaultTags;
+};
+
+// AddBackslash(folder) + "track" + position (two digits at least) + ".mp3" / ".wav".
+QString RipOutputName(const QString& folder, int position, RipFormat format);
+
+// "Total N CD Tracks, ready to rip...".
+QString ripReadyText(int trackCount);
+QString stopQuestionRipping();
+
+struct RipTrackOutcome {
+    enum class State { NotReached, Skipped, Done } state = State::NotReached;
+    QString result;  // "" = success
+};
+
+struct RipJobResult {
+    QList<RipTrackOutcome> tracks;
+    bool cancelled = false;
+    bool allSucceeded() const;
+};
+
+// Rips the tracks at the given 1-based table-of-contents positions, in order. Every output
+// is written into a temporary file beside its destination and moved into place when the
+// track succeeds; a cancelled or failed track keeps what was written under the destination
+// name (a WAV header then states the data actually written).
+RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
+
+// One track, without the job loop's questions and bars of other tracks: the WAV or MP3 step.
+// `at` places the track in the job for the total bar. Returns "" or the error text.
+QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& destination);
+QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& destination);
+
+// Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
+// stored title of `position`. Nothing when the information is not loaded.
+void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
+
+}  // namespace sonivex

@@ -1,0 +1,84 @@
+// The CD tab: drive box, track list with check boxes, disc fields, Play/Stop/Eject, the
+// output settings, "Query CD Information" and Start. The state lives in CdTabModel.
+#pragma once
+#include <functional>
+
+#include "CdTabModel.h"
+#include "TabPanel.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+
+namespace sonivex {
+
+class PictureButton;
+struct RipOptions;
+
+class CdPanel final : public TabPanel {
+    Q_OBJECT
+public:
+    explicit CdPanel(QWidget* parent = nullptr);
+
+    void stopPlayback() override;
+    void refreshOutputInfo() override;  // the tab was shown
+    void refreshCdInfo() override;      // the one-second poll
+    void shutdown() override;
+
+    CdTabModel& model() { return model_; }
+    bool mp3Format() const { return mp3_; }
+    // Checked track positions (1-based), in list order.
+    QList<int> checkedPositions() const;
+
+    // Seams for tests and screenshots: the dialogs the tab opens.
+    std::function<bool(QWidget* owner)> runEncodingDialog;
+    std::function<bool(QWidget* owner, const QString& drive)> runQueryDialog;
+    std::function<void(QWidget* owner, const QString& drive, const QList<int>& positions, const RipOptions& options)> runRipWindow;
+
+    QComboBox* ComboCDDrive = nullptr;
+    QListWidget* listTracks = nullptr;
+    QLabel* labelTotalTrack = nullptr;
+    QLabel* labelLength = nullptr;
+    QLabel* labelCurrentTrack = nullptr;
+    QLabel* labelTime = nullptr;
+    QLabel* labelPlayTimer = nullptr;
+    QLabel* labelArtist = nullptr;
+    QLabel* labelAlbum = nullptr;
+    QLabel* labelGenre = nullptr;
+    QLabel* labelYear = nullptr;
+    QLabel* labelInfo = nullptr;
+    PictureButton* cmdPlay = nullptr;
+    PictureButton* cmdStop = nullptr;
+    PictureButton* cmdEject = nullptr;
+    PictureButton* cmdFormat[2] = {};
+    PictureButton* cmdEncodingSettings = nullptr;
+    PictureButton* cmdQuery = nullptr;
+    PictureButton* cmdOutputSelect = nullptr;
+    PictureButton* cmdStart = nullptr;
+    QLineEdit* txtOutput = nullptr;
+    QCheckBox* checkOverwrite = nullptr;
+    QRadioButton* optionDefaultTags = nullptr;
+    QRadioButton* optionCdInfo = nullptr;
+
+public slots:
+    void driveChosen(int index);
+    void trackClicked();
+    void play();
+    void stop();
+    void eject();
+    void pressFormat(int i);
+    void query();
+    void start();
+
+private:
+    void showModel();
+    void ShowOutputInfo(int i);
+    CdTabModel model_;
+    bool mp3_ = true;
+    bool noticeShown_ = false;
+};
+
+}  // namespace sonivex

@@ -1,0 +1,42 @@
+#include "frmRipperStatus.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include "modAKRip32.h"
+
+namespace sonivex {
+
+frmRipperStatus::frmRipperStatus(const QString& drivePath, QList<int> positions, RipOptions options, QWidget* parent)
+    : JobWindow({QStringLiteral("frmRipperStatus"), QStringLiteral("CD Ripper Status..."),
+                 ripReadyText(int(positions.size())), QStringLiteral("&Rip Now"), QStringLiteral("Track Ripping:")},
+                parent),
+      positions_(std::move(positions)), options_(std::move(options)) {
+    driveOpened_ = OpenCdDrivePath(drivePath);
+    if (!driveOpened_) {
+        labelConvertype->clear();
+        Prompt::instance().ask(PromptRequest{QStringLiteral("init Cd Rom Error"), PromptIcon::Critical, PromptButtons::Ok,
+                                             QStringLiteral("Sonivex")});
+    }
+}
+
+void frmRipperStatus::runJob() {
+    QDir().mkdir(options_.outputFolder);
+    result_ = RunRipJob(*this, positions_, options_);
+}
+
+QStringList frmRipperStatus::rowSources() const {
+    QStringList sources;
+    for (int p : positions_) sources << QStringLiteral("CD Track %1").arg(p);
+    return sources;
+}
+
+// Each track's playing time from the open disc's table of contents.
+QList<double> frmRipperStatus::rowSeconds() const {
+    QList<double> seconds;
+    const CdToc toc = driveOpened_ ? OpenToc() : CdToc();
+    for (int p : positions_) seconds << (p >= 1 && p <= toc.trackCount() ? double(toc.trackBlocks(p)) / 75.0 : 0.0);
+    return seconds;
+}
+
+}  // namespace sonivex

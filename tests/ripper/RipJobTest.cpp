@@ -1,0 +1,256 @@
+// The rip job over CUE/BIN images: WAV byte for byte, MP3 of the right length with its tag,
+// bars, cancel, overwrite questions and read failures.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "DecodeStep.h"
+#include "EngineTestSupport.h"
+#include "RipJob.h"
+#include "RipperTestSupport.h"
+#include "ScriptedPrompt.h"
+#include "cMP3Info.h"
+#include "clsFileIo.h"
+#include "modAKRip32.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+class RipJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        out = dir.path() + QStringLiteral("/out");
+        QDir().mkpath(out);
+        clearEncodingSettings();
+    }
+    void TearDown() override { CloseCdDrive(); }
+    void openDisc(const QList<int>& blocks) {
+        image = makeCdImage(dir.path(), QStringLiteral("disc"), blocks);
+        ASSERT_TRUE(OpenCdDrivePath(image));
+    }
+    RipOptions options(RipFormat format) {
+        RipOptions o;
+        o.outputFolder = out;
+        o.format = format;
+        return o;
+    }
+    QStringList leftovers() const {
+        return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".track"));
+    }
+    QTemporaryDir dir;
+    QString out, image;
+};
+
+uint32_t headerDataSize(const QString& wav) {
+    WavHeader h{};
+    ReadWavHeader(wav, h);
+    return h.dataSize;
+}
+
+}  // namespace
+
+TEST_F(RipJobTest, WavTracksAreTheDiscBytesBehindACanonicalHeader) {
+    openDisc(kTestDisc);  // the middle track has 27 blocks: one chunk of 26 and one of 1
+    RecordingHost host;
+    const RipJobResult r = RunRipJob(host, {1, 2, 3}, options(RipFormat::Wav));
+    ASSERT_TRUE(r.allSucceeded());
+    for (int p = 1; p <= 3; ++p) {
+        const QString wav = RipOutputName(out, p, RipFormat::Wav);
+        const uint32_t bytes = uint32_t(kTestDisc[p - 1] * kBlock);
+        EXPECT_EQ(readFile(wav), makeWavHeader(bytes) + trackAudio(p, kTestDisc[p - 1])) << p;
+    }
+    EXPECT_EQ(host.jobLines, QStringList(3, kTypeCdToWav));
+    EXPECT_EQ(host.sources.value(1), QStringLiteral("CD Track 2"));
+    EXPECT_EQ(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Finished);
+    EXPECT_EQ(host.ends, QList<bool>({true}));
+    EXPECT_EQ(host.startedRows, QList<int>({1, 2, 3}));
+    EXPECT_TRUE(leftovers().isEmpty());
+    // Not the private mode of a temporary file.
+    EXPECT_TRUE(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).permissions() & QFileDevice::ReadOther);
+}
+
+TEST_F(RipJobTest, OneBlockTrackAndNames) {
+    openDisc({1, 30});
+    RecordingHost host;
+    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Wav)).allSucceeded());
+    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).size(), 44 + 2352);
+    EXPECT_EQ(RipOutputName(QStringLiteral("/music"), 3, RipFormat::Mp3), QStringLiteral("/music/track03.mp3"));
+    EXPECT_EQ(RipOutputName(QStringLiteral("/music/"), 12, RipFormat::Wav), QStringLiteral("/music/track12.wav"));
+}
+
+TEST_F(RipJobTest, TotalBarRoundsHalvesToEven) {
+    openDisc({26, 52, 26});
+    RecordingHost host;
+    ASSERT_TRUE(RunRipJob(host, {1, 2, 3}, options(RipFormat::Wav)).allSucceeded());
+    // Second of three tracks half done: round(33 + 33 × 50 / 100) = round(49.5) = 50.
+    EXPECT_EQ(host.totalBars, QList<int>({33, 33, 50, 66, 67, 100, 100}));
+}
+
+TEST_F(RipJobTest, Mp3TracksLastAsLongAsTheTrackAndCarryTheCdInformation) {
+    openDisc({300, 27, 461});
+    RipOptions o = options(RipFormat::Mp3);
+    o.cdInfo = CdInformation{QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Rock"),
+                             QStringLiteral("1999"), true, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}};
+    RecordingHost host;
+    ASSERT_TRUE(RunRipJob(host, {1, 3}, o).allSucceeded());
+    for (int p : {1, 3}) {
+        const QString mp3 = RipOutputName(out, p, RipFormat::Mp3);
+        const std::vector<Mp3Frame> frames = mp3Frames(readFile(mp3));
+        ASSERT_FALSE(frames.empty()) << p;
+        const double seconds = frames.size() * 1152.0 / 44100.0;
+        const double expected = (p == 1 ? 300 : 461) / 75.0;
+        // LAME adds its delay and padding: at most a few frames more.
+        EXPECT_GE(seconds, expected) << p;
+        EXPECT_LE(seconds, expected + 4 * 1152.0 / 44100.0) << p;
+        // Decoded by the program's own decoder: the track's samples plus the encoder's delay.
+        const QString wav = dir.path() + QStringLiteral("/decoded.wav");
+        RecordingHost decodeHost;
+        ASSERT_EQ(DecodeToWav(decodeHost, {1, 1}, mp3, wav), QString()) << p;
+        const WavFormat w = ReadWavFormat(wav);
+        ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+        EXPECT_EQ(w.channels, 2);
+        EXPECT_EQ(w.sampleRate, 44100u);
+        const int64_t samples = w.dataLength / 4, trackSamples = (p == 1 ? 300 : 461) * 588;
+        EXPECT_GE(samples, trackSamples) << p;
+        EXPECT_LE(samples, trackSamples + 3 * 1152) << p;
+        QFile::remove(wav);
+        cMP3Info tag;
+        tag.setFileName(mp3);
+        tag.ReadTag();
+        ASSERT_TRUE(tag.TagPresent()) << p;
+        EXPECT_EQ(tag.Artist(), QStringLiteral("Artist"));
+        EXPECT_EQ(tag.Album(), QStringLiteral("Album"));
+        EXPECT_EQ(tag.Genre(), QStringLiteral("Rock"));
+        EXPECT_EQ(tag.Year(), QStringLiteral("1999"));
+        EXPECT_EQ(tag.title(), p == 1 ? QStringLiteral("One") : QStringLiteral("Three"));
+    }
+    EXPECT_EQ(host.jobLines.value(0), kTypeCdToMp3);
+}
+
+TEST_F(RipJobTest, NoCdInformationMeansNoTagAndDefaultTagsUseTheirStep) {
+    openDisc({100});
+    RecordingHost host;
+    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Mp3)).allSucceeded());
+    cMP3Info tag;
+    tag.setFileName(RipOutputName(out, 1, RipFormat::Mp3));
+    tag.ReadTag();
+    EXPECT_FALSE(tag.TagPresent());
+
+    RipOptions o = options(RipFormat::Mp3);
+    o.tags = RipTags::DefaultTags;
+    QStringList tagged;
+    o.applyDefaultTags = [&tagged](const QString& mp3) { tagged << mp3; };
+    RecordingHost again;
+    ASSERT_TRUE(RunRipJob(again, {1}, o).allSucceeded());
+    EXPECT_EQ(tagged, QStringList({RipOutputName(out, 1, RipFormat::Mp3)}));
+}
+
+// Fault: a cancelled WAV kept a header that stated the whole track.
+TEST_F(RipJobTest, CancelledWavStatesTheDataWrittenAndStaysUnderItsName) {
+    openDisc({26 * 10});
+    RecordingHost host;
+    host.answers = {PromptAnswer::Yes};
+    host.onPump = [](RecordingHost& h) { h.cancel = true; };
+    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(host.askedTexts(), QStringList({stopQuestionRipping()}));
+    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    const qint64 size = QFileInfo(wav).size();
+    ASSERT_GT(size, 44);
+    EXPECT_LT(size, 44 + 26 * 10 * kBlock);
+    EXPECT_EQ(headerDataSize(wav), uint32_t(size - 44));
+    EXPECT_EQ(readFile(wav).mid(44), trackAudio(1, 260).left(int(size - 44)));
+    EXPECT_TRUE(leftovers().isEmpty());
+    EXPECT_NE(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Cancelled);
+    EXPECT_TRUE(host.ends.isEmpty());
+}
+
+TEST_F(RipJobTest, AnsweringNoToTheStopQuestionGoesOn) {
+    openDisc({26 * 4});
+    RecordingHost host;
+    host.answers = {PromptAnswer::No};
+    host.cancel = true;  // pressed before the first chunk ends
+    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    EXPECT_FALSE(r.cancelled);
+    EXPECT_TRUE(r.allSucceeded());
+    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).size(), 44 + 26 * 4 * kBlock);
+}
+
+TEST_F(RipJobTest, CancelledMp3IsAShorterValidFileWithItsTag) {
+    openDisc({26 * 20});
+    RipOptions o = options(RipFormat::Mp3);
+    o.cdInfo = CdInformation{QStringLiteral("A"), QStringLiteral("B"), QString(), QString(), true, {QStringLiteral("T")}};
+    RecordingHost host;
+    host.answers = {PromptAnswer::Yes};
+    host.cancel = true;
+    const RipJobResult r = RunRipJob(host, {1}, o);
+    EXPECT_TRUE(r.cancelled);
+    const QString mp3 = RipOutputName(out, 1, RipFormat::Mp3);
+    const std::vector<Mp3Frame> frames = mp3Frames(readFile(mp3));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.size() * 1152.0 / 44100.0, 26 * 20 / 75.0 / 2);
+    cMP3Info tag;
+    tag.setFileName(mp3);
+    tag.ReadTag();
+    EXPECT_EQ(tag.title(), QStringLiteral("T"));
+}
+
+TEST_F(RipJobTest, OverwriteQuestionNoKeepsTheFileAndCancelStops) {
+    openDisc({10, 10, 10});
+    const QString first = RipOutputName(out, 1, RipFormat::Wav);
+    const QString second = RipOutputName(out, 2, RipFormat::Wav);
+    writeFile(first, "old one");
+    writeFile(second, "old two");
+    RipOptions o = options(RipFormat::Wav);
+    o.overwrite = false;
+    RecordingHost host;
+    host.answers = {PromptAnswer::No, PromptAnswer::Cancel};
+    const RipJobResult r = RunRipJob(host, {1, 2, 3}, o);
+    EXPECT_EQ(host.askedTexts().value(0), first + QStringLiteral(" existed, do you want to overwrite it?"));
+    EXPECT_EQ(readFile(first), QByteArray("old one"));
+    EXPECT_EQ(readFile(second), QByteArray("old two"));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(QFile::exists(RipOutputName(out, 3, RipFormat::Wav)));
+    EXPECT_EQ(r.tracks[0].state, RipTrackOutcome::State::Skipped);
+    EXPECT_EQ(r.tracks[2].state, RipTrackOutcome::State::NotReached);
+}
+
+TEST_F(RipJobTest, ExistingFileIsReplacedOnlyBySuccess) {
+    openDisc({10});
+    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    writeFile(wav, "old");
+    RecordingHost host;
+    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Wav)).allSucceeded());
+    EXPECT_EQ(readFile(wav), makeWavHeader(10 * kBlock) + trackAudio(1, 10));
+}
+
+TEST_F(RipJobTest, UnreadableBlocksEndTheTrackWithTheErrorTextAndTheRunGoesOn) {
+    openDisc({26, 26 * 4});
+    // The image loses its end after the table of contents was read.
+    ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 + 26 * 2) * kBlock));
+    RecordingHost host;
+    const RipJobResult r = RunRipJob(host, {2, 1}, options(RipFormat::Wav));
+    EXPECT_EQ(r.tracks[0].result, AspiErrorText(kCdErrReadFailed));
+    EXPECT_EQ(r.tracks[1].result, QString());
+    const QString partial = RipOutputName(out, 2, RipFormat::Wav);
+    EXPECT_EQ(QFileInfo(partial).size(), 44 + 2 * 26 * kBlock);
+    EXPECT_EQ(headerDataSize(partial), uint32_t(2 * 26 * kBlock));
+    EXPECT_EQ(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
+    EXPECT_EQ(host.ends, QList<bool>({false}));
+}
+
+TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
+    CloseCdDrive();
+    RecordingHost host;
+    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    EXPECT_EQ(r.tracks[0].result, AspiErrorText(kCdErrInvalidHandle));
+    EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, RipFormat::Wav)));
+}
