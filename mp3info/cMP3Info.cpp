@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "Probe.h"
+#include "RegularFile.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -13,15 +14,18 @@ namespace {
 constexpr qint64 kScanChunk = 64 * 1024;
 
 // Offset just past any ID3v2 tags at the start of the file (several may follow each other).
-// A header whose size bytes are not sync-safe is not a tag and is left to the frame scan.
-qint64 skipId3v2(QFile& file, qint64 length) {
+// `firstHeaderEnd` is the end of the first tag's 10-byte header (0 without a tag): the search
+// goes on from there when the tag's size is not sync-safe or no frame follows the tag.
+qint64 skipId3v2(QFile& file, qint64 length, qint64* firstHeaderEnd) {
     qint64 pos = 0;
+    *firstHeaderEnd = 0;
     for (;;) {
         if (!file.seek(pos)) return pos;
         const QByteArray h = file.read(10);
         if (h.size() < 10 || !h.startsWith("ID3")) return pos;
+        if (pos == 0) *firstHeaderEnd = 10;
         const auto b = [&h](int i) { return static_cast<quint8>(h.at(i)); };
-        if (b(3) == 0xFF || b(4) == 0xFF || (b(6) | b(7) | b(8) | b(9)) & 0x80) return pos;
+        if (b(3) == 0xFF || b(4) == 0xFF || (b(6) | b(7) | b(8) | b(9)) & 0x80) return pos + 10;
         const qint64 size = (qint64(b(6)) << 21) | (qint64(b(7)) << 14) | (qint64(b(8)) << 7) | b(9);
         const bool footer = (b(5) & 0x10) != 0;
         pos += 10 + size + (footer ? 10 : 0);
@@ -29,22 +33,41 @@ qint64 skipId3v2(QFile& file, qint64 length) {
     }
 }
 
-// First offset k >= from with byte[k] = 0xFF and byte[k+1] carrying the top three sync bits,
-// or -1. Reads the file in chunks that overlap by one byte.
+// Whether the three bytes after a sync byte describe a real frame: a defined version and
+// layer, a bit rate index other than 0 (free format) and 15, a defined sample rate.
+bool plausibleHeader(quint8 b1, quint8 b2) {
+    if ((b1 & 0xE0) != 0xE0) return false;
+    if (((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0) return false;
+    const int bitrateIndex = b2 >> 4;
+    return bitrateIndex != 0 && bitrateIndex != 15 && ((b2 >> 2) & 3) != 3;
+}
+
+// First offset k >= from where a plausible frame header starts, or -1. Reads the file in
+// chunks that overlap by two bytes.
 qint64 scanFrameSync(QFile& file, qint64 from, qint64 length) {
     qint64 offset = from;
-    while (offset + 1 < length) {
+    while (offset + 2 < length) {
         if (!file.seek(offset)) return -1;
         const QByteArray chunk = file.read(std::min(kScanChunk, length - offset));
-        if (chunk.size() < 2) return -1;
+        if (chunk.size() < 3) return -1;
         const auto* p = reinterpret_cast<const quint8*>(chunk.constData());
         const qsizetype n = chunk.size();
-        for (qsizetype i = 0; i + 1 < n; ++i) {
-            if (p[i] == 0xFF && (p[i + 1] & 0xE0) == 0xE0) return offset + i;
+        for (qsizetype i = 0; i + 2 < n; ++i) {
+            if (p[i] == 0xFF && plausibleHeader(p[i + 1], p[i + 2])) return offset + i;
         }
-        offset += n - 1;
+        offset += n - 2;
     }
     return -1;
+}
+
+// The offset of the first frame header of an open file, or -1.
+qint64 findFirstFrame(QFile& file) {
+    const qint64 length = file.size();
+    qint64 afterFirstHeader = 0;
+    const qint64 start = skipId3v2(file, length, &afterFirstHeader);
+    qint64 k = scanFrameSync(file, start, length);
+    if (k < 0 && afterFirstHeader > 0 && afterFirstHeader < start) k = scanFrameSync(file, afterFirstHeader, length);
+    return k;
 }
 
 QString hexByte(quint8 v) { return QString::number(v, 16).toUpper(); }
@@ -72,16 +95,12 @@ void cMP3Info::clearHeaderFields() {
 
 void cMP3Info::ReadMP3Header() {
     clearHeaderFields();
-    // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
-    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return;
-
     quint8 h[5] = {0, 0, 0, 0, 0};  // H1, H2, H3, C1, C2
     {
-        QFile file(fileName_);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const qint64 length = file.size();
-        const qint64 start = skipId3v2(file, length);
-        const qint64 k = scanFrameSync(file, start, length);
+        // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
+        QFile file;
+        if (!openRegularFile(file, fileName_)) return;
+        const qint64 k = findFirstFrame(file);
         if (k < 0) return;
         if (!file.seek(k + 1)) return;
         const QByteArray rest = file.read(5);  // missing bytes stay 0
@@ -112,6 +131,11 @@ void cMP3Info::ReadMP3Header() {
     emphasis_ = QLatin1String(emphases[h[2] & 3]);
 
     bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
+}
+
+bool cMP3Info::HasMpegFrame(const QString& path) {
+    QFile file;
+    return openRegularFile(file, path) && findFirstFrame(file) >= 0;
 }
 
 qint64 cMP3Info::FileLength() const {

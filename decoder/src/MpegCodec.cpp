@@ -288,9 +288,17 @@ int analyse(void* instance, StatusBlock* s) {
     const int at = h.isMpeg1() ? (mono ? 21 : 36) : (mono ? 13 : 21);
     const uint8_t* v = buf + at;
     const int spf = h.isMpeg1() ? 1152 : 576;
+    // A frame count from a Xing or VBRI header is taken only when the average bit rate it
+    // gives for the file's size lies within a factor of two of what the format allows; a
+    // damaged or hostile count (0x7FFFFFFF frames, or 1) would give absurd times and rates.
+    const int64_t lowestKbps = h.isMpeg1() ? 32 : 8, highestKbps = h.isMpeg1() ? 448 : 256;
     auto fromFrames = [&](uint32_t frames) {
-        duration = static_cast<int64_t>(static_cast<double>(spf) * 1000.0 * frames / rate);
-        bitrate = duration ? static_cast<int>((c.audioLength / duration) * 8) : 0;
+        const int64_t counted = static_cast<int64_t>(static_cast<double>(spf) * 1000.0 * frames / rate);
+        if (counted <= 0) return;
+        const int64_t averageKbps = c.audioLength * 8 / counted;
+        if (averageKbps * 2 < lowestKbps || averageKbps > 2 * highestKbps) return;
+        duration = counted;
+        bitrate = static_cast<int>((c.audioLength / duration) * 8);
         c.exactDuration = true;
     };
     if (std::memcmp(v, "Xing", 4) == 0 || std::memcmp(v, "Lame", 4) == 0) {
