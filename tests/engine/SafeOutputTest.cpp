@@ -12,6 +12,7 @@
 
 #include "EncodeStep.h"
 #include "EngineTestSupport.h"
+#include "OutputChecks.h"
 #include "SafeOutput.h"
 #include "clsFileIo.h"
 
@@ -172,6 +173,67 @@ TEST(EncodeStepInput, AnEmptyWavIsNoAudio) {
     const QString result = EncodeWavToMp3(host, JobPosition{1, 1}, EncodeKind::Convert, wav, mp3);
     EXPECT_EQ(result, QStringLiteral("no audio in the WAV: %1").arg(wav));
     EXPECT_FALSE(QFile::exists(mp3));
+}
+
+// Batch pre-check: "convert --overwrite -o . SONG.MP3 SONG.WAV" replaced row 2's source
+// before row 2 read it. Clashes stop the job with one message naming the rows.
+TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(writeFile(d + "/SONG.MP3", "mp3"));
+    ASSERT_TRUE(writeFile(d + "/SONG.WAV", "wav"));
+    ASSERT_TRUE(writeFile(d + "/other.wav", "wav"));
+    ASSERT_TRUE(QDir().mkpath(d + "/sub"));
+    ASSERT_TRUE(QFile::link(d + "/SONG.WAV", d + "/alias.wav"));
+    const struct {
+        const char* name;
+        QList<PlannedOutput> rows;
+        QString message;
+    } cases[] = {
+        {"distinct", {{d + "/SONG.MP3", d + "/out/SONG.WAV"}, {d + "/other.wav", d + "/out/other.MP3"}}, QString()},
+        {"destination is a later source",
+         {{d + "/SONG.MP3", d + "/SONG.WAV"}, {d + "/SONG.WAV", d + "/SONG.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/SONG.WAV, the source of row 2; "
+                        "row 2 writes %1/SONG.MP3, the source of row 1.").arg(d)},
+        {"same name spelt differently",
+         {{d + "/SONG.MP3", d + "/sub/../SONG.WAV"}, {d + "/SONG.WAV", d + "/x.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/sub/../SONG.WAV, the source of row 2.").arg(d)},
+        {"a link to a source", {{d + "/SONG.MP3", d + "/alias.wav"}, {d + "/SONG.WAV", d + "/x.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/alias.wav, the source of row 2.").arg(d)},
+        {"two rows one destination",
+         {{d + "/a/SONG.MP3", d + "/out/SONG.WAV"}, {d + "/b/SONG.MP3", d + "/out/./SONG.WAV"}},
+         QStringLiteral("Nothing was converted: rows 1 and 2 both write %1/out/SONG.WAV.").arg(d)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckBatchOutputs(c.rows), c.message) << c.name;
+}
+
+// An empty stored output folder made convert write into "/", a relative one into the
+// current folder.
+TEST(OutputFolder, EmptyOrRelativeFallsBackToTheMusicFolder) {
+    const QString music = QStringLiteral("/home/u/Music");
+    const struct {
+        const char* stored;
+        const char* used;
+        bool fellBack;
+    } cases[] = {{"", "/home/u/Music", true},     {"   ", "/home/u/Music", true},
+                 {"out", "/home/u/Music", true},  {"./out", "/home/u/Music", true},
+                 {"/data/out", "/data/out", false}, {" /data/out ", "/data/out", false}};
+    for (const auto& c : cases) {
+        bool fellBack = false;
+        EXPECT_EQ(UsableOutputFolder(QString::fromLatin1(c.stored), music, &fellBack), QString::fromLatin1(c.used)) << c.stored;
+        EXPECT_EQ(fellBack, c.fellBack) << c.stored;
+    }
+    EXPECT_EQ(OutputFolderFallbackMessage(QString(), music), QStringLiteral("No output folder is set; writing into /home/u/Music."));
+}
+
+TEST(OutputFolder, MissingLevelsAreMadeAndFailuresNamed) {
+    QTemporaryDir dir;
+    const QString nested = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_EQ(MakeOutputFolder(nested), QString());
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    EXPECT_EQ(MakeOutputFolder(dir.filePath(QStringLiteral("file/sub"))),
+              QStringLiteral("cannot create %1: Not a directory").arg(dir.filePath(QStringLiteral("file/sub"))));
 }
 
 }  // namespace
