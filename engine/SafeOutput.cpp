@@ -103,4 +103,27 @@ void SafeOutput::discard() {
     pending_ = false;
 }
 
+SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
+                                        const std::function<QString(const QString&)>& step,
+                                        const std::function<bool()>& cancelled) {
+    SafeOutputResult r;
+    SafeOutput out(destination);
+    if (!out.create(&r.result)) return r;
+    r.result = step(out.temporaryPath());
+    if (cancelled && cancelled()) {
+        struct stat st;
+        const QByteArray temporary = QFile::encodeName(out.temporaryPath());
+        if (::stat(temporary.constData(), &st) != 0 || st.st_size == 0) {
+            r.result = kStopped;  // nothing to keep; the old destination stays
+            return r;
+        }
+        const QString kept = out.keepPartial(overwrite);
+        r.keptPartial = kept.isEmpty();
+        r.result = r.keptPartial ? kStoppedPartialKept : kept;
+        return r;
+    }
+    if (r.result.isEmpty()) r.result = out.commit(overwrite);
+    return r;
+}
+
 }  // namespace sonivex

@@ -13,6 +13,7 @@
 // program is recognisable.
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace sonivex {
 
@@ -48,5 +49,24 @@ private:
     QString temporary_;
     bool pending_ = false;
 };
+
+// The result of a cancelled row whose partial output was kept under the destination name.
+inline const QString kStoppedPartialKept = QStringLiteral("stopped: partial file kept");
+// ... and of one cancelled before it wrote anything.
+inline const QString kStopped = QStringLiteral("stopped");
+
+// How a row's output ended.
+struct SafeOutputResult {
+    QString result;            // "" = success, kStoppedPartialKept, or the failure text
+    bool keptPartial = false;  // a cancelled row left its partial file under the destination
+};
+
+// One row's output step, written safely: `step` writes into the temporary path it is given and
+// returns "" or its failure text. Success moves the file into place; a failure removes it; a
+// cancel (`cancelled()` true after the step) keeps the partial file under the destination
+// name, when the step left one. `overwrite` allows replacing an existing destination.
+SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
+                                        const std::function<QString(const QString& temporaryPath)>& step,
+                                        const std::function<bool()>& cancelled);
 
 }  // namespace sonivex

@@ -175,6 +175,43 @@ TEST(EncodeStepInput, AnEmptyWavIsNoAudio) {
     EXPECT_FALSE(QFile::exists(mp3));
 }
 
+// A row's step through the safe output: success moves into place, a failure (a damaged
+// source, a full disk) leaves the old file (--overwrite deleted it first), a cancel keeps the
+// partial file under the destination name and says so.
+TEST(SafeOutput, RowOutcomes) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("row.wav"));
+    const auto writing = [](const QByteArray& data, const QString& result) {
+        return [data, result](const QString& temporary) {
+            writeFile(temporary, data);
+            return result;
+        };
+    };
+    const auto no = [] { return false; };
+    const auto yes = [] { return true; };
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> step;
+        std::function<bool()> cancelled;
+        QString result;
+        QByteArray after;
+    } cases[] = {
+        {"success", writing("new", QString()), no, QString(), "new"},
+        {"failure keeps the old file", writing("half", QStringLiteral("mp3 input error")), no,
+         QStringLiteral("mp3 input error"), "old"},
+        {"cancel keeps the partial file", writing("part", QString()), yes, kStoppedPartialKept, "part"},
+        {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFile(dest, "old"));
+        const SafeOutputResult r = WriteThroughSafeOutput(dest, true, c.step, c.cancelled);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept) << c.name;
+        EXPECT_EQ(readFile(dest), c.after) << c.name;
+        EXPECT_TRUE(leftovers(dir).isEmpty()) << c.name;
+    }
+}
+
 // Batch pre-check: "convert --overwrite -o . SONG.MP3 SONG.WAV" replaced row 2's source
 // before row 2 read it. Clashes stop the job with one message naming the rows.
 TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
