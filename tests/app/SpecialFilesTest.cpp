@@ -98,7 +98,7 @@ TEST_F(SpecialFiles, SettingsFileThatIsNotAFileDoesNotHangTheStart) {
         QElapsedTimer clock;
         clock.start();
         loadStartupValues();
-        EXPECT_EQ(Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext")), Registry::kMissing);
+        EXPECT_EQ(Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext")), kMissing);
         Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("AutoPlayNext"), QStringLiteral("False"));
         EXPECT_LT(clock.elapsed(), 1000) << target.toStdString();
         QFileInfo info(settings);
