@@ -22,8 +22,10 @@ ManagerRow BuildManagerRow(cMP3Info& info, const QString& path) {
     info.ReadMP3Header();
     info.ReadTag();
     if (info.ValidHeader()) {
+        row.valid = true;
+        row.seconds = static_cast<int>(std::lround(info.totaltime()));
         row.artistTitle = ArtistTitle(info, true);
-        row.time = FormatTimeMs(static_cast<int>(std::lround(info.totaltime())));
+        row.time = FormatTimeMs(row.seconds);
     } else {
         row.artistTitle = kNotValidMp3Row;
     }

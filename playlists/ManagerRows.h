@@ -10,10 +10,12 @@ class cMP3Info;
 
 inline const QString kNotValidMp3Row = QStringLiteral("Not a valid MP3 file!");
 
-// The four cells of a manager list row: file name, "artist - title" (or the not-valid text),
-// time "mm:ss" (empty when not valid), full path.
+// One manager list row: its four cells (file name, "artist - title" or the not-valid text,
+// time "mm:ss" or empty when not valid, full path) and the values they show.
 struct ManagerRow {
     QString fileName, artistTitle, time, path;
+    bool valid = false;  // the file has a valid MPEG stream header
+    int seconds = 0;     // playing time rounded to whole seconds; 0 when not valid
     QStringList cells() const { return {fileName, artistTitle, time, path}; }
 };
 ManagerRow BuildManagerRow(cMP3Info& info, const QString& path);

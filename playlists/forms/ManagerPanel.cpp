@@ -113,7 +113,7 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     connect(cmdDown, &QAbstractButton::clicked, this, [this] { moveEntry(+1); });
     connect(cmdPlay, &QAbstractButton::clicked, this, &ManagerPanel::play);
     connect(cmdStop, &QAbstractButton::clicked, this, &ManagerPanel::stopPlayback);
-    connect(gridmp3manage, &vbalGrid::rowSelected, this, [this] { selectionChanged(); });
+    connectGridToModel();
     connect(listProject, &QListWidget::currentRowChanged, this, [this] { loadPlaylist(); });
 
     ApplyDefaultFont(this);
@@ -156,10 +156,38 @@ QString ManagerPanel::selectedPlaylist() const {
     return item && listProject->currentRow() >= 0 ? item->text() : QString();
 }
 
-QStringList ManagerPanel::gridPaths() const {
-    QStringList paths;
-    for (int r = 1; r <= gridmp3manage->Rows(); ++r) paths << gridmp3manage->CellText(r, ColPath);
-    return paths;
+void ManagerPanel::connectGridToModel() {
+    connect(&playlist_, &PlaylistModel::reset, this, &ManagerPanel::fillGrid);
+    connect(&playlist_, &PlaylistModel::rowsInserted, this, [this](int first, int last) {
+        for (int i = first; i <= last; ++i) gridmp3manage->AddRow(playlist_.path(i), playlist_.row(i).cells());
+    });
+    connect(&playlist_, &PlaylistModel::rowRemoved, this, [this](int index) { gridmp3manage->RemoveRow(index + 1); });
+    connect(&playlist_, &PlaylistModel::rowChanged, this, &ManagerPanel::showRowInGrid);
+    connect(&playlist_, &PlaylistModel::currentRowChanged, this,
+            [this](int index) { gridmp3manage->setSelectedRow(index + 1); });
+    connect(&playlist_, &PlaylistModel::saveFailed, this, [](const QString& name, const QString& error) {
+        inform(QStringLiteral("The playlist \"%1\" could not be saved: %2").arg(name, error), PromptIcon::Critical,
+               kTitle);
+    });
+    // A user's click selects the model's row, then runs the selection-changed handling.
+    connect(gridmp3manage, &vbalGrid::rowSelected, this, [this](int row) {
+        playlist_.setCurrentRow(row - 1);
+        selectionChanged();
+    });
+}
+
+void ManagerPanel::fillGrid() {
+    gridmp3manage->setUpdatesEnabled(false);
+    gridmp3manage->Clear();
+    for (int i = 0; i < playlist_.count(); ++i) gridmp3manage->AddRow(playlist_.path(i), playlist_.row(i).cells());
+    gridmp3manage->setSelectedRow(playlist_.currentRow() + 1);
+    gridmp3manage->setUpdatesEnabled(true);
+}
+
+void ManagerPanel::showRowInGrid(int index) {
+    const QStringList cells = playlist_.row(index).cells();
+    for (int c = ColFileName; c <= ColPath; ++c) gridmp3manage->setCellText(index + 1, c, cells[c - 1]);
+    gridmp3manage->setRowKey(index + 1, playlist_.path(index));
 }
 
 void ManagerPanel::refreshPlaylistNames() {
@@ -198,58 +226,39 @@ void ManagerPanel::loadPlaylist() {
     const QString name = selectedPlaylist();
     if (listProject->count() > 0 && !name.isEmpty()) {
         gridEvents_ = false;
-        gridmp3manage->Clear();
-        loadedName_ = name;
-        QStringList lines;
-        ReadPlaylist(name, lines);  // an unreadable file leaves the rows read so far: none
-        for (const QString& line : lines) addRow(line);
+        playlist_.load(name);  // an unreadable file leaves the rows read so far: none
         gridEvents_ = true;
         if (pendingClick_) {
             pendingClick_ = false;
             loadPlaylist();
             return;
         }
-        if (gridmp3manage->SelectedRow() > 0) showFile(gridmp3manage->CellText(gridmp3manage->SelectedRow(), ColPath));
+        if (playlist_.currentRow() >= 0) showFile(playlist_.currentPath());
     } else if (listProject->count() == 0) {
-        gridmp3manage->Clear();
-        loadedName_.clear();
+        playlist_.unload();
     }
-    if (gridmp3manage->Rows() > 0 && gridmp3manage->SelectedRow() == 0) gridmp3manage->setSelectedRow(1);
-}
-
-void ManagerPanel::addRow(const QString& path) {
-    const ManagerRow row = BuildManagerRow(info_, path);
-    gridmp3manage->AddRow(path, row.cells());
-}
-
-void ManagerPanel::rewritePlaylist() {
-    // The rows belong to the playlist they were loaded from, whatever is selected now.
-    if (loadedName_.isEmpty()) return;
-    const QString error = WritePlaylist(loadedName_, gridPaths());
-    if (!error.isEmpty()) {
-        inform(QStringLiteral("The playlist \"%1\" could not be saved: %2").arg(loadedName_, error),
-               PromptIcon::Critical, kTitle);
-    }
+    // Row 1 is selected; the information panel stays clear until a row is clicked.
+    if (!playlist_.isEmpty() && playlist_.currentRow() < 0) playlist_.setCurrentRow(0);
 }
 
 bool ManagerPanel::requirePlaylist(const QString& message) {
-    if (listProject->count() == 0 || selectedPlaylist().isEmpty() || loadedName_.isEmpty()) {
+    if (listProject->count() == 0 || selectedPlaylist().isEmpty() || !playlist_.isLoaded()) {
         inform(message, PromptIcon::Information, kTitle);
         return false;
     }
     return true;
 }
 
-void ManagerPanel::addPaths(const QStringList& paths) {
+void ManagerPanel::addPaths(const QStringList& paths, const std::function<void()>& afterRow) {
     gridEvents_ = false;
-    for (const QString& p : paths) addRow(p);
-    rewritePlaylist();
+    // The rows go to the playlist they were loaded from, whatever is clicked meanwhile.
+    playlist_.append(paths, afterRow);
 }
 
 void ManagerPanel::afterAdding() {
     enableGridEvents();
-    if (gridmp3manage->Rows() > 0 && gridmp3manage->SelectedRow() == 0) gridmp3manage->setSelectedRow(1);
-    if (gridmp3manage->SelectedRow() > 0) showFile(gridmp3manage->CellText(gridmp3manage->SelectedRow(), ColPath));
+    if (!playlist_.isEmpty() && playlist_.currentRow() < 0) playlist_.setCurrentRow(0);
+    if (playlist_.currentRow() >= 0) showFile(playlist_.currentPath());
 }
 
 void ManagerPanel::addFiles() {
@@ -294,16 +303,11 @@ void ManagerPanel::importM3u() {
         enableGridEvents();
         return;
     }
-    gridEvents_ = false;
     // The window stays responsive during the import; a playlist click waits until the rows
     // have been written to the playlist they belong to.
     QStringList entries;
     ReadM3u(picked.paths.first(), entries);
-    for (const QString& path : entries) {
-        addRow(path);
-        QApplication::processEvents();
-    }
-    rewritePlaylist();
+    addPaths(entries, [] { QApplication::processEvents(); });
     afterAdding();
 }
 
@@ -343,8 +347,7 @@ void ManagerPanel::deletePlaylist() {
         delete listProject->takeItem(row);
     }
     if (listProject->count() == 0) {
-        gridmp3manage->Clear();
-        loadedName_.clear();
+        playlist_.unload();
         clearInfoPanel();
         return;
     }
@@ -371,20 +374,15 @@ void ManagerPanel::renamePlaylist() {
 }
 
 void ManagerPanel::removeEntry() {
-    const int s = gridmp3manage->SelectedRow();
-    if (gridmp3manage->Rows() == 0 || s == 0) {
+    const int current = playlist_.currentRow();
+    if (playlist_.isEmpty() || current < 0) {
         inform(QStringLiteral("You must select a mp3 file to delete!"), PromptIcon::Information, kTitle);
         return;
     }
     if (!gridEvents_) return;
-    gridmp3manage->RemoveRow(s);
-    if (gridmp3manage->Rows() >= s) {
-        gridmp3manage->setSelectedRow(s);
-    } else if (gridmp3manage->Rows() > 0) {
-        gridmp3manage->setSelectedRow(1);
-    }
+    // The model selects the row now at that place, or row 1 after removing the last one.
+    playlist_.remove(current);
     selectionChanged();
-    rewritePlaylist();
 }
 
 void ManagerPanel::clearPlaylist() {
@@ -394,40 +392,23 @@ void ManagerPanel::clearPlaylist() {
         return;
     }
     stopPlayback();
-    gridmp3manage->Clear();
+    playlist_.clear();
     clearInfoPanel();
-    rewritePlaylist();
 }
 
 void ManagerPanel::moveEntry(int step) {
     if (!gridEvents_) return;
-    const int s = gridmp3manage->SelectedRow();
-    const int rows = gridmp3manage->Rows();
-    if (rows == 0 || s == 0) return;
-    const int target = qBound(1, s + step, rows);
-    const QString movedPath = gridmp3manage->CellText(s, ColPath);
-    const QString otherPath = gridmp3manage->CellText(target, ColPath);
-    const QStringList moved = gridmp3manage->RowCells(s);
-    const QStringList other = gridmp3manage->RowCells(target);
-    for (int c = ColArtistTitle; c <= ColPath; ++c) {
-        gridmp3manage->setCellText(target, c, moved[c - 1]);
-        gridmp3manage->setCellText(s, c, other[c - 1]);
-    }
-    gridmp3manage->setCellText(target, ColFileName, GetFileName(movedPath));
-    gridmp3manage->setCellText(s, ColFileName, GetFileName(otherPath));
-    gridmp3manage->setRowKey(target, movedPath);
-    gridmp3manage->setRowKey(s, otherPath);
-    gridmp3manage->setSelectedRow(target);
+    const int current = playlist_.currentRow();
+    if (playlist_.isEmpty() || current < 0) return;
+    playlist_.move(current, step);
     selectionChanged();
-    rewritePlaylist();
 }
 
 void ManagerPanel::selectionChanged() {
     stopPlayback();
     if (!gridEvents_) return;
-    const int row = gridmp3manage->SelectedRow();
-    if (row > 0) {
-        showFile(gridmp3manage->CellText(row, ColPath));
+    if (playlist_.currentRow() >= 0) {
+        showFile(playlist_.currentPath());
     } else {
         clearInfoPanel();
     }
@@ -460,7 +441,7 @@ void ManagerPanel::showFile(const QString& path) {
 }
 
 void ManagerPanel::play() {
-    if (gridmp3manage->Rows() == 0 || gridmp3manage->SelectedRow() == 0) {
+    if (playlist_.isEmpty() || playlist_.currentRow() < 0) {
         inform(QStringLiteral("You must select a mp3 file to play!"), PromptIcon::Information, kTitle);
         return;
     }
@@ -472,24 +453,22 @@ void ManagerPanel::stopPlayback() {
 }
 
 void ManagerPanel::tagEdit() {
-    const int row = gridmp3manage->SelectedRow();
-    if (gridmp3manage->Rows() == 0 || row == 0) {
+    const int row = playlist_.currentRow();
+    if (playlist_.isEmpty() || row < 0) {
         inform(QStringLiteral("You must select a mp3 file to edit!"), PromptIcon::Information, kTitle);
         return;
     }
     stopPlayback();
     if (!openTagEditor) return;
-    openTagEditor(window(), gridmp3manage->CellText(row, ColPath));
+    openTagEditor(window(), playlist_.path(row));
     // Saved or cancelled alike: show the file again and its row's tag as now stored.
     selectionChanged();
-    info_.setFileName(gridmp3manage->CellText(row, ColPath));
-    info_.ReadTag();
-    gridmp3manage->setCellText(row, ColArtistTitle, ArtistTitle(info_, false));
+    playlist_.refreshTag(row);
 }
 
 void ManagerPanel::renameFiles() {
     stopPlayback();
-    if (openRenamer) openRenamer(window());
+    if (openRenamer) openRenamer(window(), playlist_);
 }
 
 }  // namespace sonivex

@@ -1,11 +1,11 @@
-// The MP3 manager tab: the playlist list, the information panel, the grid of the selected
-// playlist's entries and the buttons that change it. Playback arrives with the player; until
-// then Play only checks its selection.
+// The MP3 manager tab: the playlist list, the information panel, the grid that shows the loaded
+// playlist's rows (kept by a PlaylistModel) and the buttons that change them.
 #pragma once
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+#include "PlaylistModel.h"
 #include "TabPanel.h"
 #include "cMP3Info.h"
 
@@ -40,9 +40,6 @@ public:
     void removeEntry();
     void clearPlaylist();
     void moveEntry(int step);  // -1 up, +1 down
-    // Row operations.
-    void addRow(const QString& path);
-    void rewritePlaylist();
     // Selection-changed handling: stop playback, then show the selected row's file.
     void selectionChanged();
     void clearInfoPanel();
@@ -54,16 +51,19 @@ public:
 
     void stopPlayback() override;
 
+    // The loaded playlist's rows; the grid shows them. The player, the tag editor and the
+    // renamer read and change rows through it.
+    PlaylistModel& playlist() { return playlist_; }
+    const PlaylistModel& playlist() const { return playlist_; }
     // The playlist the grid's rows belong to ("" when none is loaded).
-    QString loadedPlaylist() const { return loadedName_; }
+    QString loadedPlaylist() const { return playlist_.name(); }
     QString selectedPlaylist() const;
-    QStringList gridPaths() const;
     bool gridEventsEnabled() const { return gridEvents_; }
 
     // The tag editor and the batch renamer, installed by their owners; each opens its window
-    // modally over `owner`.
+    // modally over `owner`. The renamer changes the rows' paths through `playlist`.
     std::function<void(QWidget* owner, const QString& path)> openTagEditor;
-    std::function<void(QWidget* owner)> openRenamer;
+    std::function<void(QWidget* owner, PlaylistModel& playlist)> openRenamer;
 
     QListWidget* listProject = nullptr;
     vbalGrid* gridmp3manage = nullptr;
@@ -97,17 +97,21 @@ signals:
 
 private:
     bool requirePlaylist(const QString& message);
-    void addPaths(const QStringList& paths);
+    void addPaths(const QStringList& paths, const std::function<void()>& afterRow = {});
     void afterAdding();
+    // The grid as a view of the model.
+    void connectGridToModel();
+    void fillGrid();
+    void showRowInGrid(int index);
     void enableGridEvents();
     void selectPlaylistRow(int row);
     QLabel* addHeading(const QString& text, int x, int y, int w);
     QLabel* addValue(int x, int y, int w);
 
     cMP3Info info_;
+    PlaylistModel playlist_{info_};
     bool gridEvents_ = true;
     bool pendingClick_ = false;
-    QString loadedName_;
 };
 
 }  // namespace sonivex

@@ -152,7 +152,8 @@ TEST_F(Manager, InformationPanelOfValidAndInvalidFiles) {
 
     // Selecting a row from the program shows nothing; the selection-changed handling does.
     m.clearInfoPanel();
-    m.gridmp3manage->setSelectedRow(2);
+    m.playlist().setCurrentRow(1);
+    EXPECT_EQ(m.gridmp3manage->SelectedRow(), 2);
     EXPECT_TRUE(m.labelFileName->text().isEmpty());
     m.selectionChanged();
     EXPECT_EQ(m.labelFileName->text(), "notes.mp3");
@@ -237,7 +238,7 @@ TEST_F(Manager, RemoveMoveAndClearRewriteThePlaylist) {
 
     // Moving the first row up changes nothing but still rewrites the file.
     QFile::remove(PlaylistPath(QStringLiteral("p")));
-    g->setSelectedRow(1);
+    m.playlist().setCurrentRow(0);
     m.moveEntry(-1);
     EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines(three));
     // Down exchanges the rows and follows the moved one.
@@ -249,7 +250,7 @@ TEST_F(Manager, RemoveMoveAndClearRewriteThePlaylist) {
     EXPECT_EQ(g->RowKey(1), media().b);
     EXPECT_EQ(m.labelFileName->text(), "a.mp3");
     // The last row down stays.
-    g->setSelectedRow(3);
+    m.playlist().setCurrentRow(2);
     m.moveEntry(+1);
     EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().b, media().a, media().c}));
 
@@ -323,7 +324,7 @@ TEST_F(Manager, ImportWritesToItsOwnPlaylistWhenAnotherIsClicked) {
     EXPECT_EQ(playlistBytes(QStringLiteral("b-other")), lines({media().c}));
     // The deferred click then loaded the other playlist.
     EXPECT_EQ(m.loadedPlaylist(), "b-other");
-    EXPECT_EQ(m.gridPaths(), QStringList{media().c});
+    EXPECT_EQ(m.playlist().paths(), QStringList{media().c});
 }
 
 TEST_F(Manager, NewPlaylistDialogChecksNames) {
@@ -394,7 +395,7 @@ TEST_F(Manager, RenameAndDeletePlaylists) {
     EXPECT_EQ(PlaylistNames(), (QStringList{"two", "zed"}));
     // The same list position is selected again: now "two".
     EXPECT_EQ(m.selectedPlaylist(), "two");
-    EXPECT_EQ(m.gridPaths(), QStringList{media().b});
+    EXPECT_EQ(m.playlist().paths(), QStringList{media().b});
 
     // Delete asks; No keeps it.
     prompt.answer(PromptAnswer::No);
@@ -405,7 +406,7 @@ TEST_F(Manager, RenameAndDeletePlaylists) {
     m.deletePlaylist();
     EXPECT_FALSE(QFile::exists(PlaylistPath(QStringLiteral("two"))));
     EXPECT_EQ(m.selectedPlaylist(), "zed");
-    EXPECT_EQ(m.gridPaths(), QStringList{media().a});
+    EXPECT_EQ(m.playlist().paths(), QStringList{media().a});
     // Deleting the only playlist empties the list and the grid.
     prompt.answer(PromptAnswer::Yes);
     m.menuItemChosen(QStringLiteral("AddProject"), QStringLiteral("Delete playlist"));
@@ -518,5 +519,5 @@ TEST_F(Manager, FailedRewriteIsReported) {
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.texts()[0].startsWith("The playlist \"p\" could not be saved: ")) << prompt.texts()[0].toStdString();
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Critical);
-    EXPECT_EQ(m.gridPaths(), (QStringList{media().a, media().b}));
+    EXPECT_EQ(m.playlist().paths(), (QStringList{media().a, media().b}));
 }

@@ -1,0 +1,119 @@
+#include "PlaylistModel.h"
+
+#include "PlaylistStore.h"
+#include "cMP3Info.h"
+
+namespace sonivex {
+
+PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent) : QObject(parent), reader_(reader) {}
+
+QStringList PlaylistModel::paths() const {
+    QStringList out;
+    out.reserve(rows_.size());
+    for (const ManagerRow& r : rows_) out << r.path;
+    return out;
+}
+
+void PlaylistModel::setCurrentRow(int index) {
+    const int next = validIndex(index) ? index : -1;
+    if (next == current_) return;
+    current_ = next;
+    emit currentRowChanged(current_);
+}
+
+int PlaylistModel::rowAfter(int index) const {
+    if (!validIndex(index)) return -1;
+    return (index + 1) % count();
+}
+
+bool PlaylistModel::load(const QString& name) {
+    name_ = name;
+    rows_.clear();
+    current_ = -1;
+    QStringList lines;
+    const bool ok = ReadPlaylist(name, lines);
+    rows_.reserve(lines.size());
+    for (const QString& line : lines) rows_ << BuildManagerRow(reader_, line);
+    emit reset();
+    emit currentRowChanged(current_);
+    return ok;
+}
+
+void PlaylistModel::unload() {
+    name_.clear();
+    rows_.clear();
+    current_ = -1;
+    emit reset();
+    emit currentRowChanged(current_);
+}
+
+bool PlaylistModel::save() {
+    const QString error = WritePlaylist(name_, paths());
+    if (error.isEmpty()) return true;
+    emit saveFailed(name_, error);
+    return false;
+}
+
+bool PlaylistModel::append(const QStringList& paths, const std::function<void()>& afterRow) {
+    if (!isLoaded()) return false;
+    for (const QString& p : paths) {
+        rows_ << BuildManagerRow(reader_, p);
+        emit rowsInserted(count() - 1, count() - 1);
+        if (afterRow) afterRow();
+    }
+    return save();
+}
+
+bool PlaylistModel::remove(int index) {
+    if (!isLoaded() || !validIndex(index)) return false;
+    rows_.removeAt(index);
+    emit rowRemoved(index);
+    int next = current_;
+    if (current_ == index) {
+        next = index < count() ? index : (isEmpty() ? -1 : 0);
+    } else if (current_ > index) {
+        next = current_ - 1;
+    }
+    // Emit even when the number stays: another file is now at the current place.
+    current_ = next;
+    emit currentRowChanged(current_);
+    return save();
+}
+
+bool PlaylistModel::move(int index, int step) {
+    if (!isLoaded() || !validIndex(index)) return false;
+    const int target = qBound(0, index + step, count() - 1);
+    if (target != index) {
+        rows_.swapItemsAt(index, target);
+        emit rowChanged(index);
+        emit rowChanged(target);
+    }
+    setCurrentRow(target);
+    return save();
+}
+
+bool PlaylistModel::clear() {
+    if (!isLoaded()) return false;
+    rows_.clear();
+    current_ = -1;
+    emit reset();
+    emit currentRowChanged(current_);
+    return save();
+}
+
+bool PlaylistModel::setPath(int index, const QString& newPath) {
+    if (!isLoaded() || !validIndex(index)) return false;
+    rows_[index] = BuildManagerRow(reader_, newPath);
+    emit rowChanged(index);
+    return save();
+}
+
+void PlaylistModel::refreshTag(int index) {
+    if (!validIndex(index)) return;
+    reader_.setFileName(rows_.at(index).path);
+    reader_.ReadTag();
+    rows_[index].artistTitle = ArtistTitle(reader_, false);
+    emit rowChanged(index);
+}
+
+}  // namespace sonivex

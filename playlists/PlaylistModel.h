@@ -1,0 +1,90 @@
+// The loaded playlist as a model: its name, its paths and what the manager tab shows of each
+// row, the current row, and every change to the rows. Each change that alters the paths
+// rewrites the playlist file at once; views follow the signals.
+#pragma once
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "ManagerRows.h"
+
+namespace sonivex {
+
+class cMP3Info;
+
+class PlaylistModel final : public QObject {
+    Q_OBJECT
+public:
+    // `reader` reads each row's stream information and tag; it must outlive the model.
+    explicit PlaylistModel(cMP3Info& reader, QObject* parent = nullptr);
+
+    // The playlist the rows belong to ("" when none is loaded).
+    QString name() const { return name_; }
+    bool isLoaded() const { return !name_.isEmpty(); }
+
+    // Rows are numbered from 0.
+    int count() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    const ManagerRow& row(int index) const { return rows_.at(index); }
+    QString path(int index) const { return rows_.at(index).path; }
+    QStringList paths() const;
+
+    // The selected row, -1 for none. Setting it only moves the selection (no file is shown or
+    // played); an index outside the rows means none.
+    int currentRow() const { return current_; }
+    void setCurrentRow(int index);
+    QString currentPath() const { return current_ >= 0 ? rows_.at(current_).path : QString(); }
+    // The row automatic continuation plays after `index`: the next one, the first after the
+    // last. -1 when the list is empty or `index` is no row.
+    int rowAfter(int index) const;
+
+    // Loads playlist `name` from its file (no rewrite); nothing is current afterwards. False
+    // when the file cannot be read: the rows read so far stay (none).
+    bool load(const QString& name);
+    // No playlist: no name, no rows.
+    void unload();
+
+    // Changes that rewrite the playlist file; each returns false (and emits saveFailed) when
+    // the file cannot be written, the rows stay changed. Without a loaded playlist nothing
+    // changes and they return false.
+    // Appends a row per path, in order; `afterRow` runs after each (a window lets events run).
+    bool append(const QStringList& paths, const std::function<void()>& afterRow = {});
+    // Removes the row. When it was current, the row now at its place becomes current, or the
+    // first row when it was the last one.
+    bool remove(int index);
+    // Exchanges the row with the one `step` places away (clamped to the list) and makes the
+    // target current; at an end the row stays put but the file is still rewritten.
+    bool move(int index, int step);
+    bool clear();
+    // The file of a row moved (renamed): the row is read again under its new path.
+    bool setPath(int index, const QString& newPath);
+
+    // The file's tag changed: the row's "artist - title" is read again from the tag, kept as
+    // stored (NULs are not removed). The file is not rewritten: no path changed.
+    void refreshTag(int index);
+
+    cMP3Info& reader() { return reader_; }
+
+signals:
+    // All rows were replaced (load, unload, clear).
+    void reset();
+    void rowsInserted(int first, int last);
+    void rowRemoved(int index);
+    void rowChanged(int index);
+    void currentRowChanged(int index);
+    // The playlist file could not be rewritten.
+    void saveFailed(const QString& name, const QString& error);
+
+private:
+    bool save();
+    bool validIndex(int index) const { return index >= 0 && index < count(); }
+
+    cMP3Info& reader_;
+    QString name_;
+    QList<ManagerRow> rows_;
+    int current_ = -1;
+};
+
+}  // namespace sonivex
