@@ -17,7 +17,11 @@ namespace sonivex {
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
+volatile std::sig_atomic_t g_terminated = 0;  // SIGTERM or SIGHUP: stop without asking
+void onInterrupt(int signal) {
+    g_interrupted = 1;
+    if (signal != SIGINT) g_terminated = 1;
+}
 
 // The job host of the command line: rows on standard output, a bar on a terminal's standard
 // error, questions on the terminal.
@@ -55,6 +59,7 @@ public:
             return PromptAnswer::Ok;
         }
         const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
+        if (g_terminated) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
         if (!terminal) {
             // Nobody to ask: overwrite nothing; a stop request (Ctrl-C) stops.
             std::fprintf(stderr, "%s %s\n", r.text.toLocal8Bit().constData(), withCancel ? "no" : "yes");
@@ -152,6 +157,8 @@ int runConvertCommand(const QStringList& args) {
     if (!folderGiven) {
         loadStartupValues();
         folder = programValues().convertOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            std::fprintf(stderr, "tarnwick convert: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
     }
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
 
@@ -165,19 +172,29 @@ int runConvertCommand(const QStringList& args) {
     if (options.writeTags && !defaultTagsAvailable())
         std::fprintf(stderr, "tarnwick convert: this build cannot write default tags\n");
 
-    PrepareOutputFolder(folder);
+    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
+        std::fprintf(stderr, "tarnwick convert: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     TerminalJobHost host(int(rows.size()));
-    struct sigaction sa = {}, old = {};
+    // Ctrl-C, a terminal hang-up and a termination request are the Cancel button: the job
+    // stops at the next frame or chunk and finishes its files as a cancel does.
+    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    struct sigaction sa = {}, previous[3] = {};
     sa.sa_handler = onInterrupt;
-    sigaction(SIGINT, &sa, &old);
+    for (int i = 0; i < 3; ++i) sigaction(stopSignals[i], &sa, &previous[i]);
     // As in the job window: a fault inside a step becomes that row's error text.
     InstallCrashGuard();
     const ConvertJobResult result = RunConvertJob(host, rows, options);
     RemoveCrashGuard();
-    sigaction(SIGINT, &old, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(stopSignals[i], &previous[i], nullptr);
     host.finish();
-    if (result.cancelled) std::fprintf(stdout, "Stopped.\n");
-    else std::fprintf(stdout, "%s\n", kFinishConverting.toLocal8Bit().constData());
+    if (!result.refusal.isEmpty()) return 1;
+    if (result.cancelled) {
+        std::fprintf(stdout, "Stopped.\n");
+        return 130;
+    }
+    std::fprintf(stdout, "%s\n", kFinishConverting.toLocal8Bit().constData());
     return result.allSucceeded() ? 0 : 1;
 }
 

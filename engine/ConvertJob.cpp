@@ -6,6 +6,8 @@
 #include "CrashGuard.h"
 #include "DecodeStep.h"
 #include "EncodeStep.h"
+#include "OutputChecks.h"
+#include "SafeOutput.h"
 #include "mainbas.h"
 
 #ifdef SONIVEX_HAVE_MP3INFO
@@ -16,6 +18,7 @@
 namespace sonivex {
 
 bool ConvertJobResult::allSucceeded() const {
+    if (!refusal.isEmpty()) return false;
     for (const auto& r : rows)
         if (r.state != ConvertRowOutcome::State::Done || !r.result.isEmpty()) return false;
     return true;
@@ -42,9 +45,7 @@ QString convertReadyText(int rowCount) {
     return QStringLiteral("Total %1 files,ready for converting...").arg(rowCount);
 }
 
-void PrepareOutputFolder(const QString& folder) {
-    if (!folder.isEmpty()) QDir().mkdir(folder);
-}
+QString PrepareOutputFolder(const QString& folder) { return MakeOutputFolder(folder); }
 
 bool defaultTagsAvailable() {
 #ifdef SONIVEX_HAVE_MP3INFO
@@ -82,12 +83,39 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
 #ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info tagReader;  // the window's reader for the default tags
-    if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
+    // A default-tag file that is missing or damaged is reported on the row (the tags the user
+    // asked for were not written), not passed over in silence.
+    if (!tagger) tagger = [&tagReader](const QString& mp3) {
+        switch (CopyDefaultTags(tagReader, mp3)) {
+        case DefaultTagCopy::Written: return;
+        case DefaultTagCopy::NoDefaults:
+            throw ProgramError(0, QStringLiteral("Sonivex"),
+                               QStringLiteral("default tags not written: %1 holds no default tag").arg(DefaultTagFilePath()));
+        case DefaultTagCopy::NoTarget:
+        case DefaultTagCopy::WriteFailed:
+            throw ProgramError(0, QStringLiteral("Sonivex"),
+                               QStringLiteral("default tags not written: cannot write %1: %2").arg(mp3, tagReader.WriteError()));
+        }
+    };
 #endif
 
     host.setStatus(QString(), kStatusBlack);
     host.setCancelCaption(QStringLiteral("C&ancel"));
     const int n = int(rows.size());
+
+    // Before anything is written: no row may write another row's source or another row's
+    // destination (one row would destroy what a later row reads or writes).
+    QList<PlannedOutput> planned;
+    for (const ConvertRow& row : rows)
+        if (row.type == kTypeMp3ToWav || row.type == kTypeWavToMp3) planned.append({row.source, row.destination});
+    outcome.refusal = CheckBatchOutputs(planned);
+    if (!outcome.refusal.isEmpty()) {
+        host.ask(PromptRequest{outcome.refusal, PromptIcon::Critical, PromptButtons::Ok, jobTitle()});
+        host.setStatus(outcome.refusal, kStatusBlack);
+        host.setCancelCaption(QStringLiteral("&OK"));
+        return outcome;
+    }
+
     for (int i = 1; i <= n; ++i) {
         const ConvertRow& row = rows[i - 1];
         ConvertRowOutcome& done = outcome.rows[i - 1];
@@ -96,6 +124,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
         host.setSource(row.source);
         host.setDestination(row.destination);
 
+        bool mayReplace = options.overwrite;
         if (FileExists(row.destination) && !options.overwrite) {
             const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
                                                           PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
@@ -109,19 +138,32 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
+            mayReplace = true;
         }
-        if (FileExists(row.destination)) QFile::remove(row.destination);
 
+        // The row writes into a temporary file beside the destination, which replaces the
+        // destination only when the row succeeded (or keeps what was done when stopped).
         const JobPosition at{i, n};
         QString result;
-        if (row.type == kTypeMp3ToWav) {
-            result = guardedStep([&] { return DecodeToWav(host, at, row.source, row.destination); });
-        } else if (row.type == kTypeWavToMp3) {
-            result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, row.destination); });
-            if (result.isEmpty() && options.writeTags && tagger) guardedStep([&] {
-                tagger(row.destination);
-                return QString();
-            });
+        const bool mp3ToWav = row.type == kTypeMp3ToWav, wavToMp3 = row.type == kTypeWavToMp3;
+        if (mp3ToWav || wavToMp3) {
+            const SafeOutputResult written = WriteThroughSafeOutput(
+                row.destination, mayReplace,
+                [&](const QString& temporary) {
+                    return mp3ToWav ? guardedStep([&] { return DecodeToWav(host, at, row.source, temporary); })
+                                    : guardedStep([&] {
+                                          return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, temporary);
+                                      });
+                },
+                [&] { return host.cancelRequested(); });
+            result = written.result;
+            if (wavToMp3 && (result.isEmpty() || written.keptPartial) && options.writeTags && tagger) {
+                const QString warning = guardedStep([&] {
+                    tagger(row.destination);
+                    return QString();
+                });
+                if (result.isEmpty()) result = warning;
+            }
         }
         done.state = ConvertRowOutcome::State::Done;
         done.result = result;

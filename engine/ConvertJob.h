@@ -40,6 +40,9 @@ struct ConvertRowOutcome {
 struct ConvertJobResult {
     QList<ConvertRowOutcome> rows;
     bool cancelled = false;
+    // Why the job did not start (rows whose destinations clash with sources or each other);
+    // nothing was written.
+    QString refusal;
     // Every row done with an empty result.
     bool allSucceeded() const;
 };
@@ -51,8 +54,8 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
 QString convertReadyText(int rowCount);
 inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 
-// Makes the output folder (one level) before the job; failures are ignored.
-void PrepareOutputFolder(const QString& folder);
+// Makes the output folder and any missing parents before the job; "" or the failure text.
+QString PrepareOutputFolder(const QString& folder);
 
 // Whether the default-tag step is built in (the MP3 information library is linked).
 bool defaultTagsAvailable();

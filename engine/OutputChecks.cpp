@@ -64,19 +64,6 @@ QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb)
     return QStringLiteral("Nothing was %1: %2.").arg(verb, clashes.join(QStringLiteral("; ")));
 }
 
-QString UsableOutputFolder(const QString& stored, const QString& fallback, bool* fellBack) {
-    const QString trimmed = stored.trimmed();
-    const bool usable = !trimmed.isEmpty() && QDir::isAbsolutePath(trimmed);
-    if (fellBack) *fellBack = !usable;
-    return usable ? trimmed : fallback;
-}
-
-QString OutputFolderFallbackMessage(const QString& stored, const QString& used) {
-    if (stored.trimmed().isEmpty())
-        return QStringLiteral("No output folder is set; writing into %1.").arg(used);
-    return QStringLiteral("The output folder \"%1\" is not a full path; writing into %2.").arg(stored, used);
-}
-
 QString MakeOutputFolder(const QString& folder) {
     if (folder.isEmpty() || QFileInfo(folder).isDir()) return QString();
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));

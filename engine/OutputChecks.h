@@ -18,14 +18,6 @@ struct PlannedOutput {
 // as the files they name (links and "." and ".." resolved, the same file by two names).
 QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb = QStringLiteral("converted"));
 
-// The folder a job writes into: `stored` when it is an absolute path, else `fallback` (the
-// user's music folder); `fellBack` tells that the stored value was not used (the user is told
-// once, by the caller).
-QString UsableOutputFolder(const QString& stored, const QString& fallback, bool* fellBack = nullptr);
-
-// The message that tells the user about the fallback.
-QString OutputFolderFallbackMessage(const QString& stored, const QString& used);
-
 // Makes `folder` and any missing parents; "" or "cannot create FOLDER: REASON".
 QString MakeOutputFolder(const QString& folder);
 

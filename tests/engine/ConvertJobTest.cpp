@@ -141,7 +141,7 @@ TEST_F(ConvertJobTest, StopConfirmedDuringAnEncodeEndsAfterThatRowAndStillTagsIt
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(host.askedTexts(), QStringList{QStringLiteral("Really want to stop converting?")});
     EXPECT_EQ(result.rows[0].state, ConvertRowOutcome::State::Done);
-    EXPECT_EQ(result.rows[0].result, QString());
+    EXPECT_EQ(result.rows[0].result, QStringLiteral("stopped: partial file kept"));
     EXPECT_TRUE(QFile::exists(rows[0].destination));  // the partial MP3 stays, closed
     EXPECT_EQ(tagged, QStringList{rows[0].destination});
     EXPECT_FALSE(QFile::exists(rows[1].destination));

@@ -244,25 +244,6 @@ TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
     for (const auto& c : cases) EXPECT_EQ(CheckBatchOutputs(c.rows), c.message) << c.name;
 }
 
-// An empty stored output folder made convert write into "/", a relative one into the
-// current folder.
-TEST(OutputFolder, EmptyOrRelativeFallsBackToTheMusicFolder) {
-    const QString music = QStringLiteral("/home/u/Music");
-    const struct {
-        const char* stored;
-        const char* used;
-        bool fellBack;
-    } cases[] = {{"", "/home/u/Music", true},     {"   ", "/home/u/Music", true},
-                 {"out", "/home/u/Music", true},  {"./out", "/home/u/Music", true},
-                 {"/data/out", "/data/out", false}, {" /data/out ", "/data/out", false}};
-    for (const auto& c : cases) {
-        bool fellBack = false;
-        EXPECT_EQ(UsableOutputFolder(QString::fromLatin1(c.stored), music, &fellBack), QString::fromLatin1(c.used)) << c.stored;
-        EXPECT_EQ(fellBack, c.fellBack) << c.stored;
-    }
-    EXPECT_EQ(OutputFolderFallbackMessage(QString(), music), QStringLiteral("No output folder is set; writing into /home/u/Music."));
-}
-
 TEST(OutputFolder, MissingLevelsAreMadeAndFailuresNamed) {
     QTemporaryDir dir;
     const QString nested = dir.filePath(QStringLiteral("a/b/c"));
