@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 
 #include "DefaultTags.h"
 #include "Genres.h"
@@ -43,22 +44,28 @@ std::optional<int> parseGenre(const QString& text) {
     return std::nullopt;
 }
 
-// Clears the read-only state (owner write permission) for the write and puts the file's
-// permissions back as they were when it goes out of scope.
+// Clears the read-only state (owner write permission) for the write and puts the file's mode
+// back as it was when it goes out of scope.
 class WritableForTheWrite {
 public:
-    explicit WritableForTheWrite(QString file) : file_(std::move(file)), before_(QFile::permissions(file_)) {
-        if (!(before_ & QFile::WriteOwner)) QFile::setPermissions(file_, before_ | QFile::WriteOwner);
+    explicit WritableForTheWrite(const QString& file) : name_(QFile::encodeName(file)) {
+        struct stat st;
+        if (::stat(name_.constData(), &st) != 0) return;
+        mode_ = st.st_mode & 07777;
+        known_ = true;
+        if (!(mode_ & S_IWUSR)) ::chmod(name_.constData(), mode_ | S_IWUSR);
     }
     ~WritableForTheWrite() {
-        if (QFile::permissions(file_) != before_) QFile::setPermissions(file_, before_);
+        struct stat st;
+        if (known_ && ::stat(name_.constData(), &st) == 0 && (st.st_mode & 07777) != mode_) ::chmod(name_.constData(), mode_);
     }
     WritableForTheWrite(const WritableForTheWrite&) = delete;
     WritableForTheWrite& operator=(const WritableForTheWrite&) = delete;
 
 private:
-    QString file_;
-    QFile::Permissions before_;
+    QByteArray name_;
+    mode_t mode_ = 0;
+    bool known_ = false;
 };
 
 // The tag editor's save: given fields replace the file's values, the others keep them.

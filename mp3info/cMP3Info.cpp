@@ -42,9 +42,10 @@ bool plausibleHeader(quint8 b1, quint8 b2) {
     return bitrateIndex != 0 && bitrateIndex != 15 && ((b2 >> 2) & 3) != 3;
 }
 
-// First offset k >= from where a plausible frame header starts, or -1. Reads the file in
-// chunks that overlap by two bytes.
-qint64 scanFrameSync(QFile& file, qint64 from, qint64 length) {
+// First offset k >= from where a plausible frame header starts that `accept` confirms, or -1.
+// Reads the file in chunks that overlap by two bytes.
+template <typename Accept>
+qint64 scanFrameSync(QFile& file, qint64 from, qint64 length, Accept accept) {
     qint64 offset = from;
     while (offset + 2 < length) {
         if (!file.seek(offset)) return -1;
@@ -53,11 +54,53 @@ qint64 scanFrameSync(QFile& file, qint64 from, qint64 length) {
         const auto* p = reinterpret_cast<const quint8*>(chunk.constData());
         const qsizetype n = chunk.size();
         for (qsizetype i = 0; i + 2 < n; ++i) {
-            if (p[i] == 0xFF && plausibleHeader(p[i + 1], p[i + 2])) return offset + i;
+            if (p[i] == 0xFF && plausibleHeader(p[i + 1], p[i + 2]) && accept(offset + i)) return offset + i;
         }
         offset += n - 2;
     }
     return -1;
+}
+
+// The length in bytes of the frame whose header bytes after the sync byte are b1, b2 (a
+// plausible header).
+qint64 frameLength(quint8 b1, quint8 b2) {
+    static const int kbps[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 Layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG-1 Layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG-1 Layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG-2/2.5 Layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // MPEG-2/2.5 Layer II, III
+    };
+    static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const int version = (b1 >> 3) & 3, layer = 4 - ((b1 >> 1) & 3);  // layer 1..3
+    const bool mpeg1 = version == 3;
+    const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
+    const qint64 bitrate = qint64(kbps[table][b2 >> 4]) * 1000;
+    const qint64 rate = rates[version][(b2 >> 2) & 3];
+    const int padding = (b2 >> 1) & 1;
+    if (layer == 1) return (12 * bitrate / rate + padding) * 4;
+    if (layer == 3 && !mpeg1) return 72 * bitrate / rate + padding;
+    return 144 * bitrate / rate + padding;
+}
+
+// Whether a plausible header at `k` is confirmed by what follows its frame: another plausible
+// header, the ID3v1 tag, or the end of the file (a last or cut-off frame). Chance sync bytes
+// in pictures and noise are rarely followed by a second header at the right distance.
+bool confirmedFrame(QFile& file, qint64 k, qint64 length) {
+    if (!file.seek(k + 1)) return false;
+    const QByteArray h = file.read(2);
+    if (h.size() < 2) return true;  // the header is cut by the end of the file
+    const qint64 next = k + frameLength(quint8(h.at(0)), quint8(h.at(1)));
+    if (next + 3 > length) return true;
+    if (!file.seek(next)) return false;
+    const QByteArray n = file.read(3);
+    if (n.startsWith("TAG") && next == length - cMP3Info::kTagSize) return true;
+    return quint8(n.at(0)) == 0xFF && plausibleHeader(quint8(n.at(1)), quint8(n.at(2)));
+}
+
+// The first confirmed frame header from `from` on, or -1.
+qint64 findConfirmedFrame(QFile& file, qint64 from, qint64 length) {
+    return scanFrameSync(file, from, length, [&](qint64 k) { return confirmedFrame(file, k, length); });
 }
 
 // The offset of the first frame header of an open file, or -1.
@@ -65,8 +108,8 @@ qint64 findFirstFrame(QFile& file) {
     const qint64 length = file.size();
     qint64 afterFirstHeader = 0;
     const qint64 start = skipId3v2(file, length, &afterFirstHeader);
-    qint64 k = scanFrameSync(file, start, length);
-    if (k < 0 && afterFirstHeader > 0 && afterFirstHeader < start) k = scanFrameSync(file, afterFirstHeader, length);
+    qint64 k = findConfirmedFrame(file, start, length);
+    if (k < 0 && afterFirstHeader > 0 && afterFirstHeader < start) k = findConfirmedFrame(file, afterFirstHeader, length);
     return k;
 }
 

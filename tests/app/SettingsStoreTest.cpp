@@ -97,8 +97,8 @@ TEST(StartupValues, Defaults) {
         EXPECT_EQ(v.autoPlayNext, c.expectedAutoPlay) << c.name;
         const bool fellBack = !c.outputDir.isNull() && c.outputDir != "Error" && c.expectedDir.isNull();
         EXPECT_EQ(v.outputFolderNotice.contains(music), fellBack) << c.name;
+        EXPECT_EQ(v.joinOutputFile, dir + "/output.mp3") << c.name;
     }
-    EXPECT_EQ(programValues().joinOutputFile, music + "/output.mp3");
 }
 
 TEST(StartupValues, ProgramFolderIsTheUserDataFolder) {

@@ -79,7 +79,7 @@ TEST(TagCommand, GivenFieldsReplaceOthersStay) {
               id3v1Record("New", "Old artist", "Old album", "2004", "Old", 147));
 }
 
-TEST(TagCommand, UntaggedFileGetsATagWithUnknownGenreAs255) {
+TEST(TagCommand, UntaggedFileGetsATag) {
     TempFolder dir;
     const QString file = dir.path("t.mp3");
     const QByteArray audio = silentFrame();
@@ -88,7 +88,8 @@ TEST(TagCommand, UntaggedFileGetsATagWithUnknownGenreAs255) {
                             QString::fromUtf8("Motörhead 日本"), QStringLiteral("--genre"),
                             QStringLiteral("rock"), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(readAll(file), audio + id3v1Record("", "Mot\xF6rhead ?" "?", "", "", "", 255));
+    // Genre names are matched in any letter case ("rock" was stored as 255).
+    EXPECT_EQ(readAll(file), audio + id3v1Record("", "Mot\xF6rhead ?" "?", "", "", "", 17));
 }
 
 // A read-only file is written, and read-only again afterwards (it was left writable).
@@ -96,11 +97,12 @@ TEST(TagCommand, WritesAReadOnlyFileAndKeepsItsPermissions) {
     TempFolder dir;
     const QString file = dir.path("ro.mp3");
     writeAll(file, silentFrame());
-    const QFile::Permissions before = QFile::ReadOwner | QFile::ReadGroup;
-    QFile::setPermissions(file, before);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0440), 0);
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QFile::permissions(file) & 0x7777, before);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
     EXPECT_EQ(readAll(file).right(128), id3v1Record("T", "", "", "", "", 255));
 }
 

@@ -194,7 +194,7 @@ TEST(Header, UnusableId3v2SizeFallsBackToTheSearchAfterTheTagHeader) {
     tooLong[7] = 0x7F;  // declares far more than the file holds
     for (const QByteArray& tag : {notSyncSafe, tooLong}) {
         const QString file = dir.path("tag.mp3");
-        writeAll(file, tag + bytes({0xFF, 0xFB, 0x94, 0x44}) + QByteArray(400, '\0'));
+        writeAll(file, tag + bytes({0xFF, 0xFB, 0x94, 0x44}) + QByteArray(300, '\0'));
         cMP3Info info;
         info.setFileName(file);
         info.ReadMP3Header();
