@@ -83,24 +83,34 @@ qint64 frameLength(quint8 b1, quint8 b2) {
     return 144 * bitrate / rate + padding;
 }
 
-// Whether a plausible header at `k` is confirmed by what follows its frame: another plausible
-// header, the ID3v1 tag, or the end of the file (a last or cut-off frame). Chance sync bytes
-// in pictures and noise are rarely followed by a second header at the right distance.
-bool confirmedFrame(QFile& file, qint64 k, qint64 length) {
-    if (!file.seek(k + 1)) return false;
+// How a plausible header at `k` is borne out by what follows its frame.
+enum class Follow { NextHeader, Tag, End, Nothing };
+
+Follow whatFollows(QFile& file, qint64 k, qint64 length) {
+    if (!file.seek(k + 1)) return Follow::Nothing;
     const QByteArray h = file.read(2);
-    if (h.size() < 2) return true;  // the header is cut by the end of the file
+    if (h.size() < 2) return Follow::End;  // the header is cut by the end of the file
     const qint64 next = k + frameLength(quint8(h.at(0)), quint8(h.at(1)));
-    if (next + 3 > length) return true;
-    if (!file.seek(next)) return false;
+    if (next + 3 > length) return Follow::End;
+    if (!file.seek(next)) return Follow::Nothing;
     const QByteArray n = file.read(3);
-    if (n.startsWith("TAG") && next == length - cMP3Info::kTagSize) return true;
-    return quint8(n.at(0)) == 0xFF && plausibleHeader(quint8(n.at(1)), quint8(n.at(2)));
+    if (n.startsWith("TAG") && next == length - cMP3Info::kTagSize) return Follow::Tag;
+    return quint8(n.at(0)) == 0xFF && plausibleHeader(quint8(n.at(1)), quint8(n.at(2))) ? Follow::NextHeader
+                                                                                         : Follow::Nothing;
 }
 
-// The first confirmed frame header from `from` on, or -1.
+// The first confirmed frame header from `from` on, or -1. A header counts when the next
+// header, the ID3v1 tag or the end of the file follows its frame; a frame that merely runs
+// to the end counts only when no chance sync was passed over before it (pictures and noise
+// are full of chance syncs that are not followed by a second header at the right distance).
 qint64 findConfirmedFrame(QFile& file, qint64 from, qint64 length) {
-    return scanFrameSync(file, from, length, [&](qint64 k) { return confirmedFrame(file, k, length); });
+    bool passedOver = false;
+    return scanFrameSync(file, from, length, [&](qint64 k) {
+        const Follow f = whatFollows(file, k, length);
+        if (f == Follow::NextHeader || f == Follow::Tag || (f == Follow::End && !passedOver)) return true;
+        passedOver = true;
+        return false;
+    });
 }
 
 // The offset of the first frame header of an open file, or -1.

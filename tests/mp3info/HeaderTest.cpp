@@ -119,8 +119,9 @@ const InvalidCase kInvalidCases[] = {
     {"LastByteFF", bytes({0x00, 0x00, 0xFF})},
     {"FF00Only", bytes({0xFF, 0x00, 0xFF, 0x00})},
     {"NoSyncBits", bytes({0xFF, 0x10, 0xFF, 0x7F, 0x01})},
-    // The tag declares more bytes than the file holds: no frame after it.
-    {"Id3v2LongerThanFile", id3v2Tag(jpegLikeData(400)).left(200)},
+    // The tag declares more bytes than the file holds, and the search after its header finds
+    // no frame either.
+    {"Id3v2LongerThanFile", id3v2Tag(QByteArray(400, '\x11')).left(200)},
     // Only a tag record: "TAG" and blanks hold no 0xFF byte.
     {"TagRecordOnly", QByteArray("TAG") + QByteArray(125, ' ')},
     // Sync bits followed by reserved or impossible values are no frame: a file of 0xFF bytes,
