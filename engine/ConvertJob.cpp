@@ -83,12 +83,13 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
 #ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info tagReader;  // the window's reader for the default tags
-    // A default-tag file that is missing or damaged is reported on the row (the tags the user
-    // asked for were not written), not passed over in silence.
+    // A damaged default-tag file is reported on the row (the tags the user asked for were not
+    // written), not passed over in silence. Without the file no defaults were ever saved.
     if (!tagger) tagger = [&tagReader](const QString& mp3) {
         switch (CopyDefaultTags(tagReader, mp3)) {
         case DefaultTagCopy::Written: return;
         case DefaultTagCopy::NoDefaults:
+            if (!FileExists(DefaultTagFilePath())) return;
             throw ProgramError(0, QStringLiteral("Sonivex"),
                                QStringLiteral("default tags not written: %1 holds no default tag").arg(DefaultTagFilePath()));
         case DefaultTagCopy::NoTarget:
