@@ -1,5 +1,6 @@
 #include "RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -66,8 +67,9 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes, 
         setError(error, readError(path, QStringLiteral("the file is larger than %1 MB").arg(maxBytes / (1024 * 1024))));
         return std::nullopt;
     }
-    // The size may grow while reading: never take more than the limit.
-    QByteArray data = file.read(maxBytes + 1);
+    // The size may grow while reading: never take more than the limit (and never reserve the
+    // whole limit for a small file).
+    QByteArray data = file.read(std::min(maxBytes, file.size()) + 1);
     if (data.size() > maxBytes) {
         setError(error, readError(path, QStringLiteral("the file is larger than %1 MB").arg(maxBytes / (1024 * 1024))));
         return std::nullopt;
