@@ -1,5 +1,7 @@
-# Sonivex: `make` builds, `make run` starts Tarnwick, `make test` runs every test.
+# Sonivex: `make` builds, `make run` starts Tarnwick, `make test` runs every test,
+# `make install PREFIX=/usr/local` installs the program, its libraries and desktop files.
 # `make test SANITIZE=1` builds and tests with AddressSanitizer and UBSan in build-asan/.
+# CMAKE_OPTIONS passes options to the first configuration (CI: -DSONIVEX_WERROR=ON).
 
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
@@ -10,7 +12,9 @@ BUILD_DIR ?= build
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps configure build run test install clean
 
 all: build
 
@@ -32,6 +36,9 @@ run: deps
 test: deps
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 clean:
 	rm -rf build build-asan

@@ -10,7 +10,10 @@ namespace sonivex {
 const Command* commands() {
     static const Command table[] = {
         {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] FILE..."},
+        {"defaults", runDefaultsCommand,
+         "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
         {"info", runInfoCommand, "info FILE..."},
+        {"rename", runRenameCommand, "rename --pattern N [--dry-run] FILE..."},
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
          "[--from-defaults] FILE..."},

@@ -1,6 +1,7 @@
 // tarnwick: the Sonivex window, or one of its headless commands.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,8 @@ using namespace sonivex;
 namespace {
 
 int printUsage(FILE* to) {
-    std::fprintf(to, "usage: tarnwick [--version] [--screenshot FILE.png [--tab N] [--add FILE]...]\n");
+    std::fprintf(to, "usage: tarnwick [FILE|FOLDER]...\n");
+    std::fprintf(to, "       tarnwick [--version] [--screenshot FILE.png [--tab N] [--add FILE]...]\n");
     for (const Command* c = commands(); c->name; ++c) std::fprintf(to, "       tarnwick %s\n", c->usage);
     return to == stdout ? 0 : 2;
 }
@@ -38,6 +40,10 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && argv[1][0] != '-') {
         const Command* command = findCommand(argv[1]);
+        // Files and folders to open (as the desktop's "Open with" passes them) start the window.
+        if (!command && (QFileInfo::exists(QString::fromLocal8Bit(argv[1])) || std::strchr(argv[1], '/'))) {
+            return runGui(argc, argv);
+        }
         if (!command) {
             std::fprintf(stderr, "tarnwick: unknown command \"%s\"\n", argv[1]);
             return printUsage(stderr);

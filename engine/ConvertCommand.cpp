@@ -43,8 +43,7 @@ public:
         total_ = percent;
         drawBar();
     }
-    void setStatus(const QString&, StatusColour) override {}
-    void setCancelCaption(const QString&) override {}
+    void setStatus(const QString&, JobStatus) override {}
     bool cancelRequested() const override { return cancel_ || g_interrupted; }
     void setCancelRequested(bool requested) override {
         cancel_ = requested;
@@ -169,8 +168,6 @@ int runConvertCommand(const QStringList& args) {
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
-    if (options.writeTags && !defaultTagsAvailable())
-        std::fprintf(stderr, "tarnwick convert: this build cannot write default tags\n");
 
     if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
         std::fprintf(stderr, "tarnwick convert: %s\n", error.toLocal8Bit().constData());
@@ -190,11 +187,9 @@ int runConvertCommand(const QStringList& args) {
     for (int i = 0; i < 3; ++i) sigaction(stopSignals[i], &previous[i], nullptr);
     host.finish();
     if (!result.refusal.isEmpty()) return 1;
-    if (result.cancelled) {
-        std::fprintf(stdout, "Stopped.\n");
-        return 130;
-    }
-    std::fprintf(stdout, "%s\n", kFinishConverting.toLocal8Bit().constData());
+    const QString last = result.cancelled ? convertStoppedText(result) : convertFinishText(result);
+    std::fprintf(stdout, "%s\n", last.toLocal8Bit().constData());
+    if (result.cancelled) return 130;
     return result.allSucceeded() ? 0 : 1;
 }
 

@@ -8,14 +8,22 @@
 #include "EncodeStep.h"
 #include "OutputChecks.h"
 #include "SafeOutput.h"
+#include "clsFileIo.h"
 #include "mainbas.h"
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "DefaultTags.h"
 #include "cMP3Info.h"
-#endif
 
 namespace sonivex {
+
+QString conversionText(ConversionType type) {
+    switch (type) {
+    case ConversionType::Mp3ToWav: return QStringLiteral("MP3->WAV");
+    case ConversionType::WavToMp3: return QStringLiteral("WAV->MP3");
+    case ConversionType::Mp3ToMp3: return QStringLiteral("MP3->MP3");
+    }
+    return QString();
+}
 
 bool ConvertJobResult::allSucceeded() const {
     if (!refusal.isEmpty()) return false;
@@ -24,19 +32,48 @@ bool ConvertJobResult::allSucceeded() const {
     return true;
 }
 
+int ConvertJobResult::converted() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && r.result.isEmpty();
+    return n;
+}
+
+int ConvertJobResult::failed() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && !r.result.isEmpty();
+    return n;
+}
+
+int ConvertJobResult::skipped() const {
+    int n = 0;
+    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Skipped;
+    return n;
+}
+
+QString convertFinishText(const ConvertJobResult& r) {
+    if (r.allSucceeded()) return kFinishConverting;
+    return kFinishConverting + QStringLiteral(" %1 converted, %2 failed, %3 skipped").arg(r.converted()).arg(r.failed()).arg(r.skipped());
+}
+
+QString convertStoppedText(const ConvertJobResult& r) {
+    if (r.keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
+    return QStringLiteral("Stopped. The partial file %1 was kept.").arg(r.keptPartialFile);
+}
+
 bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row) {
     const QString ext = GetExtension(path);
     QString outExt;
     if (ext == QLatin1String("MP3")) {
         outExt = QStringLiteral("WAV");
-        row.type = kTypeMp3ToWav;
+        row.type = ConversionType::Mp3ToWav;
     } else if (ext == QLatin1String("WAV")) {
         outExt = QStringLiteral("MP3");
-        row.type = kTypeWavToMp3;
+        row.type = ConversionType::WavToMp3;
     } else {
         return false;
     }
     row.source = path;
+    row.startSeconds = row.endSeconds = row.lengthSeconds = 0.0;
     row.destination = AddBackslash(outputFolder) + GetBaseName(path) + QLatin1Char('.') + outExt;
     return true;
 }
@@ -46,14 +83,6 @@ QString convertReadyText(int rowCount) {
 }
 
 QString PrepareOutputFolder(const QString& folder) { return MakeOutputFolder(folder); }
-
-bool defaultTagsAvailable() {
-#ifdef SONIVEX_HAVE_MP3INFO
-    return true;
-#else
-    return false;
-#endif
-}
 
 namespace {
 
@@ -81,7 +110,6 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
     outcome.rows.resize(rows.size());
 
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
-#ifdef SONIVEX_HAVE_MP3INFO
     cMP3Info tagReader;  // the window's reader for the default tags
     // A damaged default-tag file is reported on the row (the tags the user asked for were not
     // written), not passed over in silence. Without the file no defaults were ever saved.
@@ -98,30 +126,29 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
                                QStringLiteral("default tags not written: cannot write %1: %2").arg(mp3, tagReader.WriteError()));
         }
     };
-#endif
 
-    host.setStatus(QString(), kStatusBlack);
-    host.setCancelCaption(QStringLiteral("C&ancel"));
+    host.setStatus(QString(), JobStatus::Working);
     const int n = int(rows.size());
 
     // Before anything is written: no row may write another row's source or another row's
     // destination (one row would destroy what a later row reads or writes).
     QList<PlannedOutput> planned;
     for (const ConvertRow& row : rows)
-        if (row.type == kTypeMp3ToWav || row.type == kTypeWavToMp3) planned.append({row.source, row.destination});
+        if (row.type != ConversionType::Mp3ToMp3) planned.append({row.source, row.destination});
     outcome.refusal = CheckBatchOutputs(planned);
     if (!outcome.refusal.isEmpty()) {
         host.ask(PromptRequest{outcome.refusal, PromptIcon::Critical, PromptButtons::Ok, jobTitle()});
-        host.setStatus(outcome.refusal, kStatusBlack);
-        host.setCancelCaption(QStringLiteral("&OK"));
+        host.setStatus(outcome.refusal, JobStatus::Failed);
+        host.finished(false);
         return outcome;
     }
 
     for (int i = 1; i <= n; ++i) {
         const ConvertRow& row = rows[i - 1];
         ConvertRowOutcome& done = outcome.rows[i - 1];
+        host.rowStarted(i, n);
         host.setFileProgress(0);
-        host.setJobLine(row.type);
+        host.setJobLine(conversionText(row.type));
         host.setSource(row.source);
         host.setDestination(row.destination);
 
@@ -135,7 +162,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
             }
             if (a == PromptAnswer::No) {
                 done.state = ConvertRowOutcome::State::Skipped;
-                host.rowFinished(i, JobHost::RowEnd::Skipped, QString());
+                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
@@ -145,41 +172,59 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
         // The row writes into a temporary file beside the destination, which replaces the
         // destination only when the row succeeded (or keeps what was done when stopped).
         const JobPosition at{i, n};
-        QString result;
-        const bool mp3ToWav = row.type == kTypeMp3ToWav, wavToMp3 = row.type == kTypeWavToMp3;
-        if (mp3ToWav || wavToMp3) {
-            const SafeOutputResult written = WriteThroughSafeOutput(
-                row.destination, mayReplace,
-                [&](const QString& temporary) {
-                    return mp3ToWav ? guardedStep([&] { return DecodeToWav(host, at, row.source, temporary); })
-                                    : guardedStep([&] {
-                                          return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, temporary);
-                                      });
-                },
-                [&] { return host.cancelRequested(); });
-            result = written.result;
-            if (wavToMp3 && (result.isEmpty() || written.keptPartial) && options.writeTags && tagger) {
-                const QString warning = guardedStep([&] {
-                    tagger(row.destination);
-                    return QString();
-                });
-                if (result.isEmpty()) result = warning;
-            }
+        const bool mp3ToWav = row.type == ConversionType::Mp3ToWav;
+        const bool wavToMp3 = row.type == ConversionType::WavToMp3;
+        SafeOutputResult written;
+        if (mp3ToWav || wavToMp3) written = WriteThroughSafeOutput(
+            row.destination, mayReplace,
+            [&](const QString& temporary) {
+                return mp3ToWav ? guardedStep([&] { return DecodeToWav(host, at, row.source, temporary); })
+                                : guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, temporary); });
+            },
+            [&] { return host.cancelRequested(); });
+        QString result = written.result;
+        if (wavToMp3 && (result.isEmpty() || written.keptPartial) && options.writeTags && tagger) {
+            const QString warning = guardedStep([&] {
+                tagger(row.destination);
+                return QString();
+            });
+            if (result.isEmpty()) result = warning;
         }
         done.state = ConvertRowOutcome::State::Done;
         done.result = result;
-        host.setStatus(result, kStatusBlack);
+        host.setStatus(result, JobStatus::Working);
         host.rowFinished(i, JobHost::RowEnd::Done, result);
-        if (host.cancelRequested()) break;
+        if (host.cancelRequested()) {
+            // Stopped inside the step: what was written so far stays, closed, under the
+            // destination name.
+            if (written.keptPartial) outcome.keptPartialFile = row.destination;
+            break;
+        }
         host.setTotalProgress(nearest(double(i) / n * 100.0));
     }
 
     outcome.cancelled = host.cancelRequested();
-    if (!outcome.cancelled) {
-        host.setStatus(kFinishConverting, kStatusFinished);
-        host.setCancelCaption(QStringLiteral("&OK"));
+    if (outcome.cancelled) {
+        host.setStatus(convertStoppedText(outcome), JobStatus::Cancelled);
+    } else {
+        host.setStatus(convertFinishText(outcome), outcome.allSucceeded() ? JobStatus::Finished : JobStatus::Failed);
+        host.finished(outcome.allSucceeded());
     }
     return outcome;
+}
+
+double SourceSeconds(const JobRow& row) {
+    if (row.lengthSeconds > 0.0) return row.lengthSeconds;
+    if (row.type == ConversionType::WavToMp3) {
+        const WavFormat f = ReadWavFormat(row.source);
+        if (!f.error.isEmpty() || f.sampleRate == 0 || f.channels == 0) return 0.0;
+        return double(f.dataLength) / (double(f.sampleRate) * f.channels * 2);
+    }
+    cMP3Info info;
+    info.setFileName(row.source);
+    info.ReadMP3Header();
+    if (info.ValidHeader() && info.Bitrate() > 0) return double(info.FileLength()) * 8.0 / (info.Bitrate() * 1000.0);
+    return 0.0;
 }
 
 }  // namespace sonivex

@@ -6,19 +6,12 @@
 #include <functional>
 
 #include "JobHost.h"
+#include "JobRow.h"
 
 namespace sonivex {
 
-inline const QString kTypeMp3ToWav = QStringLiteral("MP3->WAV");
-inline const QString kTypeWavToMp3 = QStringLiteral("WAV->MP3");
-inline const QString kTypeMp3ToMp3 = QStringLiteral("MP3->MP3");
-
-// One row of the convert list.
-struct ConvertRow {
-    QString source;       // SourcePath
-    QString destination;  // DesPath
-    QString type;         // "MP3->WAV" or "WAV->MP3"
-};
+// A row of the convert list: source, destination and type.
+using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: type from the extension, destination
 // = AddBackslash(outputFolder) + base name + ".WAV" or ".MP3". False for other extensions.
@@ -27,7 +20,7 @@ bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"
     bool writeTags = false;   // "Write default tags to new MP3"
-    // Copies the default tags into a new MP3; defaults to ApplyDefaultTags when the build has it.
+    // Copies the default tags into a new MP3; defaults to ApplyDefaultTags.
     std::function<void(const QString& mp3)> applyDefaultTags;
 };
 
@@ -40,12 +33,23 @@ struct ConvertRowOutcome {
 struct ConvertJobResult {
     QList<ConvertRowOutcome> rows;
     bool cancelled = false;
-    // Why the job did not start (rows whose destinations clash with sources or each other);
-    // nothing was written.
+    // Why the job did not start (rows whose destinations clash with sources or each other, or
+    // an output folder that cannot be made); nothing was written.
     QString refusal;
+    QString keptPartialFile;  // after a cancel: the destination left with what was done so far
     // Every row done with an empty result.
     bool allSucceeded() const;
+    int converted() const;
+    int failed() const;
+    int skipped() const;
 };
+
+// The finish line: "Finish Converting!", with the counts when not every row succeeded.
+QString convertFinishText(const ConvertJobResult& result);
+// The status line after a cancel, naming the partial file kept (if any).
+QString convertStoppedText(const ConvertJobResult& result);
+// Why a row was skipped.
+inline const QString kSkippedExisting = QStringLiteral("skipped: the destination exists");
 
 // The job loop. The host's cancel flag tells afterwards whether the window should close.
 ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options);
@@ -57,7 +61,8 @@ inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 // Makes the output folder and any missing parents before the job; "" or the failure text.
 QString PrepareOutputFolder(const QString& folder);
 
-// Whether the default-tag step is built in (the MP3 information library is linked).
-bool defaultTagsAvailable();
+// The playing time of a row's source in seconds (0 when it cannot be read); the job window's
+// time estimate weighs rows by it.
+double SourceSeconds(const JobRow& row);
 
 }  // namespace sonivex

@@ -1,18 +1,13 @@
 #include "DecodeStep.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
+#include "DecoderSession.h"
 #include "RegularFile.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
-
-#ifdef SONIVEX_HAVE_QUAVEX
-#include "quavex.h"
-#endif
 
 namespace sonivex {
 
@@ -21,80 +16,6 @@ namespace {
 const QString kCreateError = QStringLiteral("Create decoder error!");
 const QString kInputError = QStringLiteral("mp3 input error");
 const QString kOutputError = QStringLiteral("wave output open error");
-
-int nearest(double x) { return int(RoundHalfEven(x)); }
-
-// The bars of one decode loop.
-class Bars {
-public:
-    Bars(JobHost& host, const JobPosition& at, int scale = 100)
-        : host_(host),
-          base_(nearest(nearest(double(at.currentRow - 1) / at.rowCount * scale))),
-          share_(nearest(double(scale) / at.rowCount)) {}
-    void show(int file) {
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        const int total = nearest(base_ + share_ * file / 100.0);
-        if (totalBar_.changed(total)) host_.setTotalProgress(total);
-    }
-    void showFileOnly(int file) {
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        if (totalBar_.changed(0)) host_.setTotalProgress(0);
-    }
-
-private:
-    JobHost& host_;
-    int base_;
-    int share_;
-    BarValue fileBar_, totalBar_;
-};
-
-[[maybe_unused]] bool keepsDecoding(int rc) { return rc == 0 || rc == -700; }
-
-}  // namespace
-
-#ifdef SONIVEX_HAVE_QUAVEX
-
-bool decoderAvailable() { return true; }
-
-namespace {
-
-QByteArray nameBytes(const QString& path) { return QFile::encodeName(path); }
-
-// One decode from creation to deletion of the library's decoder.
-class DecoderSession {
-public:
-    DecoderSession() : created_(CreateDecoder() == 0) {
-        if (created_) {
-            RegisterInputModule();
-            RegisterOutputModule();
-        }
-    }
-    ~DecoderSession() {
-        if (inputOpen_) Mp3InputClose();
-        if (outputOpen_) WaveOutputClose();
-        if (created_) DeleteDecoder();
-    }
-    DecoderSession(const DecoderSession&) = delete;
-    DecoderSession& operator=(const DecoderSession&) = delete;
-
-    bool created() const { return created_; }
-    bool openInput(const QString& path) { return inputOpen_ = Mp3InputOpen(nameBytes(path).constData()) == 0; }
-    bool openOutput(const QByteArray& name) { return outputOpen_ = WaveOutputOpen(name.constData()) == 0; }
-    void closeOutput() {
-        if (outputOpen_) WaveOutputClose();
-        outputOpen_ = false;
-    }
-    void closeAll() {
-        if (inputOpen_) Mp3InputClose();
-        if (outputOpen_) WaveOutputClose();
-        inputOpen_ = outputOpen_ = false;
-    }
-
-private:
-    bool created_;
-    bool inputOpen_ = false;
-    bool outputOpen_ = false;
-};
 
 // The library does not report failed writes: a finished WAV must read back whole, with as
 // much PCM as its header declares. Otherwise the partial file is removed.
@@ -127,7 +48,7 @@ QString openSession(DecoderSession& s, const QString& source, const QString& des
     if (!s.created()) return kCreateError;
     if (!s.openInput(source)) return inputError(source);
     errno = 0;
-    if (!s.openOutput("wav:" + nameBytes(destination))) return outputError(destination, errno);
+    if (!s.openWavOutput(destination)) return outputError(destination, errno);
     return QString();
 }
 
@@ -137,19 +58,15 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
     DecoderSession session;
     if (QString error = openSession(session, source, destination); !error.isEmpty()) return error;
 
-    Bars bars(host, at);
+    StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
-    long frames = 0;
-    for (;;) {
-        const int rc = Mp3DecodePlay();
-        if (rc == 0) ++frames;
-        bars.show(nearest(GetCurrentPosition() * 100.0));
+    const DecodeRun run = session.decode([&](int) {
+        bars.show(session.position());
         pump();
-        if (confirmStop(host, stopQuestionConverting())) break;
-        if (!keepsDecoding(rc)) break;
-    }
+        return !confirmStop(host, stopQuestionConverting());
+    });
     session.closeAll();
-    if (frames == 0) {
+    if (run.frames == 0) {
         // Not one frame of audio: an empty WAV would pass for a result.
         RemovePartialFile(destination);
         return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
@@ -166,90 +83,61 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
     // Priming: decode up to the first good frame so that the library knows the stream's
     // duration for the seeks, but into a discarded output, so that the segment starts clean.
     if (!session.openOutput(QByteArrayLiteral("raw:/dev/null"))) return kCreateError;
-    int rc;
-    do {
-        rc = Mp3DecodePlay();
+    const DecodeRun priming = session.decode([&](int rc) {
         host.pumpEvents();
-    } while (rc == -700);
+        return rc != 0;
+    });
     session.closeOutput();
-    if (rc != 0) return kInputError;
-    if (!session.openOutput("wav:" + nameBytes(destination))) return kOutputError;
+    if (priming.lastCode != 0) return kInputError;
+    if (!session.openWavOutput(destination)) return kOutputError;
 
-    SeekToTime(endSeconds);
-    const float endPos = GetCurrentPosition();
-    SeekToTime(startSeconds);
-    const float startPos = GetCurrentPosition();
+    session.seekToTime(endSeconds);
+    const float endPos = session.position();
+    session.seekToTime(startSeconds);
+    const float startPos = session.position();
     float span = endPos - startPos;
     if (span == 0.0f) span = 1.0f;
 
-    Bars bars(host, at);
+    const BarMap row = BarMap::forRow(at);
+    StepBars bars(host, halfScale ? row.firstHalf() : row);
     JobPump pump(host);
-    for (;;) {
-        rc = Mp3DecodePlay();
-        const float pos = GetCurrentPosition();
-        const double g = (pos - startPos) / span;
-        bars.show(halfScale ? nearest(g * 50.0) : nearest(g * 100.0));
+    session.decode([&](int) {
+        const float pos = session.position();
+        bars.show((pos - startPos) / span);
         pump();
-        const bool goOn = keepsDecoding(rc) && pos < endPos;
-        if (confirmStop(host, stopQuestionCutting())) break;
-        if (!goOn) break;
-    }
+        if (confirmStop(host, stopQuestionCutting())) return false;
+        return pos < endPos;
+    });
     session.closeAll();
     return checkWrittenWav(destination, true);
 }
 
-JoinDecoder::~JoinDecoder() {
-    if (outputOpen_) WaveOutputClose();
-    if (created_) DeleteDecoder();
-}
+JoinDecoder::JoinDecoder() = default;
+JoinDecoder::~JoinDecoder() = default;
 
 QString JoinDecoder::open(const QString& destination) {
-    if (CreateDecoder() != 0) return kCreateError;
-    created_ = true;
-    RegisterInputModule();
-    RegisterOutputModule();
-    if (WaveOutputOpen(("wav:" + nameBytes(destination)).constData()) != 0) return kOutputError;
-    outputOpen_ = true;
+    session_ = std::make_unique<DecoderSession>();
+    if (!session_->created()) return kCreateError;
+    if (!session_->openWavOutput(destination)) return kOutputError;
     return QString();
 }
 
 QString JoinDecoder::AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source,
                                        const QString& type) {
-    if (!created_ || !outputOpen_) return kCreateError;
-    if (Mp3InputOpen(nameBytes(source).constData()) != 0) return kInputError;
+    if (!session_ || !session_->created()) return kCreateError;
+    if (!session_->openInput(source)) return kInputError;
     const bool toMp3 = type == QLatin1String("MP3->MP3");
     const bool toWav = type == QLatin1String("MP3->WAV");
-    Bars bars(host, at, toMp3 ? 50 : 100);
+    const BarMap row = BarMap::forRow(at, toMp3 ? 50 : 100);
+    StepBars bars(host, toMp3 || toWav ? row : row.fileOnly());
     JobPump pump(host);
-    long frames = 0;
-    for (;;) {
-        const int rc = Mp3DecodePlay();
-        if (rc == 0) ++frames;
-        const int file = nearest(GetCurrentPosition() * 100.0);
-        if (toMp3 || toWav) bars.show(file);
-        else bars.showFileOnly(file);
+    const DecodeRun run = session_->decode([&](int) {
+        bars.show(session_->position());
         pump();
-        if (confirmStop(host, stopQuestionCombining())) break;
-        if (!keepsDecoding(rc)) break;
-    }
-    Mp3InputClose();
-    return frames == 0 ? kInputError : QString();
+        return !confirmStop(host, stopQuestionCombining());
+    });
+    session_->closeInput();
+    return run.frames == 0 ? kInputError : QString();
 }
-
-#else  // no decoder library in this build
-
-bool decoderAvailable() { return false; }
-
-QString DecodeToWav(JobHost&, const JobPosition&, const QString&, const QString&) { return kCreateError; }
-QString DecodeSegmentToWav(JobHost&, const JobPosition&, const QString&, const QString&, float, float, bool) {
-    return kCreateError;
-}
-JoinDecoder::~JoinDecoder() = default;
-QString JoinDecoder::open(const QString&) { return kCreateError; }
-QString JoinDecoder::AppendSourceToWav(JobHost&, const JobPosition&, const QString&, const QString&) {
-    return kCreateError;
-}
-
-#endif
 
 }  // namespace sonivex

@@ -4,13 +4,13 @@
 // "wave output open error".
 #pragma once
 #include <QString>
+#include <memory>
 
 #include "JobHost.h"
 
 namespace sonivex {
 
-// Whether this build has the decoder library; without it every decode fails to create one.
-bool decoderAvailable();
+class DecoderSession;
 
 // The whole source as one WAV file (convert job).
 QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
@@ -24,7 +24,7 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
 // by open(), closed and deleted by the destructor.
 class JoinDecoder {
 public:
-    JoinDecoder() = default;
+    JoinDecoder();
     ~JoinDecoder();
     JoinDecoder(const JoinDecoder&) = delete;
     JoinDecoder& operator=(const JoinDecoder&) = delete;
@@ -35,8 +35,7 @@ public:
     QString AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& type);
 
 private:
-    bool created_ = false;
-    bool outputOpen_ = false;
+    std::unique_ptr<DecoderSession> session_;
 };
 
 }  // namespace sonivex

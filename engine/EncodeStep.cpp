@@ -42,39 +42,16 @@ private:
     bool open_ = true;
 };
 
-class EncodeBars {
-public:
-    EncodeBars(JobHost& host, const JobPosition& at, EncodeKind kind)
-        : host_(host), kind_(kind),
-          base_(nearest(double(at.currentRow - 1) / at.rowCount * 100.0)),
-          share_(nearest(100.0 / at.rowCount)) {}
-    void show(double fraction) {
-        int file, total;
-        switch (kind_) {
-        case EncodeKind::Split:
-            file = nearest(fraction * 50.0) + 50;
-            total = nearest(base_ + share_ * file / 100.0);
-            break;
-        case EncodeKind::Join:
-            file = nearest(fraction * 100.0);
-            total = nearest(50 + file / 2.0);
-            break;
-        case EncodeKind::Convert:
-        default:
-            file = nearest(fraction * 100.0);
-            total = nearest(base_ + share_ * file / 100.0);
-            break;
-        }
-        if (fileBar_.changed(file)) host_.setFileProgress(file);
-        if (totalBar_.changed(total)) host_.setTotalProgress(total);
+// Where the encode lands on the bars: a convert row's whole file bar, the second half of a
+// split row, or the second half of the join's total bar.
+BarMap encodeBars(const JobPosition& at, EncodeKind kind) {
+    switch (kind) {
+    case EncodeKind::Split: return BarMap::forRow(at).secondHalf();
+    case EncodeKind::Join: return BarMap{0, 100, 50, 50};
+    case EncodeKind::Convert:
+    default: return BarMap::forRow(at);
     }
-
-private:
-    JobHost& host_;
-    EncodeKind kind_;
-    int base_, share_;
-    BarValue fileBar_, totalBar_;
-};
+}
 
 QString stopQuestion(EncodeKind kind) {
     switch (kind) {
@@ -117,7 +94,7 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
     if (!in.Seek(format.dataOffset)) throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
 
     const int64_t total = format.dataLength;
-    EncodeBars bars(host, at, kind);
+    StepBars bars(host, encodeBars(at, kind));
     JobPump pump(host);
     int64_t consumed = 0;
     while (consumed < total) {

@@ -1,5 +1,7 @@
 // What a job (convert, split, join, rip) shows and asks while it runs. The job windows, the
 // command line and the tests implement it; the job algorithms in engine/ talk only to it.
+// The host carries meaning only (texts, whole percentages, a status kind); the window that
+// implements it chooses colours and captions.
 #pragma once
 #include <QElapsedTimer>
 #include <QString>
@@ -8,14 +10,13 @@
 
 namespace sonivex {
 
-// A status-line colour as red, green, blue.
-struct StatusColour {
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const StatusColour&, const StatusColour&) = default;
+// What the status line says about the job.
+enum class JobStatus {
+    Working,    // a row's result or a message while the job runs
+    Finished,   // every row succeeded
+    Failed,     // the job ended, but some rows failed or were skipped
+    Cancelled,  // the job was stopped
 };
-inline constexpr StatusColour kStatusBlack{0, 0, 0};
-inline constexpr StatusColour kStatusFinished{23, 122, 18};
-inline constexpr StatusColour kBarColour{16, 80, 128};
 
 class JobHost {
 public:
@@ -27,8 +28,12 @@ public:
     // Whole percentages; the job calls these only when the value changed.
     virtual void setFileProgress(int percent) = 0;
     virtual void setTotalProgress(int percent) = 0;
-    virtual void setStatus(const QString& text, StatusColour colour) = 0;
-    virtual void setCancelCaption(const QString& caption) = 0;
+    virtual void setStatus(const QString& text, JobStatus kind) = 0;
+
+    // The job starts row `row` (1-based) of `rowCount`.
+    virtual void rowStarted(int row, int rowCount) { (void)row, (void)rowCount; }
+    // The job ran to its end (not after a cancel); `success` when every row succeeded.
+    virtual void finished(bool success) { (void)success; }
 
     // Set by the Cancel button (through the message loop), cleared by a "No" to the stop question.
     virtual bool cancelRequested() const = 0;
@@ -53,6 +58,24 @@ struct JobPosition {
     int rowCount = 1;
 };
 
+// Where a step's own fraction of work (0..1) lands on the two bars: the file bar runs from
+// fileFrom to fileTo, and the total bar is totalBase + totalShare * file bar / 100.
+struct BarMap {
+    int fileFrom = 0, fileTo = 100;
+    int totalBase = 0, totalShare = 0;
+
+    // Row `at` of a list whose rows together fill `scale` percent of the total bar.
+    static BarMap forRow(const JobPosition& at, int scale = 100);
+    // A step that does the first or second half of a row's work.
+    BarMap firstHalf() const { return {fileFrom, (fileFrom + fileTo) / 2, totalBase, totalShare}; }
+    BarMap secondHalf() const { return {(fileFrom + fileTo) / 2, fileTo, totalBase, totalShare}; }
+    // The file bar alone; the total bar stays at zero.
+    BarMap fileOnly() const { return {fileFrom, fileTo, 0, 0}; }
+
+    int fileValue(double fraction) const;
+    int totalValue(int fileValue) const;
+};
+
 // One progress bar of a job loop: passes a value on only when it differs from the last one
 // drawn by the same loop (the first value always draws).
 class BarValue {
@@ -65,6 +88,19 @@ public:
 
 private:
     int last_ = -1;
+};
+
+// The bars of one step: the step reports the fraction of its own work done, the map given by
+// the job places it on the file and total bars.
+class StepBars {
+public:
+    StepBars(JobHost& host, const BarMap& map) : host_(host), map_(map) {}
+    void show(double fraction);
+
+private:
+    JobHost& host_;
+    BarMap map_;
+    BarValue fileBar_, totalBar_;
 };
 
 // Lets the message loop run at most every `intervalMs` milliseconds, so that a per-frame call

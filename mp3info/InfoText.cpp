@@ -14,12 +14,13 @@ QString Mp3InformationText(cMP3Info& info) {
                           QString::number(static_cast<long long>(info.totaltime())) +
                           QStringLiteral(" seconds  ");
     const QString line2 = info.id() + QStringLiteral(",  ") + info.Layer() + QStringLiteral(",  ") +
-                          QString::number(info.Bitrate()) + QStringLiteral("kbps,  ") +
+                          info.BitrateText() + QStringLiteral(",  ") +
                           QString::number(info.Frequency()) + QStringLiteral("Hz,  ") + info.Mode();
     const QString line3 = QStringLiteral("Copyrighted:") + yesNo(info.Copyrighted()) +
                           QStringLiteral(", Original:") + yesNo(info.Original()) +
                           QStringLiteral(",  Emphasis:") + info.Emphasis();
-    const QString line4 = QStringLiteral("Protected:") + yesNo(info.ProtectionBitSet()) +
+    // The protection bit is set when no CRC follows the header: protected means a CRC.
+    const QString line4 = QStringLiteral("Protected:") + yesNo(!info.ProtectionBitSet()) +
                           QStringLiteral(",  Private:") + yesNo(info.PrivateBitSet());
     return line1 + QStringLiteral("\r\n") + line2 + QStringLiteral("\r\n") + line3 +
            QStringLiteral("\r\n") + line4;

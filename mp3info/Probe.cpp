@@ -8,10 +8,7 @@
 #include <unistd.h>
 
 #include "AppIdentity.h"
-
-#ifdef SONIVEX_HAVE_QUAVEX
-#include "quavex.h"
-#endif
+#include "DecoderSession.h"
 
 namespace sonivex {
 
@@ -28,87 +25,34 @@ QString ProbeScratchPath(const QString& scratchName) {
            QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".wav");
 }
 
-#ifdef SONIVEX_HAVE_QUAVEX
-
-bool DecoderProbesAvailable() { return true; }
-
-namespace {
-
-// One decoder session: created here, closed and deleted (and its scratch output removed)
-// however the probe ends.
-class DecoderSession {
-public:
-    explicit DecoderSession(QString scratchPath) : scratch_(std::move(scratchPath)) {
-        created_ = CreateDecoder() == 0;
-    }
-    ~DecoderSession() {
-        if (created_) {
-            if (inputOpen_) Mp3InputClose();
-            if (outputOpen_) WaveOutputClose();
-            DeleteDecoder();
-        }
-        QFile::remove(scratch_);
-    }
-    DecoderSession(const DecoderSession&) = delete;
-    DecoderSession& operator=(const DecoderSession&) = delete;
-
-    bool created() const { return created_; }
-    bool openOutput() {
-        const QByteArray name = QByteArrayLiteral("wav:") + QFile::encodeName(scratch_);
-        outputOpen_ = WaveOutputOpen(name.constData()) == 0;
-        return outputOpen_;
-    }
-    bool openInput(const QString& mp3) {
-        inputOpen_ = Mp3InputOpen(QFile::encodeName(mp3).constData()) == 0;
-        return inputOpen_;
-    }
-
-private:
-    QString scratch_;
-    bool created_ = false;
-    bool inputOpen_ = false;
-    bool outputOpen_ = false;
-};
-
-}  // namespace
-
 ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName) {
     ProbeResult result;
-    // The decoder is process-wide and the loop below lets events run: a probe started from
-    // one of those events must not create a second decoder over the first.
-    static bool running = false;
-    if (running) return result;
-    running = true;
-    struct Reset {
-        ~Reset() { running = false; }
-    } reset;
-    DecoderSession session(ProbeScratchPath(scratchName));
+    // The scratch output goes however the probe ends, after the session has closed it; a
+    // probe that finds the decoder taken (by another probe) leaves that one's file alone.
+    struct ScratchFile {
+        QString path;
+        bool owned = false;
+        ~ScratchFile() {
+            if (owned) QFile::remove(path);
+        }
+    } scratch{ProbeScratchPath(scratchName)};
+    DecoderSession session;
     if (!session.created()) return result;
-    RegisterInputModule();
-    RegisterOutputModule();
-    if (!session.openOutput()) return result;
+    scratch.owned = true;
+    if (!session.openWavOutput(scratch.path)) return result;
     if (!session.openInput(mp3Path)) return result;
 
-    // Decode one good frame; damaged frames (-700) are skipped.
-    int rc = 0;
-    do {
-        rc = Mp3DecodePlay();
+    // Decode up to the first good frame; damaged frames are skipped. Events run meanwhile:
+    // a probe started from one finds the session taken and reports nothing decoded.
+    session.decode([&](int rc) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        if (rc == 0) {
-            result.decoded = true;
-            result.bitrate = GetBitRate();
-            result.totalMs = GetMP3TotalTime();
-        }
-    } while (rc == QUAVEX_E_DAMAGED);
+        if (rc != 0) return true;
+        result.decoded = true;
+        result.bitrate = session.bitRate();
+        result.totalMs = session.totalMs();
+        return false;
+    });
     return result;
 }
-
-#else
-
-bool DecoderProbesAvailable() { return false; }
-
-ProbeResult RunDecoderProbe(const QString&, const QString&) { return {}; }
-
-#endif
 
 }  // namespace sonivex

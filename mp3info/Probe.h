@@ -14,13 +14,9 @@ struct ProbeResult {
 };
 
 // `scratchName` is the file-name stem ("temp1" for the bit rate, "temp" for the time).
-// Without the decoder library in the build every probe reports nothing decoded.
 ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName);
 
 // The scratch WAV path a probe of this process uses for `scratchName`.
 QString ProbeScratchPath(const QString& scratchName);
-
-// Whether the decoder library is part of this build.
-bool DecoderProbesAvailable();
 
 }  // namespace sonivex

@@ -12,6 +12,8 @@ namespace sonivex {
 namespace {
 
 constexpr qint64 kScanChunk = 64 * 1024;
+// Enough of the first frame to hold a Xing or VBRI block's counts.
+constexpr qint64 kVbrFrameBytes = 64;
 
 // Offset just past any ID3v2 tags at the start of the file (several may follow each other).
 // `firstHeaderEnd` is the end of the first tag's 10-byte header (0 without a tag): the search
@@ -125,6 +127,44 @@ qint64 findFirstFrame(QFile& file) {
 
 QString hexByte(quint8 v) { return QString::number(v, 16).toUpper(); }
 
+quint32 be32(const QByteArray& b, int at) {
+    if (at < 0 || at + 4 > b.size()) return 0;
+    const auto u = [&b](int i) { return static_cast<quint32>(static_cast<quint8>(b.at(i))); };
+    return (u(at) << 24) | (u(at + 1) << 16) | (u(at + 2) << 8) | u(at + 3);
+}
+
+// The average bit rate that a Xing or VBRI frame states through its frame and byte counts,
+// or 0. `frame` starts at the frame header. An "Info" frame marks a constant-rate stream and
+// counts as none. Frame sizes: 384 samples in Layer I, 1152 in Layer II and MPEG-1 Layer III,
+// 576 in MPEG-2/2.5 Layer III.
+int vbrAverageKbps(const QByteArray& frame, int sampleRate) {
+    if (frame.size() < 4 || sampleRate <= 0) return 0;
+    const quint8 h1 = static_cast<quint8>(frame.at(1)), h3 = static_cast<quint8>(frame.at(3));
+    const bool mpeg1 = ((h1 >> 3) & 3) == 3;
+    const int layer = 4 - ((h1 >> 1) & 3);  // 1..3; 4 = not defined
+    if (layer < 1 || layer > 3) return 0;
+    const bool mono = ((h3 >> 6) & 3) == 3;
+    const bool crc = (h1 & 1) == 0;
+    const int samplesPerFrame = layer == 1 ? 384 : (layer == 2 || mpeg1) ? 1152 : 576;
+
+    quint32 frames = 0, bytes = 0;
+    const int xing = 4 + (crc ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (frame.mid(xing, 4) == "Xing") {
+        const quint32 flags = be32(frame, xing + 4);
+        if ((flags & 3) != 3) return 0;
+        frames = be32(frame, xing + 8);
+        bytes = be32(frame, xing + 12);
+    } else if (frame.mid(36, 4) == "VBRI") {
+        bytes = be32(frame, 36 + 10);
+        frames = be32(frame, 36 + 14);
+    } else {
+        return 0;
+    }
+    if (frames == 0 || bytes == 0) return 0;
+    const double seconds = static_cast<double>(frames) * samplesPerFrame / sampleRate;
+    return static_cast<int>(RoundHalfEven(bytes * 8.0 / seconds / 1000.0));
+}
+
 }  // namespace
 
 cMP3Info::cMP3Info() { clearRecord(); }
@@ -136,6 +176,7 @@ void cMP3Info::clearHeaderFields() {
     protectionBitSet_ = false;
     protectionChecksum_.clear();
     bitrate_ = 0;
+    averageBitrate_ = 0;
     frequency_ = 0;
     padded_ = false;
     privateBitSet_ = false;
@@ -149,15 +190,17 @@ void cMP3Info::clearHeaderFields() {
 void cMP3Info::ReadMP3Header() {
     clearHeaderFields();
     quint8 h[5] = {0, 0, 0, 0, 0};  // H1, H2, H3, C1, C2
+    QByteArray firstFrame;          // the start of the first frame, for its VBR counts
     {
         // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
         QFile file;
         if (!openRegularFile(file, fileName_)) return;
         const qint64 k = findFirstFrame(file);
         if (k < 0) return;
-        if (!file.seek(k + 1)) return;
-        const QByteArray rest = file.read(5);  // missing bytes stay 0
-        if (rest.isEmpty()) return;
+        if (!file.seek(k)) return;
+        firstFrame = file.read(kVbrFrameBytes);
+        if (firstFrame.size() < 2) return;
+        const QByteArray rest = firstFrame.mid(1, 5);  // missing bytes stay 0
         for (qsizetype i = 0; i < rest.size(); ++i) h[i] = static_cast<quint8>(rest.at(i));
     }
     validHeader_ = true;
@@ -183,12 +226,18 @@ void cMP3Info::ReadMP3Header() {
     original_ = (h[2] & 0x04) != 0;
     emphasis_ = QLatin1String(emphases[h[2] & 3]);
 
+    averageBitrate_ = vbrAverageKbps(firstFrame, frequency_);
     bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
 }
 
 bool cMP3Info::HasMpegFrame(const QString& path) {
     QFile file;
     return openRegularFile(file, path) && findFirstFrame(file) >= 0;
+}
+
+QString cMP3Info::BitrateText() const {
+    if (averageBitrate_ > 0) return QStringLiteral("VBR ") + QString::number(averageBitrate_) + QStringLiteral("kbps");
+    return QString::number(bitrate_) + QStringLiteral("kbps");
 }
 
 qint64 cMP3Info::FileLength() const {

@@ -36,6 +36,11 @@ public:
     bool ProtectionBitSet() const { return protectionBitSet_; }  // set = no CRC
     QString ProtectionChecksum() const { return protectionChecksum_; }  // "A 3F"; empty when no CRC
     int Bitrate() const { return bitrate_; }            // kbit/s, measured by the decoder
+    // Average kbit/s from a Xing or VBRI frame that counts the stream's frames and bytes;
+    // 0 for other files (constant rate, an "Info" frame, or no counts).
+    int AverageBitrate() const { return averageBitrate_; }
+    // The bit rate as shown: "VBR 37kbps" when AverageBitrate() is known, else "128kbps".
+    QString BitrateText() const;
     int Frequency() const { return frequency_; }        // Hz; 0 for reserved values
     bool Padded() const { return padded_; }
     bool PrivateBitSet() const { return privateBitSet_; }
@@ -107,6 +112,7 @@ private:
     bool protectionBitSet_ = false;
     QString protectionChecksum_;
     int bitrate_ = 0;
+    int averageBitrate_ = 0;
     int frequency_ = 0;
     bool padded_ = false, privateBitSet_ = false;
     QString mode_;

@@ -46,7 +46,7 @@ ManagerInfo BuildManagerInfo(cMP3Info& info, const QString& path) {
     m.valid = true;
     const QString gap(10, QLatin1Char(' '));
     m.totalTime = QString::number(static_cast<long long>(info.totaltime())) + QStringLiteral(" seconds");
-    m.streamLine = info.id() + gap + info.Layer() + gap + QString::number(info.Bitrate()) + QStringLiteral("kbps") +
+    m.streamLine = info.id() + gap + info.Layer() + gap + info.BitrateText() +
                    gap + QString::number(info.Frequency()) + QStringLiteral("Hz") + gap + info.Mode();
     m.title = info.title();
     m.year = info.Year();

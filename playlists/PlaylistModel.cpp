@@ -108,6 +108,16 @@ bool PlaylistModel::setPath(int index, const QString& newPath) {
     return save();
 }
 
+bool PlaylistModel::setPaths(const QList<std::pair<int, QString>>& changes) {
+    if (!isLoaded()) return false;
+    for (const auto& [index, newPath] : changes) {
+        if (!validIndex(index)) continue;
+        rows_[index] = BuildManagerRow(reader_, newPath);
+        emit rowChanged(index);
+    }
+    return save();
+}
+
 void PlaylistModel::refreshTag(int index) {
     if (!validIndex(index)) return;
     reader_.setFileName(rows_.at(index).path);

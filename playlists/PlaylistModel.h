@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 #include "ManagerRows.h"
 
@@ -60,6 +61,9 @@ public:
     bool clear();
     // The file of a row moved (renamed): the row is read again under its new path.
     bool setPath(int index, const QString& newPath);
+    // Several files moved (a renaming run): each row is read again under its new path and the
+    // file is rewritten once. Changes naming no row are ignored.
+    bool setPaths(const QList<std::pair<int, QString>>& changes);
 
     // The file's tag changed: the row's "artist - title" is read again from the tag, kept as
     // stored (NULs are not removed). The file is not rewritten: no path changed.

@@ -27,6 +27,19 @@ QString ResourceText(int number) {
     }
 }
 
+QFont ProgramFont() {
+    bool ok = false;
+    int size = ResourceText(951).toInt(&ok);
+    if (!ok || size <= 0) size = 9;
+    QString name = ResourceText(950);
+    if (!usableFamily(name)) name = ResourceText(953);
+    if (!usableFamily(name)) name = ResourceText(954);
+    QFont font(name);
+    font.setPointSize(size);
+    font.setBold(ResourceText(952) == QStringLiteral("True"));
+    return font;
+}
+
 void ApplyDefaultFont(QWidget* window) {
     if (!window) return;
     bool ok = false;

@@ -1,6 +1,7 @@
 // The program's font ("Arial" 9, not bold, from its resource texts) applied to a window and its
 // controls; controls designed with a smaller size of the same font keep theirs.
 #pragma once
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -11,5 +12,8 @@ namespace sonivex {
 QString ResourceText(int number);
 
 void ApplyDefaultFont(QWidget* window);
+
+// The program's font as one QFont (the whole application uses it, plain dialogs too).
+QFont ProgramFont();
 
 }  // namespace sonivex

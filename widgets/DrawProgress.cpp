@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace sonivex {
@@ -22,14 +23,19 @@ void DrawProgress(QImage& area, double percent, const QColor& barColour) {
     const int x = static_cast<int>(std::lround(w / 2.0 - tw / 2.0));
     const int y = static_cast<int>(std::lround(h / 2.0 - th / 2.0));
 
-    p.fillRect(QRect(x, y, tw, th), Qt::white);
+    const QRect textBox(x, y, tw, th);
+    const int filled = std::clamp(static_cast<int>(w * percent / 100.0), 0, w);
+    // The text in the bar colour over the background, and in white over the filled part: two
+    // clipped passes keep both halves of a digit crisp where the bar's edge crosses it.
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setClipRect(QRect(filled, 0, w - filled, h));
     p.setPen(barColour);
-    p.drawText(QRect(x, y, tw, th), Qt::AlignLeft | Qt::AlignTop, text);
-
-    const int filled = static_cast<int>(w * percent / 100.0);
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, text);
     if (filled > 0) {
-        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        p.fillRect(QRect(0, 0, std::min(filled, w), h), barColour);
+        p.setClipRect(QRect(0, 0, filled, h));
+        p.fillRect(QRect(0, 0, filled, h), barColour);
+        p.setPen(Qt::white);
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignTop, text);
     }
 }
 

@@ -1,5 +1,7 @@
 // Picture buttons of the skin: an up, a hover and a pressed picture; a tab button shows its
-// down picture while its tab is current.
+// down picture while its tab is current. They take keyboard focus (Tab), show it with a frame
+// in the skin's accent colour, and Space or Enter press them as a click would. A disabled
+// button is drawn faded and still shows its tooltip.
 #pragma once
 #include <QAbstractButton>
 #include <QPixmap>
@@ -23,6 +25,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
 

@@ -178,4 +178,26 @@ QPixmap aboutPicture(int w, int h) {
     return pm;
 }
 
+QPalette palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, kPanel);
+    p.setColor(QPalette::WindowText, kInk);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::AlternateBase, QColor(246, 249, 251));
+    p.setColor(QPalette::Text, kInk);
+    p.setColor(QPalette::Button, kMist);
+    p.setColor(QPalette::ButtonText, kInk);
+    p.setColor(QPalette::Highlight, kSteel);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    p.setColor(QPalette::ToolTipText, kInk);
+    p.setColor(QPalette::Link, QColor(16, 80, 128));
+    p.setColor(QPalette::PlaceholderText, QColor(107, 107, 107));
+    // Disabled texts stay readable (about 4.6:1 on the panel colour).
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(108, 114, 120));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(108, 114, 120));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(108, 114, 120));
+    return p;
+}
+
 }  // namespace sonivex::Skin

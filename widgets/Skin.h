@@ -1,6 +1,7 @@
 // The skin: every picture of the main window painted in code from one colour scheme.
 #pragma once
 #include <QColor>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -26,5 +27,9 @@ QPixmap pictureButton(const QString& caption, ButtonState state, int width, int 
 QPixmap topButton(TopButton kind, ButtonState state, int width, int height);
 QPixmap splash(const QString& versionLine);
 QPixmap aboutPicture(int width, int height);
+
+// The skin's colours for every window of the program, the plain Qt dialogs too (message
+// boxes, file and folder pickers): panel background, ink, accent selection.
+QPalette palette();
 
 }  // namespace sonivex::Skin

@@ -1,6 +1,10 @@
 #include "vbalGrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QToolTip>
 
 namespace sonivex {
 
@@ -19,7 +23,11 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setStretchLastSection(false);
+    // The last visible column takes the width that is left: no grey stub right of it.
+    horizontalHeader()->setStretchLastSection(true);
+    // Tab moves the focus on to the next control instead of walking the cells.
+    setTabKeyNavigation(false);
+    setTextElideMode(Qt::ElideRight);
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(9);
     setFont(f);
@@ -32,6 +40,41 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
         " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
         " padding: 1px 4px; }"));
     connect(this, &QTableWidget::itemSelectionChanged, this, &vbalGrid::onSelectionChanged);
+}
+
+void vbalGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Delete) {
+            emit deleteRequested();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Space) {
+            emit spacePressed();
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+bool vbalGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // A cell whose text is cut ("...") shows the whole text as its tooltip.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QString text = index.isValid() ? index.data().toString() : QString();
+        const QRect cell = visualRect(index);
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4;
+        const int needed = fontMetrics().horizontalAdvance(text) + margin;
+        if (!text.isEmpty() && needed > cell.width()) {
+            QToolTip::showText(help->globalPos(), text, viewport(), cell);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
 }
 
 void vbalGrid::AddColumn(const QString& key, const QString& header, int width, Qt::Alignment alignment,

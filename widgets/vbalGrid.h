@@ -46,6 +46,14 @@ public:
 signals:
     // The user selected a row (click or keys); `row` is 0 when the selection was cleared.
     void rowSelected(int row);
+    // The Delete key was pressed on the grid.
+    void deleteRequested();
+    // The Space key was pressed on the grid.
+    void spacePressed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void onSelectionChanged();

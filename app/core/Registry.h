@@ -1,5 +1,5 @@
 // The settings store: named text values under one key, kept in
-// ~/.config/Velmora/Sonivex.conf (INI). A missing value reads as the marker "Error".
+// ~/.config/Velmora/Sonivex.ini (INI). A missing value reads as the marker "Error".
 #pragma once
 #include <QString>
 

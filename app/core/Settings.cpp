@@ -1,9 +1,11 @@
 #include "Settings.h"
 
 #include <QDir>
+#include <utility>
 
 #include "AppIdentity.h"
 #include "Registry.h"
+#include "Remembered.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -38,6 +40,13 @@ void loadStartupValues() {
     v.splitOutputFolder = dir;
     v.ripOutputFolder = dir;
     v.joinOutputFile = AddBackslash(dir) + QStringLiteral("output.mp3");
+    // Each job tab's own output, as the user left it in the last run.
+    for (auto [name, value] : {std::pair{&RememberedName::ConvertOutputFolder, &v.convertOutputFolder},
+                               std::pair{&RememberedName::SplitOutputFolder, &v.splitOutputFolder},
+                               std::pair{&RememberedName::JoinOutputFile, &v.joinOutputFile}}) {
+        const QString remembered = RememberedText(*name);
+        if (!remembered.isEmpty()) *value = remembered;
+    }
 
     QString autoPlay = Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext"));
     if (autoPlay == kMissing) autoPlay = QStringLiteral("True");

@@ -3,13 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QScreen>
 #include <QSplashScreen>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "AppIdentity.h"
+#include "DefaultFont.h"
+#include "ManagerPanel.h"
 #include "MessageBoxPrompt.h"
 #include "Prompt.h"
 #include "Skin.h"
@@ -26,6 +27,7 @@ struct ScreenshotRequest {
     int tab = 0;
     QStringList add;  // files put into the job lists first
     bool wanted = false;
+    QStringList open;  // files and folders named to be opened (added to the manager's playlist)
 };
 
 ScreenshotRequest parseScreenshot(int argc, char** argv) {
@@ -38,6 +40,8 @@ ScreenshotRequest parseScreenshot(int argc, char** argv) {
             r.tab = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--add") == 0 && i + 1 < argc) {
             r.add << QString::fromLocal8Bit(argv[++i]);
+        } else if (argv[i][0] != '-') {
+            r.open << QString::fromLocal8Bit(argv[i]);
         }
     }
     return r;
@@ -70,6 +74,9 @@ int runGui(int argc, char** argv) {
     MessageBoxPrompt prompt;
     Prompt::install(&prompt);
     prepareDataFolder();
+    // Every window, the plain Qt dialogs too, takes the skin's colours and the program's font.
+    QApplication::setPalette(Skin::palette());
+    QApplication::setFont(ProgramFont());
 
     if (shot.wanted) return takeScreenshot(shot);
 
@@ -79,12 +86,15 @@ int runGui(int argc, char** argv) {
         app.processEvents();
         frmmain window;
         InstallPanels(window);
-        if (QScreen* screen = window.screen()) {
-            window.move(screen->availableGeometry().center() - window.rect().center());
-        }
+        RestoreWindowState(window);
         window.show();
         splash.finish(&window);
+        if (!shot.open.isEmpty()) {
+            window.SelectTab(0);
+            if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) manager->addOutsidePaths(shot.open);
+        }
         const int rc = app.exec();
+        RememberWindowState(window);
         Prompt::install(nullptr);
         return rc;
     } catch (const std::exception& e) {

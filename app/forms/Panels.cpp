@@ -1,28 +1,188 @@
 #include "Panels.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 
+#include "DroppedFiles.h"
+#include "FileDrop.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
+#include "PictureButton.h"
+#include "PlaylistModel.h"
+#include "Prompt.h"
+#include "Remembered.h"
+#include "frmEditTag.h"
+#include "frmRenamer.h"
+#include "frmSettings.h"
 #include "frmmain.h"
+#include "vbalGrid.h"
 
 namespace sonivex {
+namespace {
+
+JobListPanel* jobPanel(const frmmain& window, int tab) {
+    return tab >= 1 && tab <= 3 ? dynamic_cast<JobListPanel*>(window.panel(tab)) : nullptr;
+}
+
+const QString* formatName(int tab) {
+    switch (tab) {
+    case 1: return &RememberedName::ConvertOutputFormat;
+    case 2: return &RememberedName::SplitOutputFormat;
+    case 3: return &RememberedName::JoinOutputFormat;
+    default: return nullptr;
+    }
+}
+
+void disableWithTip(PictureButton* button, const QString& tip) {
+    button->setEnabled(false);
+    button->setToolTip(tip);
+}
+
+// Buttons whose work is not part of the program yet are shown disabled, saying so, instead of
+// doing nothing when pressed.
+void markUnfinishedButtons(frmmain& window, ManagerPanel& manager) {
+    const QString later = QStringLiteral(" is not part of this version yet");
+    if (!window.openSettings) disableWithTip(window.bottomButton(2), QStringLiteral("The settings dialog") + later);
+    if (!manager.openTagEditor) disableWithTip(manager.cmdTagEdit, QStringLiteral("The tag editor") + later);
+    if (!manager.openRenamer) disableWithTip(manager.cmdRename, QStringLiteral("Renaming from tags") + later);
+    disableWithTip(manager.cmdPlay, QStringLiteral("Playing") + later);
+    disableWithTip(manager.cmdStop, QStringLiteral("Playing") + later);
+    disableWithTip(jobPanel(window, 2)->cmdStart, QStringLiteral("The split job") + later);
+    disableWithTip(jobPanel(window, 3)->cmdStart, QStringLiteral("The join job") + later);
+}
+
+// Where a popup menu opens: below its button when the keyboard pressed it, else at the mouse.
+QPoint popupPlace() {
+    QWidget* focus = QApplication::focusWidget();
+    auto* button = qobject_cast<PictureButton*>(focus);
+    if (button && !button->underMouse()) return button->mapToGlobal(QPoint(0, button->height()));
+    return QCursor::pos();
+}
+
+// The manager's playlist as the list the renamer renames. The new paths are gathered and
+// go into the playlist together, so that its file is rewritten once per run (a failure to
+// write it is reported by the manager tab).
+class PlaylistRenameList final : public RenameList {
+public:
+    explicit PlaylistRenameList(PlaylistModel& playlist) : playlist_(playlist) {}
+    QStringList paths() const override {
+        QStringList out = playlist_.paths();
+        for (const auto& [index, path] : pending_) out[index] = path;
+        return out;
+    }
+    void setPath(int index, const QString& newPath) override { pending_.append({index, newPath}); }
+    QString save() override {
+        playlist_.setPaths(pending_);
+        pending_.clear();
+        return QString();
+    }
+
+private:
+    PlaylistModel& playlist_;
+    QList<std::pair<int, QString>> pending_;
+};
+
+}  // namespace
+
+QStringList JobListSuffixes(int tab) {
+    if (tab == 1) return {QStringLiteral("mp3"), QStringLiteral("wav")};
+    return {QStringLiteral("mp3")};
+}
+
+void AddDroppedToJobList(frmmain& window, int tab, const QStringList& paths) {
+    JobListPanel* panel = jobPanel(window, tab);
+    if (!panel) return;
+    const SortedFiles sorted = SortFiles(paths, JobListSuffixes(tab));
+    for (const QString& path : sorted.accepted) panel->addRow(path);
+    const QString what = tab == 1 ? QStringLiteral("this list takes MP3 and WAV files and folders")
+                                  : QStringLiteral("this list takes MP3 files and folders");
+    const QString refused = RefusedFilesMessage(sorted.refused, what);
+    if (!refused.isEmpty()) inform(refused, PromptIcon::Information, QStringLiteral("Sonivex"));
+}
+
+void InstallDialogs(frmmain& window, ManagerPanel& manager) {
+    window.openSettings = [](QWidget* owner) { ShowSettings(owner); };
+    // One tag editor for the window's life: its close mode carries over between uses.
+    manager.openTagEditor = [editor = static_cast<frmEditTag*>(nullptr)](QWidget* owner,
+                                                                         const QString& path) mutable {
+        if (!editor) editor = new frmEditTag(owner);
+        editor->editFile(path);
+    };
+    manager.openRenamer = [](QWidget* owner, PlaylistModel& playlist) {
+        PlaylistRenameList list(playlist);
+        ShowRenamer(list, owner);
+    };
+}
 
 void InstallPanels(frmmain& window, const QStringList& addToJobLists) {
     auto* manager = new ManagerPanel;
     window.setPanel(0, manager);
     QObject::connect(manager, &ManagerPanel::popupRequested, &window, [&window](const QString& name) {
-        if (QMenu* menu = window.popupMenu(name)) menu->popup(QCursor::pos());
+        if (QMenu* menu = window.popupMenu(name)) menu->popup(popupPlace());
     });
     QObject::connect(&window, &frmmain::menuItemChosen, manager, &ManagerPanel::menuItemChosen);
+    InstallDialogs(window, *manager);
 
     JobListPanel* jobs[3] = {new ConvertPanel, new SplitPanel, new JoinPanel};
     for (int i = 0; i < 3; ++i) {
-        window.setPanel(i + 1, jobs[i]);
-        for (const QString& path : addToJobLists) jobs[i]->addRow(path);
+        const int tab = i + 1;
+        JobListPanel* job = jobs[i];
+        window.setPanel(tab, job);
+        for (const QString& path : addToJobLists) job->addRow(path);
+        QObject::connect(job->grid, &vbalGrid::deleteRequested, job, &JobListPanel::deleteRow);
+        AcceptFileDrops(job->grid, [&window, tab](const QStringList& paths) { AddDroppedToJobList(window, tab, paths); });
     }
+    window.addFilesAction = [&window, manager](int tab) {
+        if (tab == 0) {
+            manager->addFiles();
+        } else if (JobListPanel* job = jobPanel(window, tab)) {
+            job->addFiles();
+        }
+    };
+    markUnfinishedButtons(window, *manager);
+    if (window.panel(4)->metaObject() == &TabPanel::staticMetaObject) {
+        // The CD tab has no panel of its own yet: say so rather than show an empty page.
+        auto* note = new QLabel(QStringLiteral("Ripping CDs is not part of this version yet."), window.panel(4));
+        note->setAlignment(Qt::AlignCenter);
+        note->setGeometry(window.panel(4)->rect());
+    }
+    window.orderFocusChain();
     window.SelectTab(window.currentTab());
+}
+
+void RestoreWindowState(frmmain& window) {
+    for (int tab = 1; tab <= 3; ++tab) {
+        JobListPanel* job = jobPanel(window, tab);
+        const QString format = RememberedText(*formatName(tab));
+        if (job && format == QLatin1String("Wave")) job->pressFormat(1);
+    }
+    window.SelectTab(RememberedTab(frmmain::kTabCount));
+
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect primaryArea = primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+    window.move(PlaceWindow(RememberedWindowPosition(), window.size(), screens, primaryArea));
+}
+
+void RememberWindowState(const frmmain& window) {
+    RememberWindowPosition(window.pos());
+    Remember(RememberedName::LastTab, QString::number(window.currentTab()));
+    static const QString* const outputNames[] = {&RememberedName::ConvertOutputFolder,
+                                                 &RememberedName::SplitOutputFolder, &RememberedName::JoinOutputFile};
+    for (int tab = 1; tab <= 3; ++tab) {
+        if (const JobListPanel* job = jobPanel(window, tab)) {
+            // What the output box shows, typed or picked, whether or not a job ran with it.
+            const QString output = job->txtOutput->text().trimmed();
+            if (!output.isEmpty()) Remember(*outputNames[tab - 1], output);
+            Remember(*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave"));
+        }
+    }
 }
 
 }  // namespace sonivex

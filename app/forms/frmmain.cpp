@@ -5,15 +5,18 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyle>
 #include <QUrl>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "AppIdentity.h"
 #include "DefaultFont.h"
 #include "MciCommand.h"
 #include "PictureButton.h"
+#include "Prompt.h"
 #include "Settings.h"
 #include "Skin.h"
 #include "Version.h"
@@ -56,6 +59,7 @@ frmmain::frmmain(QWidget* parent) : QWidget(parent) {
     setFixedSize(kWidth, kHeight);
     background_ = Skin::background(kWidth, kHeight);
     buildControls();
+    buildShortcuts();
 
     // Start-up sequence; an error skips the remaining steps and the window still opens.
     try {
@@ -105,7 +109,7 @@ void frmmain::buildControls() {
     cmdWeb_ = makeTopButton(Skin::TopButton::WebPage, 15, 16, this);
     cmdWeb_->setGeometry(563, 4, 15, 16);
     cmdWeb_->setToolTip(QStringLiteral("Visit our website"));
-    connect(cmdWeb_, &QAbstractButton::clicked, this, [] { QDesktopServices::openUrl(QUrl(kWebPage)); });
+    connect(cmdWeb_, &QAbstractButton::clicked, this, [] { openExternal(QUrl(kWebPage), kWebPage); });
     cmdMin_ = makeTopButton(Skin::TopButton::Minimise, 15, 16, this);
     cmdMin_->setGeometry(582, 4, 15, 16);
     cmdMin_->setToolTip(QStringLiteral("Minimize"));
@@ -117,6 +121,54 @@ void frmmain::buildControls() {
 
     cdInfoTimer_.setInterval(1000);
     connect(&cdInfoTimer_, &QTimer::timeout, this, [this] { myGroup_[4]->refreshCdInfo(); });
+}
+
+void frmmain::buildShortcuts() {
+    auto add = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    add(QKeySequence::Open, [this] {
+        if (addFilesAction) addFilesAction(currentTab_);
+    });
+    for (int i = 0; i < kTabCount; ++i) add(QKeySequence(Qt::CTRL | (Qt::Key_1 + i)), [this, i] { SelectTab(i); });
+    add(QKeySequence(Qt::Key_F1), [this] { showHelp(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+}
+
+namespace {
+
+// Controls that take focus with Tab, not looking inside one (a grid's cells, a combo's line).
+void collectFocusable(QWidget* parent, QList<QWidget*>& out) {
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow()) continue;
+        if (w->focusPolicy() & Qt::TabFocus) {
+            out << w;
+        } else {
+            collectFocusable(w, out);
+        }
+    }
+}
+
+}  // namespace
+
+void frmmain::orderFocusChain() {
+    QList<QWidget*> controls;
+    collectFocusable(this, controls);
+    auto place = [this](QWidget* w) { return w->mapTo(this, QPoint(0, 0)); };
+    std::stable_sort(controls.begin(), controls.end(), [&](QWidget* a, QWidget* b) {
+        const QPoint pa = place(a), pb = place(b);
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    for (int i = 1; i < controls.size(); ++i) setTabOrder(controls[i - 1], controls[i]);
+}
+
+bool frmmain::openExternal(const QUrl& url, const QString& what) {
+    if (QDesktopServices::openUrl(url)) return true;
+    inform(QStringLiteral("Sonivex could not open %1: no program to show it was found.").arg(what),
+           PromptIcon::Warning, QStringLiteral("Sonivex"));
+    return false;
 }
 
 void frmmain::buildPopupMenus() {
@@ -162,6 +214,7 @@ void frmmain::setPanel(int index, TabPanel* panel) {
     myGroup_[index] = panel;
     delete old;
     recordLayout();
+    orderFocusChain();
 }
 
 QRect frmmain::panelGeometry(const QSize& client) {
@@ -253,8 +306,13 @@ void frmmain::showAbout() {
 }
 
 void frmmain::showHelp() {
-    // Nothing is reported when the help cannot be opened.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(installedDataFolder() + QStringLiteral("/help/index.html")));
+    const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
+    if (!QFileInfo(help).isFile()) {
+        inform(QStringLiteral("Sonivex could not open %1: the file is missing.").arg(help), PromptIcon::Warning,
+               QStringLiteral("Sonivex"));
+        return;
+    }
+    openExternal(QUrl::fromLocalFile(help), help);
 }
 
 void frmmain::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -47,6 +48,14 @@ public:
 
     // Opens the settings dialog; set by the settings dialog's owner.
     std::function<void(QWidget*)> openSettings;
+    // What Ctrl+O does on tab `index` (add files); set with the panels.
+    std::function<void(int index)> addFilesAction;
+
+    // Sets the Tab order of every control that takes focus: left to right, top to bottom.
+    void orderFocusChain();
+    // Opens `url` with the desktop's handler; "could not open ..." through the prompt service
+    // when that fails. Returns whether it opened.
+    static bool openExternal(const QUrl& url, const QString& what);
 
     // Renders the window with tab `tab` shown.
     QImage render(int tab);
@@ -77,6 +86,7 @@ private:
     void showAbout();
     void showHelp();
     void shutDown();
+    void buildShortcuts();
 
     std::array<TabPanel*, kTabCount> myGroup_{};
     std::array<PictureButton*, kTabCount> ezbutton1_{};

@@ -59,28 +59,14 @@ struct MpegCodec {
     }
 };
 
-#if defined(QUAVEX_HAVE_LAYER12)
-constexpr bool kHaveLayer12 = true;
-#else
-constexpr bool kHaveLayer12 = false;
-// Stand-ins until the Layer I/II decoders are part of the build: such frames are dropped.
-void decodeLayer1Missing(const FrameHeader&, BitReader&, SubbandFrame&) { abandonFrame("Layer I not available"); }
-void decodeLayer2Missing(const FrameHeader&, BitReader&, SubbandFrame&) { abandonFrame("Layer II not available"); }
-#endif
-
 void decodeLayer12(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     BitReader bits(c.reader.body(), static_cast<size_t>(c.reader.bodyBytes()));
     if (!h.protection) bits.setPosition(16);  // the CRC is not verified
     SubbandFrame& f = c.subbands;
     f.slots = 0;
     f.channels = h.channels();
-#if defined(QUAVEX_HAVE_LAYER12)
     if (h.layer() == 1) decodeLayer1(h, bits, f);
     else decodeLayer2(h, bits, f);
-#else
-    if (h.layer() == 1) decodeLayer1Missing(h, bits, f);
-    else decodeLayer2Missing(h, bits, f);
-#endif
     const int channels = h.channels();
     const int slots = h.layer() == 1 ? 12 : 36;
     for (int s = 0; s < slots; ++s)
@@ -230,8 +216,7 @@ int decode(void* instance, PcmBlock* pcm, StatusBlock* status) {
     const FrameHeader& h = c.reader.header();
     int16_t* out = static_cast<int16_t*>(pcm->buffer);
     if (h.layer() == 3) decodeLayer3(c, h, out);
-    else if (kHaveLayer12) decodeLayer12(c, h, out);
-    else abandonFrame("Layer I/II decoding is not built in");
+    else decodeLayer12(c, h, out);
     pcm->samples = samplesPerFrame(h);
     pcm->channels = h.channels();
     pcm->sampleRate = sampleRateHz(h);

@@ -12,9 +12,7 @@
 
 #include "Registry.h"
 
-#ifdef SONIVEX_HAVE_WIDGETS
 #include "DefaultFont.h"
-#endif
 
 namespace sonivex {
 
@@ -113,9 +111,7 @@ frmMp3Encode::frmMp3Encode(QWidget* parent) : QDialog(parent) {
     connect(OptionBitrate[0], &QRadioButton::toggled, this, [this] { methodStep(); });
 
     // Opening.
-#ifdef SONIVEX_HAVE_WIDGETS
     ApplyDefaultFont(this);
-#endif
     OptionBitrate[0]->setChecked(true);
     methodStep();
     ComboMpegVersion->addItems({QStringLiteral("MPEG 1"), QStringLiteral("MPEG 2")});

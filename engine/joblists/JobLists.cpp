@@ -1,31 +1,14 @@
 #include "JobLists.h"
 
-#include <cmath>
-
-#include "ConvertJob.h"
 #include "EncoderSettings.h"
-#include "cMP3Info.h"
+#include "JobRow.h"
 #include "mainbas.h"
 
 namespace sonivex {
 
-QStringList ConvertRowCells(const QString& path, const QString& outputFolder) {
-    const QString ext = GetExtension(path);
-    QString outExt, type;
-    if (ext == QLatin1String("MP3")) {
-        outExt = QStringLiteral("WAV");
-        type = kTypeMp3ToWav;
-    } else if (ext == QLatin1String("WAV")) {
-        outExt = QStringLiteral("MP3");
-        type = kTypeWavToMp3;
-    } else {
-        return {};
-    }
-    const QString outName = GetBaseName(path) + QLatin1Char('.') + outExt;
-    return {GetFileName(path), outName, type, path, AddBackslash(outputFolder) + outName};
+QString SplitJoinType(OutputFormat format) {
+    return conversionText(format == OutputFormat::Mp3 ? ConversionType::Mp3ToMp3 : ConversionType::Mp3ToWav);
 }
-
-QString SplitJoinType(OutputFormat format) { return format == OutputFormat::Mp3 ? kTypeMp3ToMp3 : kTypeMp3ToWav; }
 
 QString OutputExtension(OutputFormat format) {
     return format == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV");
@@ -35,24 +18,6 @@ QString CutDesPath(const QString& source, const QString& splitFolder, OutputForm
     return AddBackslash(splitFolder) + GetBaseName(source) + QLatin1Char('.') + OutputExtension(format);
 }
 
-QStringList CutRowCells(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info) {
-    info.setFileName(path);
-    info.ReadMP3Header();
-    info.ReadTag();
-    const QString end = info.ValidHeader() ? FormatTimeMsc(info.totaltime()) : QStringLiteral("00:00:00");
-    return {GetFileName(path), SplitJoinType(format), QStringLiteral("00:00:00"), end, path,
-            CutDesPath(path, splitFolder, format)};
-}
-
-QStringList CombineRowCells(const QString& path, OutputFormat format, cMP3Info& info) {
-    info.setFileName(path);
-    info.ReadMP3Header();
-    info.ReadTag();
-    const QString time = info.ValidHeader() ? FormatTimeMs(static_cast<int>(std::lround(info.totaltime())))
-                                            : QStringLiteral("00:00");
-    return {GetFileName(path), SplitJoinType(format), time, path};
-}
-
 QString RetargetDesPath(const QString& folder, const QString& desPath) {
     return AddBackslash(folder) + GetFileName(desPath);
 }
@@ -60,17 +25,6 @@ QString RetargetDesPath(const QString& folder, const QString& desPath) {
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format) {
     const QString t = boxText.trimmed();
     return AddBackslash(GetFolder(t)) + GetBaseName(t) + QLatin1Char('.') + OutputExtension(format);
-}
-
-int JoinTotalSeconds(const QStringList& times) {
-    int sum = 0;
-    for (const QString& t : times) {
-        try {
-            sum += ParseTimeHms(t);
-        } catch (const TimeTextError&) {
-        }
-    }
-    return sum;
 }
 
 QString Mp3OutputInfoText(const EncoderSettings& s) {

@@ -8,37 +8,28 @@
 
 namespace sonivex {
 
-class cMP3Info;
 struct EncoderSettings;
 
 // The pressed output-format button of a tab: 0 "MP3", 1 "Wave".
 enum class OutputFormat { Mp3 = 0, Wave = 1 };
 
-// Columns of the three lists (1-based).
+// Columns of the three grids (1-based).
 namespace ConvertCol { inline constexpr int Source = 1, Destination = 2, Type = 3, SourcePath = 4, DesPath = 5; }
 namespace CutCol { inline constexpr int Source = 1, Type = 2, Start = 3, End = 4, SourcePath = 5, DesPath = 6; }
 namespace CombineCol { inline constexpr int Source = 1, Type = 2, Time = 3, SourcePath = 4; }
 
-// Convert row: type and output extension follow the source's extension (MP3 -> WAV, WAV ->
-// MP3); other extensions give no row (an empty list).
-QStringList ConvertRowCells(const QString& path, const QString& outputFolder);
-
 // Split and join rows: the type follows the format button ("MP3->MP3" or "MP3->WAV"); any
-// path is taken, a file without a valid frame header gets the zero time.
+// path is taken, a file without a valid frame header gets the zero time. The rows themselves
+// live in the list models (JobListModel.h).
 QString SplitJoinType(OutputFormat format);
 QString OutputExtension(OutputFormat format);  // "MP3" or "WAV"
 QString CutDesPath(const QString& source, const QString& splitFolder, OutputFormat format);
-QStringList CutRowCells(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info);
-QStringList CombineRowCells(const QString& path, OutputFormat format, cMP3Info& info);
 
 // A destination moved into another folder: AddBackslash(folder) + GetFileName(desPath).
 QString RetargetDesPath(const QString& folder, const QString& desPath);
 
 // The join output file for the output box's text: its folder, base name and the format's extension.
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format);
-
-// The sum of "mm:ss" / "hh:mm:ss" texts in whole seconds; texts that are not times count 0.
-int JoinTotalSeconds(const QStringList& times);
 
 // The tab's encoding summary: the MP3 lines for `settings`, each ending in CR LF.
 QString Mp3OutputInfoText(const EncoderSettings& settings);

@@ -5,10 +5,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QShortcut>
 
 #include "AppIdentity.h"
 #include "BrowseFolder.h"
 #include "DefaultFont.h"
+#include "DroppedFiles.h"
+#include "ElidingLabel.h"
+#include "FileDrop.h"
 #include "FilePicker.h"
 #include "M3uImport.h"
 #include "ManagerRows.h"
@@ -25,6 +29,9 @@ namespace sonivex {
 namespace {
 
 const QString kTitle = QStringLiteral("Sonivex");
+// The comment's grey, dark enough for a contrast of 5.3:1 on the panel's white.
+const QColor kCommentGrey(107, 107, 107);
+const QString kOpenedFilesPlaylist = QStringLiteral("Opened files");
 
 PictureButton* makeButton(const QString& caption, const QString& tip, const QRect& g, QWidget* parent) {
     using Skin::ButtonState;
@@ -116,6 +123,13 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     connectGridToModel();
     connect(listProject, &QListWidget::currentRowChanged, this, [this] { loadPlaylist(); });
 
+    // Keys and drops do what the buttons and menus do.
+    connect(gridmp3manage, &vbalGrid::deleteRequested, this, &ManagerPanel::removeEntry);
+    connect(gridmp3manage, &vbalGrid::spacePressed, this, &ManagerPanel::togglePlayback);
+    new QShortcut(QKeySequence::Delete, listProject, this, &ManagerPanel::deletePlaylist, Qt::WidgetShortcut);
+    AcceptFileDrops(gridmp3manage, [this](const QStringList& paths) { addOutsidePaths(paths); });
+    AcceptFileDrops(listProject, [this](const QStringList& paths) { importDroppedLists(paths); });
+
     ApplyDefaultFont(this);
     clearInfoPanel();
     refreshPlaylistNames();
@@ -128,7 +142,7 @@ QLabel* ManagerPanel::addHeading(const QString& text, int x, int y, int w) {
 }
 
 QLabel* ManagerPanel::addValue(int x, int y, int w) {
-    auto* l = new QLabel(this);
+    auto* l = new ElidingLabel(this);
     l->setGeometry(x, y, w, 16);
     l->setTextFormat(Qt::PlainText);
     QPalette pal = l->palette();
@@ -427,7 +441,7 @@ void ManagerPanel::showFile(const QString& path) {
     labelFileName->setText(m.fileName);
     labelFileSize->setText(m.fileSize);
     QPalette pal = labelComment->palette();
-    pal.setColor(QPalette::WindowText, m.valid ? QColor(128, 128, 128) : QColor(255, 0, 0));
+    pal.setColor(QPalette::WindowText, m.valid ? kCommentGrey : QColor(255, 0, 0));
     labelComment->setPalette(pal);
     labelComment->setText(m.comment);
     if (!m.valid) return;
@@ -450,6 +464,58 @@ void ManagerPanel::play() {
 
 void ManagerPanel::stopPlayback() {
     // Nothing plays until the player control is part of the program.
+}
+
+void ManagerPanel::togglePlayback() {
+    if (isPlaying()) {
+        stopPlayback();
+    } else {
+        play();
+    }
+}
+
+void ManagerPanel::addOutsidePaths(const QStringList& paths) {
+    if (!gridEvents_) return;
+    const SortedFiles sorted = SortFiles(paths, {QStringLiteral("mp3")});
+    if (!sorted.accepted.isEmpty()) {
+        if (!playlist_.isLoaded()) {
+            const QString problem = CreatePlaylist(kOpenedFilesPlaylist);
+            if (!problem.isEmpty() && !PlaylistNames().contains(kOpenedFilesPlaylist)) {
+                inform(QStringLiteral("The playlist \"%1\" could not be created: %2").arg(kOpenedFilesPlaylist, problem),
+                       PromptIcon::Critical, kTitle);
+                return;
+            }
+            {
+                const QSignalBlocker block(listProject);
+                listProject->clear();
+                listProject->addItems(PlaylistNames());
+            }
+            const QList<QListWidgetItem*> found = listProject->findItems(kOpenedFilesPlaylist, Qt::MatchExactly);
+            if (!found.isEmpty()) selectPlaylistRow(listProject->row(found.first()));
+        }
+        if (playlist_.isLoaded()) {
+            addPaths(sorted.accepted);
+            afterAdding();
+        }
+    }
+    const QString refused = RefusedFilesMessage(sorted.refused, QStringLiteral("a playlist takes MP3 files and folders"));
+    if (!refused.isEmpty()) inform(refused, PromptIcon::Information, kTitle);
+}
+
+void ManagerPanel::importDroppedLists(const QStringList& paths) {
+    if (!gridEvents_) return;
+    const SortedFiles sorted = SortFiles(paths, {QStringLiteral("m3u")});
+    if (!sorted.accepted.isEmpty() &&
+        requirePlaylist(QStringLiteral("You must select a playlist to import m3u playlist files!"))) {
+        for (const QString& list : sorted.accepted) {
+            QStringList entries;
+            ReadM3u(list, entries);
+            addPaths(entries, [] { QApplication::processEvents(); });
+            afterAdding();
+        }
+    }
+    const QString refused = RefusedFilesMessage(sorted.refused, QStringLiteral("the playlist list takes M3U lists"));
+    if (!refused.isEmpty()) inform(refused, PromptIcon::Information, kTitle);
 }
 
 void ManagerPanel::tagEdit() {

@@ -50,6 +50,16 @@ public:
     void renameFiles();
 
     void stopPlayback() override;
+    // Space on the grid: stops what plays, else plays the selected row.
+    void togglePlayback();
+    bool isPlaying() const { return false; }  // nothing plays until the player is part of the program
+
+    // Files and folders handed over from outside (dropped on the grid, named on the command
+    // line): MP3 files, and the MP3 files of folders, are added to the loaded playlist, or to
+    // a new playlist "Opened files" when none is loaded. The others are named in one message.
+    void addOutsidePaths(const QStringList& paths);
+    // M3U lists dropped on the playlist list are imported into the loaded playlist.
+    void importDroppedLists(const QStringList& paths);
 
     // The loaded playlist's rows; the grid shows them. The player, the tag editor and the
     // renamer read and change rows through it.

@@ -77,6 +77,8 @@ frmAddProject::frmAddProject(QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Existing Playlists"), this));
     layout->addWidget(listExisting);
     finish(layout, QSize(300, 280));
+    // The dialog opens ready for typing; Enter presses the default "&OK".
+    txtName->setFocus();
 }
 
 bool frmAddProject::tryConfirm() {
@@ -108,6 +110,8 @@ frmProjectRename::frmProjectRename(const QString& current, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Playlist Name"), this));
     layout->addWidget(txtName);
     finish(layout, QSize(280, 110));
+    txtName->setFocus();
+    txtName->selectAll();
 }
 
 bool frmProjectRename::tryConfirm() {

@@ -31,7 +31,7 @@ TEST(Registry, LivesInTheIsolatedConfigFolder) {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, "Velmora", "Sonivex");
     EXPECT_TRUE(s.fileName().startsWith(QString::fromStdString(sonivex::test::testHome())))
         << s.fileName().toStdString();
-    EXPECT_TRUE(s.fileName().endsWith("Velmora/Sonivex.ini") || s.fileName().endsWith("Velmora/Sonivex.conf"));
+    EXPECT_TRUE(s.fileName().endsWith("Velmora/Sonivex.ini"));
 }
 
 TEST(Registry, MissingKeyReadsErrorAndWriteStoresNothing) {

@@ -24,8 +24,8 @@ class Layer12Conformance : public ::testing::TestWithParam<const char*> {};
 TEST_P(Layer12Conformance, LayerDecodersMatchReferencePcm) {
     const std::string name = GetParam();
     if (!sonivex::test::fileExists(vector(name, ".bit")) || !sonivex::test::fileExists(vector(name, ".pcm")))
-        GTEST_SKIP() << "conformance streams not found in " << sonivex::test::vectorsDir()
-                     << " (set SONIVEX_VECTORS)";
+        SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found in " << sonivex::test::vectorsDir()
+                     << " (set SONIVEX_VECTORS)");
     const WalkResult decoded = decodeLayer12Stream(readFile(vector(name, ".bit")));
     EXPECT_EQ(decoded.damaged, 0);
     EXPECT_EQ(decoded.skipped, 0);  // every byte belongs to a frame
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, Layer12Conformance,
 
 TEST(Layer12NonStandard, FreeFormatGivesNoFrames) {
     const std::string bit = vector("l2-nonstandard-free_format", ".bit");
-    if (!sonivex::test::fileExists(bit)) GTEST_SKIP() << "conformance streams not found";
+    if (!sonivex::test::fileExists(bit)) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found");
     const WalkResult r = decodeLayer12Stream(readFile(bit));
     EXPECT_EQ(r.frames, 0);
     EXPECT_TRUE(r.pcm.empty());

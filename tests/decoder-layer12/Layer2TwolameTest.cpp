@@ -6,6 +6,7 @@
 #include "DecoderTestUtil.h"
 #include "ReferenceDecoder.h"
 #include "TestEnvironment.h"
+#include "quavex.h"
 #include "Twolame.h"
 
 namespace {
@@ -16,7 +17,7 @@ class Layer2Twolame : public ::testing::TestWithParam<TwolameCase> {};
 
 TEST_P(Layer2Twolame, AgreesWithMpg123) {
     if (!sonivex::test::haveProgram("twolame") || !sonivex::test::haveProgram("mpg123"))
-        GTEST_SKIP() << "twolame or mpg123 not installed; Layer II fixtures not checked";
+        SONIVEX_SKIP_WITHOUT_ORACLE("twolame or mpg123 not installed; Layer II fixtures not checked");
     const TwolameCase& c = GetParam();
     const std::string dir = sonivex::test::testHome();
     const std::string mp2 = encodeWithTwolame(c, dir);
@@ -26,7 +27,7 @@ TEST_P(Layer2Twolame, AgreesWithMpg123) {
 
     const quavex::test::DecodeResult lib = quavex::test::decodeFile(mp2);
     ASSERT_TRUE(lib.opened);
-    EXPECT_EQ(lib.lastCode, -514);
+    EXPECT_EQ(lib.lastCode, QUAVEX_E_END);
     EXPECT_EQ(lib.damaged, 0);
     EXPECT_EQ(lib.pcm.size(), oracle.size());
     const PcmDiff diff = comparePcm(lib.pcm, oracle);

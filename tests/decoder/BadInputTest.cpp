@@ -188,7 +188,7 @@ TEST(BadInput, NonstandardVectorsDecodeWithoutCrash) {
         EXPECT_TRUE(r.opened) << n;
         EXPECT_EQ(r.lastCode, QUAVEX_E_END) << n;
     }
-    if (seen == 0) GTEST_SKIP() << "conformance streams not found in " << dir;
+    if (seen == 0) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found in " << dir);
     DecodeResult small = decodeFile(dir + "/l3-nonstandard-small.bit");
     EXPECT_TRUE(small.pcm.empty());
     DecodeResult tagOnly = decodeFile(dir + "/l3-nonstandard-id3v2-only.bit");

@@ -9,6 +9,7 @@
 
 #include "DecoderTestUtil.h"
 #include "TestEnvironment.h"
+#include "quavex.h"
 
 namespace quavex::test {
 namespace {
@@ -47,15 +48,15 @@ size_t leadingSilentFrames(const std::vector<int16_t>& pcm, size_t frameValues) 
 
 TEST_P(LayerIIIConformance, MatchesReference) {
     const std::string dir = sonivex::test::vectorsDir();
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "conformance streams not found in " << dir;
+    if (!std::filesystem::is_directory(dir)) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found in " << dir);
     const Stream& s = GetParam();
     const std::string bit = dir + "/" + s.name + ".bit";
     const std::string ref = dir + "/" + s.name + ".pcm";
-    if (!sonivex::test::fileExists(bit) || !sonivex::test::fileExists(ref)) GTEST_SKIP() << s.name << " missing";
+    if (!sonivex::test::fileExists(bit) || !sonivex::test::fileExists(ref)) SONIVEX_SKIP_WITHOUT_ORACLE(s.name << " missing");
 
     DecodeResult r = decodeFile(bit);
     ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.lastCode, -514);
+    EXPECT_EQ(r.lastCode, QUAVEX_E_END);
     const std::vector<int16_t> expected = readPcm(ref);
 
     const size_t frameValues = size_t(s.frameSamples) * s.channels;
@@ -86,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Streams, LayerIIIConformance, ::testing::ValuesIn(kStre
 
 TEST(LayerIIIConformanceEdge, FreeFormatStreamYieldsNoFrames) {
     const std::string bit = sonivex::test::vectorsDir() + "/l3-he_free.bit";
-    if (!sonivex::test::fileExists(bit)) GTEST_SKIP() << "conformance streams not found";
+    if (!sonivex::test::fileExists(bit)) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found");
     DecodeResult r = decodeFile(bit);
     ASSERT_TRUE(r.opened);
     EXPECT_EQ(r.frames, 0);
-    EXPECT_EQ(r.lastCode, -514);
+    EXPECT_EQ(r.lastCode, QUAVEX_E_END);
     EXPECT_TRUE(r.pcm.empty());
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 #include "DecoderTestUtil.h"
 #include "TestEnvironment.h"
+#include "quavex.h"
 
 namespace quavex::test {
 namespace {
@@ -17,6 +19,7 @@ struct Stream {
     int channels;
     int frameSamples;  // per channel
 };
+void PrintTo(const Stream& s, std::ostream* os) { *os << s.name; }
 
 const Stream kStreams[] = {
     {"l1-fl1", 2, 384},   {"l1-fl2", 2, 384},   {"l1-fl3", 2, 384},   {"l1-fl4", 1, 384},
@@ -33,11 +36,11 @@ TEST_P(LayerIandIIConformance, MatchesReference) {
     const std::string bit = dir + "/" + s.name + ".bit";
     const std::string ref = dir + "/" + s.name + ".pcm";
     if (!sonivex::test::fileExists(bit) || !sonivex::test::fileExists(ref))
-        GTEST_SKIP() << "conformance streams not found in " << dir;
+        SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found in " << dir);
 
     const DecodeResult r = decodeFile(bit);
     ASSERT_TRUE(r.opened);
-    EXPECT_EQ(r.lastCode, -514);
+    EXPECT_EQ(r.lastCode, QUAVEX_E_END);
     EXPECT_EQ(r.damaged, 0);
     ASSERT_GT(r.frames, 0);
     EXPECT_EQ(r.pcm.size(), size_t(r.frames) * s.frameSamples * s.channels);
@@ -61,11 +64,11 @@ TEST(LayerIandIIConformanceEdge, FreeFormatStreamsYieldNoFrames) {
     for (const char* name : {"l2-nonstandard-free_format", "l2-nonstandard-fl1_fl2_ff"}) {
         SCOPED_TRACE(name);
         const std::string bit = sonivex::test::vectorsDir() + "/" + name + ".bit";
-        if (!sonivex::test::fileExists(bit)) GTEST_SKIP() << "conformance streams not found";
+        if (!sonivex::test::fileExists(bit)) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found");
         const DecodeResult r = decodeFile(bit);
         ASSERT_TRUE(r.opened);
         EXPECT_EQ(r.frames, 0);
-        EXPECT_EQ(r.lastCode, -514);
+        EXPECT_EQ(r.lastCode, QUAVEX_E_END);
         EXPECT_TRUE(r.pcm.empty());
     }
 }
@@ -85,10 +88,10 @@ TEST(LayerIandIIConformanceEdge, DamagedStreamsDecodeToTheEnd) {
     for (const char* name : names) {
         SCOPED_TRACE(name);
         const std::string bit = dir + "/" + name + ".bit";
-        if (!sonivex::test::fileExists(bit)) GTEST_SKIP() << "conformance streams not found in " << dir;
+        if (!sonivex::test::fileExists(bit)) SONIVEX_SKIP_WITHOUT_ORACLE("conformance streams not found in " << dir);
         const DecodeResult r = decodeFile(bit);
         ASSERT_TRUE(r.opened);
-        EXPECT_EQ(r.lastCode, -514);
+        EXPECT_EQ(r.lastCode, QUAVEX_E_END);
         const std::vector<int16_t> expected = readPcm(dir + "/" + name + ".pcm");
         EXPECT_EQ(r.pcm.size(), expected.size());
         if (!expected.empty()) {
@@ -100,7 +103,7 @@ TEST(LayerIandIIConformanceEdge, DamagedStreamsDecodeToTheEnd) {
     const std::string bit = dir + "/l2-nonstandard-test32-size.bit";
     if (sonivex::test::fileExists(bit)) {
         const DecodeResult r = decodeFile(bit);
-        EXPECT_EQ(r.lastCode, -514);
+        EXPECT_EQ(r.lastCode, QUAVEX_E_END);
         EXPECT_EQ(r.frames, 63);
     }
 }

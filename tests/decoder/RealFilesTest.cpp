@@ -8,6 +8,7 @@
 
 #include "DecoderTestUtil.h"
 #include "TestEnvironment.h"
+#include "quavex.h"
 
 namespace quavex::test {
 namespace {
@@ -61,14 +62,14 @@ std::vector<int16_t> mpg123Decode(const std::string& mp3) {
 }
 
 TEST_P(RealFiles, MatchesMpg123) {
-    if (!sonivex::test::haveProgram("mpg123")) GTEST_SKIP() << "mpg123 is not installed (scripts/install-deps)";
+    if (!sonivex::test::haveProgram("mpg123")) SONIVEX_SKIP_WITHOUT_ORACLE("mpg123 is not installed (scripts/install-deps)");
     const Fixture& f = GetParam();
     const std::string path = tempPath(std::string(f.name) + ".mp3");
     ASSERT_TRUE(makeMp3(path, f.spec));
     DecodeResult ours = decodeFile(path);
     ASSERT_TRUE(ours.opened);
     EXPECT_EQ(ours.damaged, 0);
-    EXPECT_EQ(ours.lastCode, -514);
+    EXPECT_EQ(ours.lastCode, QUAVEX_E_END);
     std::vector<int16_t> theirs = mpg123Decode(path);
     ASSERT_FALSE(theirs.empty());
 

@@ -74,7 +74,6 @@ TEST_F(ConvertCommandTest, DefaultOutputFolderIsTheMusicFolder) {
 }
 
 TEST_F(ConvertCommandTest, Mp3BecomesWav) {
-    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
     // An MP3 made by the command itself from the WAV.
     ASSERT_EQ(tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), dir.path(), wav()}).exitCode, 0);
     const QString mp3 = dir.filePath(QStringLiteral("take.MP3"));
@@ -91,7 +90,7 @@ TEST_F(ConvertCommandTest, Mp3WithoutAudioFailsWithTheInputError) {
     ASSERT_TRUE(writeFile(fake, QByteArray(3000, 'z')));
     const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), fake});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.contains(decoderAvailable() ? QStringLiteral("mp3 input error") : QStringLiteral("Create decoder error!")))
+    EXPECT_TRUE(r.out.contains(QStringLiteral("mp3 input error")))
         << r.out.toStdString();
     EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/fake.WAV")));
 }

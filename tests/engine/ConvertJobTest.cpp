@@ -43,11 +43,13 @@ protected:
 TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
     ConvertRow r;
     ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Song.mp3"), QStringLiteral("/out"), r));
-    EXPECT_EQ(r.type, QStringLiteral("MP3->WAV"));
+    EXPECT_EQ(r.type, ConversionType::Mp3ToWav);
+    EXPECT_EQ(conversionText(r.type), QStringLiteral("MP3->WAV"));
     EXPECT_EQ(r.source, QStringLiteral("/a/Song.mp3"));
     EXPECT_EQ(r.destination, QStringLiteral("/out/") + GetBaseName(QStringLiteral("/a/Song.mp3")) + QStringLiteral(".WAV"));
     ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Take.WaV"), QStringLiteral("/out/"), r));
-    EXPECT_EQ(r.type, QStringLiteral("WAV->MP3"));
+    EXPECT_EQ(r.type, ConversionType::WavToMp3);
+    EXPECT_EQ(conversionText(r.type), QStringLiteral("WAV->MP3"));
     EXPECT_EQ(r.destination, QStringLiteral("/out/Take.MP3"));
     EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/notes.txt"), QStringLiteral("/out"), r));
     EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/noext"), QStringLiteral("/out"), r));
@@ -68,9 +70,10 @@ TEST_F(ConvertJobTest, TwoRowsWithoutQuestionsFinishGreen) {
     EXPECT_TRUE(host.totalBars.contains(50));
     EXPECT_EQ(host.totalBars.last(), 100);
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Converting!"));
-    EXPECT_EQ(host.statusColours.last(), kStatusFinished);
-    EXPECT_EQ(host.statusColours.first(), kStatusBlack);
-    EXPECT_EQ(host.cancelCaption, QStringLiteral("&OK"));
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Finished);
+    EXPECT_EQ(host.statusKinds.first(), JobStatus::Working);
+    EXPECT_EQ(host.ends, QList<bool>{true});
+    EXPECT_EQ(host.startedRows, (QList<int>{1, 2}));
     EXPECT_EQ(tagged, (QStringList{rows[0].destination, rows[1].destination}));
     EXPECT_FALSE(mp3Frames(readFile(rows[1].destination)).empty());
 }
@@ -90,8 +93,11 @@ TEST_F(ConvertJobTest, ExistingDestinationAnsweredNoIsLeftUntouched) {
     EXPECT_FALSE(result.allSucceeded());
     EXPECT_TRUE(tagged.isEmpty());
     EXPECT_EQ(host.totalBars.last(), 100);
-    // The status line went from empty straight to the finish text.
-    EXPECT_EQ(host.statuses, (QStringList{QString(), QStringLiteral("Finish Converting!")}));
+    // The status line went from empty straight to the finish text, which counts the skipped row.
+    EXPECT_EQ(host.statuses, (QStringList{QString(), QStringLiteral("Finish Converting! 0 converted, 0 failed, 1 skipped")}));
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
+    EXPECT_EQ(host.skipReasons, QStringList{kSkippedExisting});
+    EXPECT_EQ(host.ends, QList<bool>{false});
 }
 
 TEST_F(ConvertJobTest, ExistingDestinationAnsweredYesIsReplaced) {
@@ -143,6 +149,11 @@ TEST_F(ConvertJobTest, StopConfirmedDuringAnEncodeEndsAfterThatRowAndStillTagsIt
     EXPECT_EQ(result.rows[0].state, ConvertRowOutcome::State::Done);
     EXPECT_EQ(result.rows[0].result, QStringLiteral("stopped: partial file kept"));
     EXPECT_TRUE(QFile::exists(rows[0].destination));  // the partial MP3 stays, closed
+    // ...and the job says so.
+    EXPECT_EQ(result.keptPartialFile, rows[0].destination);
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(rows[0].destination));
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Cancelled);
+    EXPECT_TRUE(host.ends.isEmpty());
     EXPECT_EQ(tagged, QStringList{rows[0].destination});
     EXPECT_FALSE(QFile::exists(rows[1].destination));
     EXPECT_EQ(host.jobLines.size(), 1);
@@ -156,22 +167,23 @@ TEST_F(ConvertJobTest, FailedRowShowsItsTextGetsNoTagAndTheJobGoesOn) {
     const ConvertJobResult result = RunConvertJob(host, rows, options(false, true));
     EXPECT_EQ(result.rows[0].result, QStringLiteral("unsupported WAV format: 24-bit"));
     EXPECT_TRUE(host.statuses.contains(QStringLiteral("unsupported WAV format: 24-bit")));
-    EXPECT_EQ(host.finished, (QStringList{QStringLiteral("done:unsupported WAV format: 24-bit"), QStringLiteral("done:")}));
+    EXPECT_EQ(host.rowEnds, (QStringList{QStringLiteral("done:unsupported WAV format: 24-bit"), QStringLiteral("done:")}));
     EXPECT_EQ(tagged, QStringList{rows[1].destination});
     EXPECT_FALSE(result.allSucceeded());
-    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Converting!"));
+    // A failed row must not end in the success line.
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Converting! 1 converted, 1 failed, 0 skipped"));
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
 }
 
 TEST_F(ConvertJobTest, OtherTypesDoNothingAndSucceed) {
-    const QList<ConvertRow> rows = {ConvertRow{path(QStringLiteral("x.ogg")), path(QStringLiteral("x.out")), QStringLiteral("OGG->WAV")}};
+    const QList<ConvertRow> rows = {ConvertRow{path(QStringLiteral("x.ogg")), path(QStringLiteral("x.out")), ConversionType::Mp3ToMp3}};
     const ConvertJobResult result = RunConvertJob(host, rows, options(true));
     EXPECT_TRUE(result.allSucceeded());
     EXPECT_FALSE(QFile::exists(rows[0].destination));
 }
 
 TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
-    if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library";
-    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) GTEST_SKIP() << "lame makes the MP3 fixture";
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty()) SONIVEX_SKIP_WITHOUT_ORACLE("lame makes the MP3 fixture");
     ASSERT_TRUE(makeWav(path(QStringLiteral("src.wav")), 2.0));
     QProcess lame;
     lame.start(QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("128"),
@@ -189,7 +201,6 @@ TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {
 
 }  // namespace
 
-#ifdef SONIVEX_HAVE_MP3INFO
 #include "AppIdentity.h"
 #include "DefaultTags.h"
 
@@ -237,4 +248,36 @@ TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
 }
 
 }  // namespace
-#endif
+
+namespace {
+
+// Where a step's fraction lands on the bars, for each place a step can take in a job.
+TEST(BarMap, StepFractionsLandOnTheFileAndTotalBars) {
+    struct Case {
+        const char* name;
+        BarMap map;
+        double fraction;
+        int file, total;
+    } cases[] = {
+        {"only row, half done", BarMap::forRow({1, 1}), 0.5, 50, 50},
+        {"row 2 of 4, done", BarMap::forRow({2, 4}), 1.0, 100, 50},
+        {"row 2 of 4, second half at its middle", BarMap::forRow({2, 4}).secondHalf(), 0.5, 75, 44},
+        {"row 3 of 3, first half done", BarMap::forRow({3, 3}).firstHalf(), 1.0, 50, 84},
+        {"join decode over half the total bar", BarMap::forRow({2, 2}, 50), 1.0, 100, 50},
+        {"join encode, second half of the total bar", BarMap{0, 100, 50, 50}, 0.25, 25, 62},
+        {"file bar only", BarMap::forRow({2, 2}).fileOnly(), 0.4, 40, 0},
+    };
+    for (const Case& c : cases) {
+        const int file = c.map.fileValue(c.fraction);
+        EXPECT_EQ(file, c.file) << c.name;
+        EXPECT_EQ(c.map.totalValue(file), c.total) << c.name;
+    }
+    // Bars are drawn only when their value changes.
+    RecordingHost host;
+    StepBars bars(host, BarMap::forRow({1, 2}));
+    for (double f : {0.0, 0.001, 0.5, 0.5, 1.0}) bars.show(f);
+    EXPECT_EQ(host.fileBars, (QList<int>{0, 50, 100}));
+    EXPECT_EQ(host.totalBars, (QList<int>{0, 25, 50}));
+}
+
+}  // namespace

@@ -15,10 +15,9 @@ namespace {
 class DecodeStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!decoderAvailable()) GTEST_SKIP() << "this build has no decoder library (quavex)";
         for (const char* tool : {"lame", "mpg123"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is needed to make and check the fixtures";
+                SONIVEX_SKIP_WITHOUT_ORACLE(tool << " is needed to make and check the fixtures");
         ASSERT_TRUE(dir.isValid());
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

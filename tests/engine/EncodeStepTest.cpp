@@ -15,7 +15,7 @@ namespace {
 class EncodeStepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveProgram("mpg123")) GTEST_SKIP() << "mpg123 is needed as the decoding oracle";
+        if (!haveProgram("mpg123")) SONIVEX_SKIP_WITHOUT_ORACLE("mpg123 is needed as the decoding oracle");
         clearEncodingSettings();
         ASSERT_TRUE(dir.isValid());
     }

@@ -3,6 +3,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -238,6 +241,97 @@ TEST_F(ConvertWindowTest, CancelDuringTheJobAnsweredNoFinishes) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.labelStatus->text(), QStringLiteral("Finish Converting!"));
     EXPECT_EQ(w.fileProgress(), 100);
+}
+
+// Escape used to hide the window (the dialog's reject) while the job went on unseen. While a
+// job runs, Escape and the close box ask the stop question and the window stays.
+TEST_F(ConvertWindowTest, EscapeAndCloseBoxDuringTheJobActAsCancel) {
+    ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 60.0));
+    ConvertRow longRow;
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    struct Case {
+        const char* name;
+        std::function<void(QDialog&)> press;
+    } cases[] = {
+        {"Escape", [](QDialog& w) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&w, &key);
+         }},
+        {"close box", [](QDialog& w) { w.close(); }},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(longRow.destination);
+        ScriptedPrompt prompt;
+        prompt.answer(PromptAnswer::No);   // first press: go on
+        prompt.answer(PromptAnswer::Yes);  // second press: stop
+        frmConvertStatus w({longRow, rows[0]}, ConvertOptions{}, out());
+        w.show();
+        bool visibleAfterFirst = false, visibleAfterSecond = false;
+        QTimer::singleShot(0, &w, [&] {
+            c.press(w);
+            visibleAfterFirst = w.isVisible() && w.jobRunning();
+        });
+        int pumpsToSecond = 3;
+        std::function<void()> second = [&] {
+            if (--pumpsToSecond > 0 || !prompt.asked.size()) {
+                QTimer::singleShot(0, &w, second);
+                return;
+            }
+            c.press(w);
+            visibleAfterSecond = w.isVisible() && w.jobRunning();
+        };
+        QTimer::singleShot(0, &w, second);
+        w.cmdStart->click();
+        EXPECT_TRUE(visibleAfterFirst) << c.name;
+        EXPECT_TRUE(visibleAfterSecond) << c.name;
+        EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
+                                               QStringLiteral("Really want to stop converting?")}))
+            << c.name;
+        EXPECT_TRUE(w.result().cancelled) << c.name;
+        EXPECT_EQ(w.result().keptPartialFile, longRow.destination) << c.name;
+        EXPECT_EQ(w.statusKind(), JobStatus::Cancelled) << c.name;
+        EXPECT_FALSE(w.isVisible()) << c.name;  // closed after the confirmed stop
+        EXPECT_FALSE(QFile::exists(rows[0].destination)) << c.name;
+    }
+}
+
+// A batch with a failed and a skipped row must not look like a batch that succeeded.
+TEST_F(ConvertWindowTest, FinishLineCountsAndListsFailedAndSkippedRows) {
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("deep.wav")),
+                          riff({chunk("fmt ", fmtBody(1, 2, 44100, 24)), chunk("data", QByteArray(600, '\0'))})));
+    ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("kept.wav")), 0.5));
+    ConvertRow bad, kept;
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("deep.wav")), out(), bad));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("kept.wav")), out(), kept));
+    QDir().mkpath(out());
+    ASSERT_TRUE(writeFile(kept.destination, QByteArray("old")));
+    ScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::No);  // keep the existing destination
+    ConvertOptions o;
+    o.overwrite = false;
+    frmConvertStatus w({bad, rows[0], kept}, o, out());
+    w.show();
+    w.cmdStart->click();
+    EXPECT_EQ(w.labelStatus->text(), QStringLiteral("Finish Converting! 1 converted, 1 failed, 1 skipped"));
+    EXPECT_EQ(w.statusKind(), JobStatus::Failed);
+    EXPECT_FALSE(w.labelStatus->styleSheet().contains(QStringLiteral("rgb(23, 122, 18)")));
+    EXPECT_EQ(w.problemRows(), (QStringList{bad.source + QStringLiteral(": failed: unsupported WAV format: 24-bit"),
+                                            kept.source + QStringLiteral(": ") + kSkippedExisting}));
+    EXPECT_FALSE(w.listProblems->isHidden());
+    EXPECT_EQ(w.cmdCancel->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(w.labelCount->text(), QStringLiteral("file 3 of 3"));
+    EXPECT_TRUE(w.labelTimes->text().startsWith(QStringLiteral("Elapsed 00:0"))) << w.labelTimes->text().toStdString();
+}
+
+TEST_F(ConvertWindowTest, AllRowsSucceededShowsNoProblemList) {
+    ScriptedPrompt prompt;
+    frmConvertStatus w(rows, ConvertOptions{}, out());
+    w.show();
+    w.cmdStart->click();
+    EXPECT_EQ(w.statusKind(), JobStatus::Finished);
+    EXPECT_TRUE(w.problemRows().isEmpty());
+    EXPECT_TRUE(w.listProblems->isHidden());
+    EXPECT_EQ(w.labelCount->text(), QStringLiteral("file 1 of 1"));
 }
 
 }  // namespace

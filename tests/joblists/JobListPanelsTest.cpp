@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "AudioFixtures.h"
 #include "BrowseFolder.h"
@@ -56,7 +57,7 @@ Media& media() {
 class JobTabs : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        if (!media().ok) SONIVEX_SKIP_WITHOUT_ORACLE("the lame program is needed to make test MP3s");
         programValues() = ProgramValues{};
         programValues().convertOutputFolder = out.path();
         programValues().splitOutputFolder = out.path();
@@ -90,8 +91,11 @@ void expectColumns(vbalGrid* g, const QStringList& headers, const QList<int>& wi
     for (int c = 1; c <= headers.size(); ++c) {
         EXPECT_EQ(g->horizontalHeaderItem(c - 1)->text(), headers[c - 1]);
         EXPECT_EQ(g->ColumnHidden(c), c > visible) << c;
-        if (c <= visible) {
+        if (c < visible) {
             EXPECT_EQ(g->columnWidth(c - 1), widths[c - 1]) << c;
+        } else if (c == visible) {
+            // The last visible column takes the rest of the grid's width: no empty stub.
+            EXPECT_GE(g->columnWidth(c - 1), widths[c - 1]) << c;
         }
     }
 }
@@ -383,3 +387,29 @@ TEST_F(JobTabs, ConvertStartRunsTheJobEndToEnd) {
     EXPECT_TRUE(info.ValidHeader());
     EXPECT_EQ(info.Bitrate(), 128);
 }
+
+namespace {
+
+// The job window closes after a confirmed stop; the tab then says which partial file stayed.
+TEST_F(JobTabs, ConvertStoppedMidJobNamesTheKeptPartialFile) {
+    ConvertPanel convert;
+    pick({media().wav});
+    convert.addFiles();
+    const QString dest = out.filePath(QStringLiteral("stopped"));
+    convert.txtOutput->setText(dest);
+    whenModalOpens([&](QDialog* d) {
+        auto* job = qobject_cast<frmConvertStatus*>(d);
+        ASSERT_NE(job, nullptr);
+        QTimer::singleShot(0, job->cmdCancel, &QPushButton::click);
+        job->cmdStart->click();
+    });
+    ScriptedPrompt prompt;
+    prompt.answer(PromptAnswer::Yes);
+    convert.start();
+    const QString partial = dest + QStringLiteral("/Take.MP3");
+    EXPECT_TRUE(QFile::exists(partial));
+    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
+                                           QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial)}));
+}
+
+}  // namespace

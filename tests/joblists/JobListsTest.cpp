@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EncoderSettings.h"
+#include "JobListModel.h"
 #include "JobLists.h"
 
 using namespace sonivex;
@@ -19,7 +20,9 @@ TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
         {"/a/noext", "/out", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ConvertRowCells(QString::fromUtf8(c.path), QString::fromUtf8(c.folder)), c.cells) << c.path;
+        ConvertListModel model;
+        EXPECT_EQ(model.add(QString::fromUtf8(c.path), QString::fromUtf8(c.folder)), !c.cells.isEmpty()) << c.path;
+        EXPECT_EQ(model.isEmpty() ? QStringList() : model.cells(1), c.cells) << c.path;
     }
 }
 
@@ -47,13 +50,6 @@ TEST(JoinOutput, FolderBaseNameAndFormatExtension) {
         {"joined.mp3", OutputFormat::Mp3, "/joined.MP3"},
     };
     for (const Case& c : cases) EXPECT_EQ(JoinOutputFileFor(QString::fromUtf8(c.text), c.format), c.file) << c.text;
-}
-
-TEST(JoinTotal, SumsTimeCells) {
-    EXPECT_EQ(JoinTotalSeconds({}), 0);
-    EXPECT_EQ(JoinTotalSeconds({"01:15", "00:05", "1:00:00"}), 3680);
-    EXPECT_EQ(JoinTotalSeconds({"00:00", "02:00"}), 120);
-    EXPECT_EQ(JoinTotalSeconds({"xx:yy", "00:30"}), 30);  // a cell that is not a time counts 0
 }
 
 TEST(OutputInfo, Mp3SummaryLines) {

@@ -39,7 +39,7 @@ TEST(InfoCommand, PrintsTheInformationTextAndTheTag) {
         QStringLiteral("good.mp3,  %1 bytes,  0 seconds  \n").arg(data.size()) +
         QStringLiteral("MPEG 1.0,  Layer 3,  %1kbps,  44100Hz,  Joint stereo\n").arg(probedBitrate(good)) +
         QStringLiteral("Copyrighted:False, Original:True,  Emphasis:None\n"
-                       "Protected:True,  Private:False\n"
+                       "Protected:False,  Private:False\n"
                        "Title: Song\nArtist: Band\nAlbum: Disc\nYear: 1999\nGenre: Rock\nComment: Fine\n"
                        "\n"
                        "Invalid MP3 file!\n"
@@ -272,6 +272,100 @@ TEST(TagCommand, UsageErrors) {
         EXPECT_EQ(tarnwick(args).exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
     }
     EXPECT_EQ(readAll(file), silentFrame());
+}
+
+// `tarnwick defaults` sets fields of the default tag in the file the settings dialog reads,
+// installing the shipped default-tag file first so that the values count.
+TEST(DefaultsCommand, SetsAndPrintsTheDefaultTag) {
+    QFile::remove(DefaultTagFilePath());
+    ProgramRun r = tarnwick({QStringLiteral("defaults"), QStringLiteral("--artist"), QStringLiteral("  Band "),
+                             QStringLiteral("--genre=rOCK"), QStringLiteral("--year"), QStringLiteral("1999")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    bool found = false;
+    DefaultTagValues v = ReadDefaultTags(DefaultTagFilePath(), &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(v.artist, "Band");
+    EXPECT_EQ(v.genre, "Rock");
+    EXPECT_EQ(v.year, "1999");
+
+    // Fields not given keep their values.
+    r = tarnwick({QStringLiteral("defaults"), QStringLiteral("--title"), QStringLiteral("Song")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    v = ReadDefaultTags(DefaultTagFilePath());
+    EXPECT_EQ(v.title, "Song");
+    EXPECT_EQ(v.artist, "Band");
+
+    r = tarnwick({QStringLiteral("defaults")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "Title: Song\nArtist: Band\nAlbum: \nYear: 1999\nGenre: Rock\nComment: \n");
+
+    // An empty genre clears it; an unknown one is refused and changes nothing.
+    const QByteArray before = readAll(DefaultTagFilePath());
+    for (const QStringList& args : QList<QStringList>{{QStringLiteral("defaults"), QStringLiteral("--genre"), QStringLiteral("Polka Metal")},
+                                                     {QStringLiteral("defaults"), QStringLiteral("--colour"), QStringLiteral("red")},
+                                                     {QStringLiteral("defaults"), QStringLiteral("--title")}}) {
+        EXPECT_EQ(tarnwick(args).exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(readAll(DefaultTagFilePath()), before);
+    ASSERT_EQ(tarnwick({QStringLiteral("defaults"), QStringLiteral("--genre"), QString()}).exitCode, 0);
+    EXPECT_EQ(ReadDefaultTags(DefaultTagFilePath()).genre, QString());
+    EXPECT_EQ(static_cast<quint8>(readAll(DefaultTagFilePath()).back()), 255);
+    QFile::remove(DefaultTagFilePath());
+}
+
+TEST(RenameCommand, PreviewChecksAndRenames) {
+    TempFolder dir;
+    const QString a = dir.path("a.mp3"), b = dir.path("b.mp3");
+    writeAll(a, silentFrame() + id3v1Record("One", "Band", "", "", "", 1));
+    writeAll(b, silentFrame() + id3v1Record("Two/Three", "Band", "", "", "", 1));
+
+    ProgramRun r = tarnwick({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("4"),
+                             QStringLiteral("--dry-run"), a, b});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, a + " -> 01-Band-One.mp3\n" + b + " -> 02-Band-Two_Three.mp3\n");
+    EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));
+
+    // Pattern 0 with the same title twice is refused; nothing is renamed.
+    const QString c = dir.path("c.mp3");
+    writeAll(c, silentFrame() + id3v1Record("one", "Other", "", "", "", 1));
+    r = tarnwick({QStringLiteral("rename"), QStringLiteral("--pattern=0"), a, c});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("there are two output renamed mp3 files have the same name")));
+    EXPECT_TRUE(QFile::exists(a) && QFile::exists(c));
+
+    r = tarnwick({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("1"), a, b});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Renamed 2 mp3 files successfully!\n")));
+    EXPECT_TRUE(QFile::exists(dir.path("Band-One.mp3")));
+    EXPECT_TRUE(QFile::exists(dir.path("Band-Two_Three.mp3")));
+    EXPECT_FALSE(QFile::exists(a) || QFile::exists(b));
+
+    // A name taken by a file outside the list: that row fails and the file stays.
+    writeAll(dir.path("Other-one.mp3"), "taken");
+    r = tarnwick({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("1"), c});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("Error#17,"))) << r.err.toStdString();
+    EXPECT_EQ(readAll(dir.path("Other-one.mp3")), "taken");
+    EXPECT_TRUE(QFile::exists(c));
+
+    const QList<QStringList> bad = {
+        {QStringLiteral("rename"), a},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("6"), c},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"), c},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("1")},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("1"), QStringLiteral("--fast"), c},
+    };
+    for (const QStringList& args : bad) {
+        EXPECT_EQ(tarnwick(args).exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(Commands, HelpListsEveryCommand) {
+    const ProgramRun r = tarnwick({QStringLiteral("--help")});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* c : {"convert", "defaults", "info", "rename", "tag"}) {
+        EXPECT_TRUE(r.out.contains(QStringLiteral("tarnwick ") + QLatin1String(c) + QLatin1Char(' '))) << c;
+    }
 }
 
 }  // namespace

@@ -48,8 +48,7 @@ QString encode(const TempFolder& dir, const QString& name, double seconds, int r
 class Probes : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!DecoderProbesAvailable()) GTEST_SKIP() << "the decoder library is not part of this build";
-        if (!haveProgram("lame")) GTEST_SKIP() << "lame is not installed";
+        if (!haveProgram("lame")) SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
     }
     TempFolder dir;
 };

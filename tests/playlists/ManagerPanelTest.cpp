@@ -58,7 +58,7 @@ Media& media() {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!media().ok) GTEST_SKIP() << "the lame program is needed to make test MP3s";
+        if (!media().ok) SONIVEX_SKIP_WITHOUT_ORACLE("the lame program is needed to make test MP3s");
         QDir(PlaylistFolder()).removeRecursively();
         EnsurePlaylistFolder();
     }
@@ -92,7 +92,9 @@ TEST_F(Manager, GridColumnsAndTexts) {
     const char* headers[] = {"File Name", "Artist - Title", "Time", "Path"};
     const int widths[] = {130, 220, 60};
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(g->horizontalHeaderItem(c - 1)->text(), headers[c - 1]);
-    for (int c = 1; c <= 3; ++c) EXPECT_EQ(g->columnWidth(c - 1), widths[c - 1]);
+    for (int c = 1; c <= 2; ++c) EXPECT_EQ(g->columnWidth(c - 1), widths[c - 1]);
+    // The last visible column fills the grid's width.
+    EXPECT_GE(g->columnWidth(2), widths[2]);
     EXPECT_TRUE(g->ColumnHidden(4));
     EXPECT_EQ(m.cmdProject->toolTip(), "Add/Del/Rename project");
     EXPECT_EQ(m.cmdAdd->toolTip(), "Add mp3 files/directory");
@@ -135,7 +137,8 @@ TEST_F(Manager, InformationPanelOfValidAndInvalidFiles) {
     EXPECT_EQ(m.labelTotalTime->text(), "3 seconds");
     const QString gap(10, QLatin1Char(' '));
     EXPECT_EQ(m.labelStream->text(), "MPEG 1.0" + gap + "Layer 3" + gap + "128kbps" + gap + "44100Hz" + gap + "Joint stereo");
-    EXPECT_EQ(m.labelComment->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    // Grey dark enough for a 4.5:1 contrast on white.
+    EXPECT_EQ(m.labelComment->palette().color(QPalette::WindowText), QColor(107, 107, 107));
     EXPECT_FALSE(m.labelFileSize->text().isEmpty());
 
     m.showFile(media().text);

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "../playlists/ModalDriver.h"
+#include "ModalDriver.h"
 #include "FilePicker.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"

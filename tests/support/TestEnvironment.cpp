@@ -44,11 +44,12 @@ const std::string& testHome() { return g_home; }
 
 std::string vectorsDir() {
     if (const char* env = std::getenv("SONIVEX_VECTORS"); env && *env) return env;
-#ifdef SONIVEX_VECTORS_DEFAULT
     return SONIVEX_VECTORS_DEFAULT;
-#else
-    return "../shared/vectors";
-#endif
+}
+
+bool oraclesRequired() {
+    const char* env = std::getenv("SONIVEX_REQUIRE_ORACLES");
+    return env && std::string(env) == "1";
 }
 
 bool fileExists(const std::string& path) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace sonivex::test {
@@ -19,4 +21,21 @@ bool fileExists(const std::string& path);
 // Whether an external program (mpg123, lame, twolame...) is on PATH.
 bool haveProgram(const std::string& name);
 
+// Whether SONIVEX_REQUIRE_ORACLES=1 is set (CI): then a test that lacks an oracle tool
+// (lame, mpg123, twolame, sox) or the conformance streams fails instead of skipping.
+bool oraclesRequired();
+
 }  // namespace sonivex::test
+
+// Skips the current test for want of an oracle tool or the conformance streams, or fails it
+// when SONIVEX_REQUIRE_ORACLES=1. `reason` may be a chain of << operands. Like GTEST_SKIP it
+// returns from the test body or SetUp (one statement, safe after a bare `if`).
+#define SONIVEX_SKIP_WITHOUT_ORACLE(reason)                                                     \
+    return ::testing::internal::AssertHelper(::sonivex::test::oraclesRequired()                 \
+                                                 ? ::testing::TestPartResult::kFatalFailure     \
+                                                 : ::testing::TestPartResult::kSkip,            \
+                                             __FILE__, __LINE__,                                \
+                                             ::sonivex::test::oraclesRequired()                 \
+                                                 ? "SONIVEX_REQUIRE_ORACLES=1 but an oracle is missing" \
+                                                 : "")                                          \
+        = ::testing::Message() << reason

@@ -4,16 +4,12 @@
 #include <QApplication>
 
 #include "TestEnvironment.h"
-#ifdef SONIVEX_HAVE_APP_CORE
 #include "AppIdentity.h"
-#endif
 
 int main(int argc, char** argv) {
     sonivex::test::isolateEnvironment();
     QApplication app(argc, argv);
-#ifdef SONIVEX_HAVE_APP_CORE
     sonivex::applyAppIdentity();
-#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

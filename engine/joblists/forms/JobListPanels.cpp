@@ -144,31 +144,34 @@ void JobListPanel::addPlaylist() {
     for (const QString& line : lines) addRow(line);
 }
 
+void JobListPanel::showRows(int selected) {
+    const JobListModel& m = model();
+    grid->Clear();
+    for (int r = 1; r <= m.count(); ++r) grid->AddRow(m.row(r).source, m.cells(r));
+    if (selected > 0) grid->setSelectedRow(selected);
+}
+
 void JobListPanel::deleteRow() {
     const int s = grid->SelectedRow();
-    if (grid->Rows() == 0 || s == 0) {
+    if (model().isEmpty() || s == 0) {
         inform(texts_.deleteMessage, PromptIcon::Information, kTitle);
         return;
     }
     stopPlayback();
-    grid->RemoveRow(s);
-    if (grid->Rows() >= s) {
-        grid->setSelectedRow(s);
-    } else if (grid->Rows() > 0) {
-        grid->setSelectedRow(1);
-    }
+    showRows(model().remove(s));
     rowsChanged();
 }
 
 void JobListPanel::clearRows() {
     if (ask(texts_.clearQuestion, PromptIcon::Question, PromptButtons::YesNo, kTitle) != PromptAnswer::Yes) return;
     stopPlayback();
-    grid->Clear();
+    model().clear();
+    showRows();
     rowsChanged();
 }
 
 bool JobListPanel::checkStart(JobTab tab) {
-    const StartCheck check = CheckStart(tab, grid->Rows(), txtOutput->text());
+    const StartCheck check = CheckStart(tab, model().count(), txtOutput->text());
     if (check.ok()) return true;
     inform(check.message, check.icon, kTitle);
     return false;
@@ -186,16 +189,14 @@ ConvertPanel::ConvertPanel(QWidget* parent)
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &ConvertPanel::selectOutputFolder);
     openJobWindow = [this](QWidget* owner) {
-        QList<ConvertRow> rows;
-        for (int r = 1; r <= grid->Rows(); ++r) {
-            rows.append({grid->CellText(r, ConvertCol::SourcePath), grid->CellText(r, ConvertCol::DesPath),
-                         grid->CellText(r, ConvertCol::Type)});
-        }
         ConvertOptions options;
         options.overwrite = checkOverwrite->isChecked();
         options.writeTags = checkWriteTags->isChecked();
-        frmConvertStatus job(rows, options, programValues().convertOutputFolder, owner);
+        frmConvertStatus job(rows_.rows(), options, programValues().convertOutputFolder, owner);
         job.exec();
+        // The window closes after a confirmed stop: say here which partial file stayed.
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
     };
     ApplyDefaultFont(this);
     SetupConvertTab();
@@ -217,8 +218,7 @@ void ConvertPanel::SetupConvertTab() {
 }
 
 void ConvertPanel::addRow(const QString& path) {
-    const QStringList cells = ConvertRowCells(path, programValues().convertOutputFolder);
-    if (!cells.isEmpty()) grid->AddRow(path, cells);
+    if (rows_.add(path, programValues().convertOutputFolder)) grid->AddRow(path, rows_.cells(rows_.count()));
 }
 
 void ConvertPanel::selectOutputFolder() {
@@ -226,18 +226,16 @@ void ConvertPanel::selectOutputFolder() {
     if (folder.isEmpty()) return;
     programValues().convertOutputFolder = folder;
     txtOutput->setText(folder);
-    for (int r = 1; r <= grid->Rows(); ++r) {
-        grid->setCellText(r, ConvertCol::DesPath, RetargetDesPath(folder, grid->CellText(r, ConvertCol::DesPath)));
-    }
+    rows_.retarget(folder);
+    showRows(grid->SelectedRow());
 }
 
 void ConvertPanel::start() {
     if (!checkStart(JobTab::Convert)) return;
     const QString folder = txtOutput->text().trimmed();
     programValues().convertOutputFolder = folder;
-    for (int r = 1; r <= grid->Rows(); ++r) {
-        grid->setCellText(r, ConvertCol::DesPath, RetargetDesPath(folder, grid->CellText(r, ConvertCol::DesPath)));
-    }
+    rows_.retarget(folder);
+    showRows(grid->SelectedRow());
     if (openJobWindow) openJobWindow(window());
 }
 
@@ -275,16 +273,14 @@ void SplitPanel::SetupSplitTab() {
 }
 
 void SplitPanel::addRow(const QString& path) {
-    grid->AddRow(path, CutRowCells(path, format_, programValues().splitOutputFolder, info_));
+    rows_.add(path, format_, programValues().splitOutputFolder, info_);
+    grid->AddRow(path, rows_.cells(rows_.count()));
 }
 
 void SplitPanel::RefreshSplitRows() {
     programValues().splitOutputFolder = txtOutput->text().trimmed();
-    for (int r = 1; r <= grid->Rows(); ++r) {
-        grid->setCellText(r, CutCol::Type, SplitJoinType(format_));
-        grid->setCellText(r, CutCol::DesPath,
-                          CutDesPath(grid->CellText(r, CutCol::SourcePath), programValues().splitOutputFolder, format_));
-    }
+    rows_.setFormat(format_, programValues().splitOutputFolder);
+    showRows(grid->SelectedRow());
 }
 
 void SplitPanel::selectOutputFolder() {
@@ -292,9 +288,8 @@ void SplitPanel::selectOutputFolder() {
     if (folder.isEmpty()) return;
     programValues().splitOutputFolder = folder;
     txtOutput->setText(folder);
-    for (int r = 1; r <= grid->Rows(); ++r) {
-        grid->setCellText(r, CutCol::DesPath, RetargetDesPath(folder, grid->CellText(r, CutCol::DesPath)));
-    }
+    rows_.retarget(folder);
+    showRows(grid->SelectedRow());
 }
 
 void SplitPanel::start() {
@@ -341,41 +336,24 @@ void JoinPanel::SetupJoinTab() {
 }
 
 void JoinPanel::addRow(const QString& path) {
-    grid->AddRow(path, CombineRowCells(path, format_, info_));
+    rows_.add(path, format_, info_);
+    grid->AddRow(path, rows_.cells(rows_.count()));
     UpdateJoinTotalTime();
 }
 
 void JoinPanel::RefreshJoinRows() {
-    for (int r = 1; r <= grid->Rows(); ++r) grid->setCellText(r, CombineCol::Type, SplitJoinType(format_));
+    rows_.setFormat(format_);
+    showRows(grid->SelectedRow());
     programValues().joinOutputFile = JoinOutputFileFor(txtOutput->text(), format_);
     txtOutput->setText(programValues().joinOutputFile);
 }
 
-void JoinPanel::UpdateJoinTotalTime() {
-    QStringList times;
-    for (int r = 1; r <= grid->Rows(); ++r) times << grid->CellText(r, CombineCol::Time);
-    labelJoinTotalTime->setText(FormatTimeMs(JoinTotalSeconds(times)));
-}
-
-void JoinPanel::SwapJoinRows(int a, int b) {
-    const QStringList ra = grid->RowCells(a);
-    const QStringList rb = grid->RowCells(b);
-    for (int c = CombineCol::Type; c <= CombineCol::SourcePath; ++c) {
-        grid->setCellText(a, c, rb[c - 1]);
-        grid->setCellText(b, c, ra[c - 1]);
-    }
-    grid->setCellText(a, CombineCol::Source, GetFileName(rb[CombineCol::SourcePath - 1]));
-    grid->setCellText(b, CombineCol::Source, GetFileName(ra[CombineCol::SourcePath - 1]));
-    grid->setRowKey(a, rb[CombineCol::SourcePath - 1]);
-    grid->setRowKey(b, ra[CombineCol::SourcePath - 1]);
-}
+void JoinPanel::UpdateJoinTotalTime() { labelJoinTotalTime->setText(FormatTimeMs(rows_.totalSeconds())); }
 
 void JoinPanel::moveRow(int step) {
     const int s = grid->SelectedRow();
-    if (grid->Rows() == 0 || s == 0) return;
-    const int target = qBound(1, s + step, grid->Rows());
-    SwapJoinRows(s, target);
-    grid->setSelectedRow(target);
+    if (rows_.isEmpty() || s == 0) return;
+    showRows(rows_.move(s, step));
 }
 
 void JoinPanel::selectOutputFile() {

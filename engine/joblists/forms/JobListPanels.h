@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "JobListModel.h"
 #include "JobLists.h"
 #include "TabPanel.h"
 #include "cMP3Info.h"
@@ -20,6 +21,7 @@ class vbalGrid;
 
 // What the three tabs share: the grid, the Add/Delete/Clear buttons, the output box with its
 // button, the format buttons, the two check boxes, the settings button and the info label.
+// Each tab's rows live in its list model; the grid is refilled from it after every change.
 class JobListPanel : public TabPanel {
     Q_OBJECT
 public:
@@ -59,7 +61,12 @@ public:
     // The encoding settings dialog; replaceable so tests need not show it. Returns true after OK.
     std::function<bool(QWidget* owner)> runEncodingDialog;
 
+    virtual const JobListModel& rows() const = 0;
+
 protected:
+    virtual JobListModel& model() = 0;
+    // Fills the grid from the model and selects row `selected` (0: none).
+    void showRows(int selected = 0);
     struct Texts {
         QString addCaption, addFilter, deleteMessage, clearQuestion;
     };
@@ -85,9 +92,16 @@ public:
     void addRow(const QString& path) override;  // creatingconvertplaylist
     void selectOutputFolder();
     void start() override;
+    const ConvertListModel& rows() const override { return rows_; }
 
     // Opens the convert job window modally; replaceable by tests that only check what is handed over.
     std::function<void(QWidget* owner)> openJobWindow;
+
+protected:
+    JobListModel& model() override { return rows_; }
+
+private:
+    ConvertListModel rows_;
 };
 
 class SplitPanel final : public JobListPanel {
@@ -101,11 +115,16 @@ public:
     void start() override;
     // The segment preview's stop (the preview arrives with the split job).
     void stopPlayback() override {}
+    const SplitListModel& rows() const override { return rows_; }
 
     QLabel* labelPlayTimer = nullptr;
 
 protected:
     void formatChanged() override { RefreshSplitRows(); }
+    JobListModel& model() override { return rows_; }
+
+private:
+    SplitListModel rows_;
 };
 
 class JoinPanel final : public JobListPanel {
@@ -116,7 +135,6 @@ public:
     void addRow(const QString& path) override;  // creatingcombineplaylist
     void RefreshJoinRows();
     void UpdateJoinTotalTime();
-    void SwapJoinRows(int a, int b);
     void moveRow(int step);  // -1 Up, +1 Down
     void selectOutputFile();
     void start() override;
@@ -128,6 +146,13 @@ public:
 protected:
     void formatChanged() override { RefreshJoinRows(); }
     void rowsChanged() override { UpdateJoinTotalTime(); }
+    JobListModel& model() override { return rows_; }
+
+public:
+    const JoinListModel& rows() const override { return rows_; }
+
+private:
+    JoinListModel rows_;
 };
 
 }  // namespace sonivex

@@ -2,6 +2,7 @@
 // and their decoding by the mpg123 command-line player as an oracle.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct TwolameCase {
     int kbps;
     bool crc;
 };
+inline void PrintTo(const TwolameCase& c, std::ostream* os) { *os << c.name; }
 
 // The cases every fixture test runs: MPEG-1 and MPEG-2 rates, mono, stereo, joint stereo,
 // dual channel, low and high bitrates (all four MPEG-1 allocation tables), one with CRC.

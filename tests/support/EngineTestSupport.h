@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Files.h"
+#include "TestEnvironment.h"
 #include "JobHost.h"
 #include "Registry.h"
 #include "clsFileIo.h"
@@ -61,16 +63,6 @@ inline QByteArray riff(const QList<QByteArray>& chunks) {
     QByteArray body("WAVE");
     for (const auto& c : chunks) body += c;
     return chunk("RIFF", body);
-}
-
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A canonical 16-bit WAV of `seconds` of sine.
@@ -144,12 +136,14 @@ inline Decoded mpg123Decode(const QString& mp3, const QString& scratchWav) {
 class RecordingHost : public JobHost {
 public:
     QStringList jobLines, sources, destinations, statuses;
-    QList<StatusColour> statusColours;
+    QList<JobStatus> statusKinds;
     QList<int> fileBars, totalBars;
-    QString cancelCaption;
+    QList<bool> ends;  // the finished(success) calls
+    QList<int> startedRows;
     QList<PromptRequest> asked;
     std::deque<PromptAnswer> answers;
-    QStringList finished;  // "done:<result>" or "skipped"
+    QStringList rowEnds;  // "done:<result>" or "skipped"
+    QStringList skipReasons;
     bool cancel = false;
     int pumps = 0;
     // Runs on every pump: lets a test press Cancel in the middle of a step.
@@ -160,11 +154,12 @@ public:
     void setDestination(const QString& p) override { destinations << p; }
     void setFileProgress(int v) override { fileBars << v; }
     void setTotalProgress(int v) override { totalBars << v; }
-    void setStatus(const QString& t, StatusColour c) override {
+    void setStatus(const QString& t, JobStatus k) override {
         statuses << t;
-        statusColours << c;
+        statusKinds << k;
     }
-    void setCancelCaption(const QString& c) override { cancelCaption = c; }
+    void rowStarted(int row, int) override { startedRows << row; }
+    void finished(bool success) override { ends << success; }
     bool cancelRequested() const override { return cancel; }
     void setCancelRequested(bool r) override { cancel = r; }
     PromptAnswer ask(const PromptRequest& r) override {
@@ -182,7 +177,8 @@ public:
         if (onPump) onPump(*this);
     }
     void rowFinished(int, RowEnd end, const QString& result) override {
-        finished << (end == RowEnd::Skipped ? QStringLiteral("skipped") : QStringLiteral("done:") + result);
+        rowEnds << (end == RowEnd::Skipped ? QStringLiteral("skipped") : QStringLiteral("done:") + result);
+        if (end == RowEnd::Skipped) skipReasons << result;
     }
     QStringList askedTexts() const {
         QStringList t;

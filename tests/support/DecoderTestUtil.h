@@ -16,12 +16,12 @@ std::string tempPath(const std::string& name);  // inside the test's temporary h
 struct DecodeResult {
     bool opened = false;
     int frames = 0;    // steps that returned 0
-    int damaged = 0;   // steps that returned -700
+    int damaged = 0;   // steps that returned QUAVEX_E_DAMAGED
     int lastCode = 0;  // the code that ended the loop
     std::vector<int16_t> pcm;
 };
 
-// The program's whole-file decode (create, register, open, loop while 0 or -700, close,
+// The program's whole-file decode (create, register, open, loop while 0 or QUAVEX_E_DAMAGED, close,
 // delete) to raw PCM, read back.
 DecodeResult decodeFile(const std::string& input);
 

@@ -57,9 +57,4 @@ QByteArray fileBytes(const QString& path) {
     return f.readAll();
 }
 
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(data);
-}
-
 }  // namespace sonivex::test

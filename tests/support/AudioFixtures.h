@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <ostream>
 
+#include "Files.h"
+#include "TestEnvironment.h"
+
 namespace sonivex::test {
 
 // `seconds` of a 440 Hz stereo tone, 16-bit PCM at 44100 Hz, with the canonical 44-byte header.
@@ -17,7 +20,6 @@ bool makeMp3(const QString& path, double seconds, const QString& title = QString
              const QString& artist = QString());
 
 QByteArray fileBytes(const QString& path);
-void writeFile(const QString& path, const QByteArray& data);
 
 }  // namespace sonivex::test
 

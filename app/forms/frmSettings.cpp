@@ -1,0 +1,169 @@
+#include "frmSettings.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "AppIdentity.h"
+#include "BrowseFolder.h"
+#include "DefaultFont.h"
+#include "DefaultTags.h"
+#include "Genres.h"
+#include "Prompt.h"
+#include "Registry.h"
+#include "Settings.h"
+
+namespace sonivex {
+namespace {
+
+const QString kTitle = QStringLiteral("Sonivex");
+const QString kDirectoryValue = QStringLiteral("DefaultOutputDirectory");
+const QString kAutoPlayValue = QStringLiteral("AutoPlayNext");
+
+constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 214;
+constexpr int kFrameWidth = 297;
+
+const char* const kPageCaptions[2] = {"Default Tags", "Others"};
+const char* const kFrameCaptions[2] = {"MP3 Default Tag Name Editor", "Other Default Settings"};
+
+}  // namespace
+
+frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setModal(true);
+
+    for (int i = 0; i < 2; ++i) {
+        cmdPage[i] = new QPushButton(QString::fromLatin1(kPageCaptions[i]), this);
+        cmdPage[i]->setCheckable(true);
+        cmdPage[i]->setGeometry(kColumnLeft, kColumnTop + i * 34, kColumnWidth, 30);
+        connect(cmdPage[i], &QPushButton::clicked, this, [this, i] { showPage(i); });
+        // The frames stand beside the page-button column.
+        framePage[i] = new QGroupBox(this);
+        framePage[i]->setGeometry(kColumnLeft + kColumnWidth + 10, kColumnTop - 3, kFrameWidth, kColumnHeight + 8);
+        framePage[i]->hide();
+    }
+
+    // Page 0: the default tag.
+    QWidget* tagPage = framePage[0];
+    const char* const labels[] = {"Title:", "Artist:", "Album:", "Year:", "Comment:", "Genre:"};
+    QLineEdit** boxes[] = {&txtTitle, &txtArtist, &txtAlbum, &txtYear, &txtComment};
+    for (int row = 0; row < 6; ++row) {
+        auto* label = new QLabel(QString::fromLatin1(labels[row]), tagPage);
+        label->setGeometry(12, 24 + row * 30, 60, 22);
+    }
+    for (int row = 0; row < 5; ++row) {
+        *boxes[row] = new QLineEdit(tagPage);
+        (*boxes[row])->setMaxLength(30);
+        (*boxes[row])->setGeometry(76, 24 + row * 30, 205, 22);
+    }
+    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    ComboGenre = new QComboBox(tagPage);
+    ComboGenre->setEditable(false);
+    ComboGenre->setGeometry(76, 24 + 5 * 30, 205, 22);
+
+    // Page 1: the other options.
+    QWidget* otherPage = framePage[1];
+    auto* dirLabel = new QLabel(QStringLiteral("default output directory:"), otherPage);
+    dirLabel->setGeometry(12, 28, 270, 20);
+    txtOutputDirectory = new QLineEdit(otherPage);
+    txtOutputDirectory->setGeometry(12, 50, 235, 22);
+    cmdBrowse = new QPushButton(QStringLiteral("..."), otherPage);
+    cmdBrowse->setToolTip(QStringLiteral("Browse for a folder"));
+    cmdBrowse->setGeometry(252, 50, 30, 22);
+    // The caption is longer than the frame is wide: it is shown on two lines.
+    CheckAutoPlayNext = new QCheckBox(
+        QStringLiteral("Automatically play next MP3 file after one finish\n(MP3 play function)"), otherPage);
+    CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] {
+        const QString folder = BrowseFolder(this);
+        if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
+    });
+
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    const int buttonTop = kColumnTop + kColumnHeight + 16;
+    cmdOK->setGeometry(kColumnLeft + kColumnWidth + 10 + kFrameWidth - 170, buttonTop, 80, 26);
+    cmdCancel->setGeometry(kColumnLeft + kColumnWidth + 10 + kFrameWidth - 80, buttonTop, 80, 26);
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSettings::confirm);
+    // Cancel (and Escape) close without saving.
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(kColumnLeft + kColumnWidth + 10 + kFrameWidth + 10, buttonTop + 26 + 10);
+
+    ApplyDefaultFont(this);
+    // Opening: empty boxes, the genre list, then the stored values.
+    ComboGenre->addItem(QString());
+    ComboGenre->addItems(GenreNames());
+    loadDefaultTag();
+    loadOptions();
+    showPage(0);
+}
+
+void frmSettings::loadDefaultTag() {
+    const DefaultTagValues v = ReadDefaultTags();
+    txtTitle->setText(v.title);
+    txtArtist->setText(v.artist);
+    txtAlbum->setText(v.album);
+    txtYear->setText(v.year);
+    txtComment->setText(v.comment);
+    ComboGenre->setCurrentIndex(GenreComboIndex(v.genre));
+}
+
+void frmSettings::loadOptions() {
+    QString dir = Registry::ReadText(kSettingsKey, kDirectoryValue);
+    if (dir == kMissing) dir = defaultMusicFolder();
+    txtOutputDirectory->setText(dir);
+    const QString autoPlay = Registry::ReadText(kSettingsKey, kAutoPlayValue);
+    CheckAutoPlayNext->setChecked(autoPlay == QStringLiteral("True") || autoPlay == kMissing);
+}
+
+void frmSettings::showPage(int index) {
+    if (index < 0 || index > 1) return;
+    page_ = index;
+    for (int i = 0; i < 2; ++i) {
+        cmdPage[i]->setChecked(i == index);
+        framePage[i]->setVisible(i == index);
+    }
+    framePage[index]->setTitle(QString::fromLatin1(kFrameCaptions[index]));
+    // Typing goes into the page's first field.
+    (index == 0 ? txtTitle : txtOutputDirectory)->setFocus();
+}
+
+void frmSettings::save() {
+    DefaultTagValues v;
+    v.title = txtTitle->text();
+    v.artist = txtArtist->text();
+    v.album = txtAlbum->text();
+    v.year = txtYear->text();
+    v.comment = txtComment->text();
+    v.genre = ComboGenre->currentIndex() >= 0 ? ComboGenre->currentText() : QString();
+    if (!SaveDefaultTags(v)) inform(QLatin1String(kDefaultTagsSaveErrorText), PromptIcon::Critical, kTitle);
+
+    Registry::WriteSetting(kDirectoryValue, kDirectoryValue, txtOutputDirectory->text().trimmed());
+    const bool autoPlay = CheckAutoPlayNext->isChecked();
+    Registry::WriteSetting(kDirectoryValue, kAutoPlayValue, autoPlay ? QStringLiteral("True") : QStringLiteral("False"));
+    programValues().autoPlayNext = autoPlay;
+}
+
+void frmSettings::confirm() {
+    save();
+    done(QDialog::Accepted);
+}
+
+void frmSettings::closeEvent(QCloseEvent* event) {
+    // The close box confirms like "&OK".
+    event->accept();
+    confirm();
+}
+
+void ShowSettings(QWidget* owner) {
+    frmSettings dialog(owner);
+    dialog.exec();
+}
+
+}  // namespace sonivex

@@ -1,0 +1,52 @@
+// The settings dialog: the default tag (page 0) and the other options (page 1). "&OK" and the
+// window's close box save; "&Cancel" and Escape save nothing.
+#pragma once
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace sonivex {
+
+class frmSettings final : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSettings(QWidget* parent = nullptr);
+
+    void showPage(int index);
+    int currentPage() const { return page_; }
+
+    std::array<QPushButton*, 2> cmdPage{};
+    std::array<QGroupBox*, 2> framePage{};
+    QLineEdit* txtTitle = nullptr;
+    QLineEdit* txtArtist = nullptr;
+    QLineEdit* txtAlbum = nullptr;
+    QLineEdit* txtYear = nullptr;
+    QLineEdit* txtComment = nullptr;
+    QComboBox* ComboGenre = nullptr;
+    QLineEdit* txtOutputDirectory = nullptr;
+    QPushButton* cmdBrowse = nullptr;
+    QCheckBox* CheckAutoPlayNext = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void loadDefaultTag();
+    void loadOptions();
+    void save();
+    void confirm();
+
+    int page_ = 0;
+};
+
+// Opens the dialog modally over `owner`.
+void ShowSettings(QWidget* owner);
+
+}  // namespace sonivex

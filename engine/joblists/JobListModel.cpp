@@ -1,0 +1,108 @@
+#include "JobListModel.h"
+
+#include <cmath>
+
+#include "ConvertJob.h"
+#include "cMP3Info.h"
+#include "mainbas.h"
+
+namespace sonivex {
+
+namespace {
+int wholeSeconds(double seconds) { return int(std::lround(seconds)); }
+}  // namespace
+
+ConversionType SplitJoinConversion(OutputFormat format) {
+    return format == OutputFormat::Mp3 ? ConversionType::Mp3ToMp3 : ConversionType::Mp3ToWav;
+}
+
+int JobListModel::remove(int r) {
+    if (r < 1 || r > count()) return 0;
+    rows_.removeAt(r - 1);
+    if (count() >= r) return r;
+    return count() > 0 ? 1 : 0;
+}
+
+int JobListModel::move(int r, int step) {
+    if (r < 1 || r > count()) return 0;
+    const int target = qBound(1, r + step, count());
+    rows_.swapItemsAt(r - 1, target - 1);
+    return target;
+}
+
+void JobListModel::retarget(const QString& folder) {
+    for (JobRow& row : rows_)
+        if (!row.destination.isEmpty()) row.destination = RetargetDesPath(folder, row.destination);
+}
+
+// ---------------------------------------------------------------- convert
+
+bool ConvertListModel::add(const QString& path, const QString& outputFolder) {
+    JobRow row;
+    if (!MakeConvertRow(path, outputFolder, row)) return false;
+    append(std::move(row));
+    return true;
+}
+
+QStringList ConvertListModel::cells(int r) const {
+    const JobRow& row = this->row(r);
+    return {GetFileName(row.source), GetFileName(row.destination), conversionText(row.type), row.source, row.destination};
+}
+
+// ---------------------------------------------------------------- split
+
+void SplitListModel::add(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info) {
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    JobRow row;
+    row.source = path;
+    row.destination = CutDesPath(path, splitFolder, format);
+    row.type = SplitJoinConversion(format);
+    row.startSeconds = 0.0;
+    row.endSeconds = info.ValidHeader() ? info.totaltime() : 0.0;
+    append(std::move(row));
+}
+
+void SplitListModel::setFormat(OutputFormat format, const QString& splitFolder) {
+    for (JobRow& row : mutableRows()) {
+        row.type = SplitJoinConversion(format);
+        row.destination = CutDesPath(row.source, splitFolder, format);
+    }
+}
+
+QStringList SplitListModel::cells(int r) const {
+    const JobRow& row = this->row(r);
+    return {GetFileName(row.source), conversionText(row.type), FormatTimeMsc(row.startSeconds),
+            FormatTimeMsc(row.endSeconds), row.source, row.destination};
+}
+
+// ---------------------------------------------------------------- join
+
+void JoinListModel::add(const QString& path, OutputFormat format, cMP3Info& info) {
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    JobRow row;
+    row.source = path;
+    row.type = SplitJoinConversion(format);
+    row.lengthSeconds = info.ValidHeader() ? info.totaltime() : 0.0;
+    append(std::move(row));
+}
+
+void JoinListModel::setFormat(OutputFormat format) {
+    for (JobRow& row : mutableRows()) row.type = SplitJoinConversion(format);
+}
+
+int JoinListModel::totalSeconds() const {
+    int sum = 0;
+    for (const JobRow& row : rows()) sum += wholeSeconds(row.lengthSeconds);
+    return sum;
+}
+
+QStringList JoinListModel::cells(int r) const {
+    const JobRow& row = this->row(r);
+    return {GetFileName(row.source), conversionText(row.type), FormatTimeMs(wholeSeconds(row.lengthSeconds)), row.source};
+}
+
+}  // namespace sonivex

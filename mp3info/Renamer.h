@@ -1,0 +1,77 @@
+// Renaming MP3 files after their ID3v1 tags: the six name patterns, the preview of new names,
+// the checks before renaming and the renaming itself. Tag texts are outside input: the names
+// made from them never leave the file's folder and a rename never replaces another file.
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace sonivex {
+
+class cMP3Info;
+
+// The patterns in list order; position 1 ("<Artist>-<Title>") is the one selected first.
+const QStringList& RenamePatterns();
+constexpr int kDefaultRenamePattern = 1;
+
+// The row number as a name part: "01".."09", then "10", "11", ...
+QString RenameRowNumber(int rowNumber);
+
+// A tag text made fit for a file name: NUL characters removed, "/" and other control
+// characters replaced by "_", leading and trailing blanks removed.
+QString FileNamePart(const QString& tagText);
+
+// The new base name (without ".mp3") of pattern `pattern` for the tag the reader holds.
+QString RenamedBaseName(const cMP3Info& tagged, int pattern, int rowNumber);
+
+struct RenameRow {
+    QString sourceName;  // present file name, without folder
+    QString newName;     // new file name
+    QString sourcePath;  // present full path
+    QString newPath;     // new full path
+};
+
+// One row per path, in order (row numbers from 1). A file without a frame header keeps its name.
+QList<RenameRow> BuildRenamePreview(cMP3Info& reader, const QStringList& paths, int pattern);
+
+// Why the rows must not be renamed (the message to show), or "" when they may.
+QString CheckRenameRows(const QList<RenameRow>& rows);
+
+// Renames `from` to `to` in place without ever replacing an existing file that is not `from`
+// itself. "" on success (a row already named so succeeds), else "Error#<errno>,<reason>".
+QString RenameWithoutReplacing(const QString& from, const QString& to);
+
+struct RenameRunResult {
+    int renamed = 0;      // rows renamed (all of them on success)
+    int failedRow = -1;   // index of the row that failed, -1 when none
+    QString error;        // the "Error#" text of that row
+    QString saveError;    // why the playlist file could not be saved, "" when saved
+    bool ok() const { return failedRow < 0; }
+};
+
+// Renames the rows in order and stops at the first failure: earlier rows stay renamed, later
+// ones are not touched. `renamedRow(i)` runs after row i was renamed.
+RenameRunResult RunRenames(const QList<RenameRow>& rows,
+                           const std::function<void(int)>& renamedRow = {});
+
+// The playlist whose files the renamer renames: its paths in order, a row's new path, and
+// saving the playlist file.
+class RenameList {
+public:
+    virtual ~RenameList() = default;
+    virtual QStringList paths() const = 0;
+    virtual void setPath(int index, const QString& newPath) = 0;
+    // "" when saved, else the reason.
+    virtual QString save() = 0;
+};
+
+// Renames the files of `list` as `rows` (its preview) says, puts each new path into the list
+// as soon as its file is renamed, and saves the list, after a failure too: the playlist file
+// then names the files as they are on disk.
+RenameRunResult RenameListFiles(const QList<RenameRow>& rows, RenameList& list);
+
+// The message after a complete run.
+QString RenamedMessage(int count);
+
+}  // namespace sonivex

@@ -1,0 +1,174 @@
+#include "frmEditTag.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DefaultFont.h"
+#include "DefaultTags.h"
+#include "Genres.h"
+#include "InfoText.h"
+#include "Prompt.h"
+#include "cMP3Info.h"
+
+namespace sonivex {
+namespace {
+
+const QString kTitle = QStringLiteral("Sonivex");
+
+// Gives the owner write permission (the read-only attribute cleared), other bits kept.
+void clearReadOnly(const QString& path) {
+    const QFile::Permissions p = QFile::permissions(path);
+    if (QFile::exists(path) && !(p & QFile::WriteOwner)) QFile::setPermissions(path, p | QFile::WriteOwner);
+}
+
+}  // namespace
+
+frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmEditTag"));
+    setWindowTitle(QStringLiteral("Edit MP3 Tags"));
+    setModal(true);
+
+    auto* tagFrame = new QGroupBox(QStringLiteral("ID3v1 Tag"), this);
+    tagFrame->setGeometry(8, 6, 454, 128);
+    const char* const labels[] = {"Title:", "Artist:", "Album:", "Year:", "Genre:", "Comment:"};
+    for (int i = 0; i < 6; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(labels[i]), tagFrame);
+        label->setGeometry(i < 3 ? 10 : 240, 22 + (i % 3) * 32, 56, 22);
+    }
+    QLineEdit** boxes[] = {&txtTitle, &txtArtist, &txtAlbum, &txtYear};
+    for (int i = 0; i < 4; ++i) {
+        *boxes[i] = new QLineEdit(tagFrame);
+        (*boxes[i])->setMaxLength(30);
+        (*boxes[i])->setGeometry(i < 3 ? 66 : 296, 22 + (i % 3) * 32, i < 3 ? 160 : 150, 22);
+    }
+    ComboGenre = new QComboBox(tagFrame);
+    ComboGenre->setEditable(false);
+    ComboGenre->setGeometry(296, 54, 150, 22);
+    txtComment = new QLineEdit(tagFrame);
+    txtComment->setMaxLength(30);
+    txtComment->setGeometry(296, 86, 150, 22);
+
+    auto* infoFrame = new QGroupBox(QStringLiteral("MP3 Information"), this);
+    infoFrame->setGeometry(8, 140, 454, 108);
+    labelInformation = new QLabel(infoFrame);
+    labelInformation->setGeometry(10, 20, 436, 82);
+    labelInformation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelInformation->setWordWrap(true);  // a long file name takes a second line
+    labelInformation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
+    cmdReadDefaults = new QPushButton(QStringLiteral("&Read from default tags"), this);
+    cmdWriteDefaults = new QPushButton(QStringLiteral("&Write to default tags"), this);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdUpdate->setGeometry(8, 256, 80, 26);
+    cmdReadDefaults->setGeometry(94, 256, 140, 26);
+    cmdWriteDefaults->setGeometry(240, 256, 136, 26);
+    cmdCancel->setGeometry(382, 256, 80, 26);
+    cmdUpdate->setDefault(true);
+    setFixedSize(470, 290);
+
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] {
+        writeOnClose_ = true;
+        close();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEditTag::reject);
+    connect(cmdReadDefaults, &QPushButton::clicked, this, &frmEditTag::readDefaults);
+    connect(cmdWriteDefaults, &QPushButton::clicked, this, &frmEditTag::writeDefaults);
+    ApplyDefaultFont(this);
+}
+
+frmEditTag::~frmEditTag() = default;
+
+void frmEditTag::clearBoxes() {
+    for (QLineEdit* box : {txtTitle, txtArtist, txtAlbum, txtYear, txtComment}) box->clear();
+    ComboGenre->setCurrentIndex(0);
+}
+
+void frmEditTag::SetMp3File(const QString& path) {
+    // Opening: empty boxes and information, the genre list.
+    clearBoxes();
+    labelInformation->clear();
+    ComboGenre->clear();
+    ComboGenre->addItem(QString());
+    ComboGenre->addItems(GenreNames());
+    file_ = std::make_unique<cMP3Info>();
+
+    txtTitle->setFocus();
+    path_ = path;
+    file_->setFileName(path);
+    file_->ReadMP3Header();
+    file_->ReadTag();
+    if (!file_->ValidHeader()) {
+        labelInformation->setText(QLatin1String(kInvalidMp3Text));
+        return;
+    }
+    txtTitle->setText(file_->title());
+    txtArtist->setText(file_->Artist());
+    txtAlbum->setText(file_->Album());
+    txtYear->setText(file_->Year());
+    txtComment->setText(file_->Comment());
+    ComboGenre->setCurrentIndex(GenreComboIndex(file_->Genre()));
+    labelInformation->setText(Mp3InformationText(*file_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void frmEditTag::editFile(const QString& path) {
+    SetMp3File(path);
+    exec();
+}
+
+void frmEditTag::readDefaults() {
+    clearBoxes();
+    bool found = false;
+    const DefaultTagValues v = ReadDefaultTags(DefaultTagFilePath(), &found);
+    if (!found) return;
+    txtTitle->setText(v.title);
+    txtArtist->setText(v.artist);
+    txtAlbum->setText(v.album);
+    txtYear->setText(v.year);
+    txtComment->setText(v.comment);
+    ComboGenre->setCurrentIndex(GenreComboIndex(v.genre));
+}
+
+void frmEditTag::writeDefaults() {
+    const DefaultTagValues v{txtTitle->text(), txtArtist->text(), txtAlbum->text(),
+                             txtYear->text(),  ComboGenre->currentText(), txtComment->text()};
+    if (SaveDefaultTags(v)) {
+        inform(QLatin1String(kDefaultTagsSavedText), PromptIcon::Information, kTitle);
+    } else {
+        inform(QLatin1String(kDefaultTagsSaveErrorText), PromptIcon::Critical, kTitle);
+    }
+}
+
+void frmEditTag::writeTag() {
+    if (!file_) return;
+    file_->setTitle(txtTitle->text().trimmed());
+    file_->setArtist(txtArtist->text().trimmed());
+    file_->setAlbum(txtAlbum->text().trimmed());
+    file_->setYear(txtYear->text().trimmed());
+    file_->setComment(txtComment->text().trimmed());
+    // The empty entry (or no selection) stores 255, "no genre".
+    file_->setGenre(ComboGenre->currentIndex() > 0 ? ComboGenre->currentText() : QString());
+    clearReadOnly(path_);
+    if (!file_->WriteTag(path_)) {
+        inform(QStringLiteral("Update mp3 tag information error!"), PromptIcon::Critical, kTitle);
+    }
+}
+
+void frmEditTag::reject() {
+    writeOnClose_ = false;
+    close();
+}
+
+void frmEditTag::closeEvent(QCloseEvent* event) {
+    if (writeOnClose_) writeTag();
+    file_.reset();
+    event->accept();
+    done(writeOnClose_ ? QDialog::Accepted : QDialog::Rejected);
+}
+
+}  // namespace sonivex

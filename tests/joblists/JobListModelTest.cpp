@@ -1,0 +1,87 @@
+// The list models: delete and reselect, moves, retargeting, and the cells derived from typed rows.
+#include <gtest/gtest.h>
+
+#include "JobListModel.h"
+#include "cMP3Info.h"
+
+using namespace sonivex;
+
+namespace {
+
+ConvertListModel convertList(const QStringList& names) {
+    ConvertListModel m;
+    for (const QString& n : names) EXPECT_TRUE(m.add(QStringLiteral("/in/") + n, QStringLiteral("/out")));
+    return m;
+}
+
+QStringList sources(const JobListModel& m) {
+    QStringList s;
+    for (const JobRow& r : m.rows()) s << r.source.mid(4);
+    return s;
+}
+
+}  // namespace
+
+// The row to select after a delete: the row that moved up into the place, else the first row.
+TEST(JobListModel, RemoveReturnsTheRowToSelect) {
+    struct Case {
+        int count, removed, selected;
+        QStringList left;
+    } cases[] = {
+        {3, 2, 2, {"a.mp3", "c.mp3"}},  // the next row takes the place
+        {3, 3, 1, {"a.mp3", "b.mp3"}},  // the last row went: back to the first
+        {1, 1, 0, {}},                  // empty: nothing to select
+        {2, 0, 0, {"a.mp3", "b.mp3"}},  // no row selected: nothing changes
+        {2, 5, 0, {"a.mp3", "b.mp3"}},
+    };
+    for (const Case& c : cases) {
+        ConvertListModel m = convertList(QStringList{"a.mp3", "b.mp3", "c.mp3"}.mid(0, c.count));
+        EXPECT_EQ(m.remove(c.removed), c.selected) << c.count << " " << c.removed;
+        EXPECT_EQ(sources(m), c.left) << c.count << " " << c.removed;
+    }
+}
+
+TEST(JobListModel, MoveSwapsNeighboursAndStopsAtTheEnds) {
+    ConvertListModel m = convertList({"a.mp3", "b.wav", "c.mp3"});
+    EXPECT_EQ(m.move(2, -1), 1);
+    EXPECT_EQ(sources(m), (QStringList{"b.wav", "a.mp3", "c.mp3"}));
+    // The whole row moves: its destination and type stay with its source.
+    EXPECT_EQ(m.cells(1), (QStringList{"b.wav", "b.MP3", "WAV->MP3", "/in/b.wav", "/out/b.MP3"}));
+    EXPECT_EQ(m.move(1, -1), 1);  // already first
+    EXPECT_EQ(m.move(3, +1), 3);  // already last
+    EXPECT_EQ(sources(m), (QStringList{"b.wav", "a.mp3", "c.mp3"}));
+    EXPECT_EQ(m.move(2, +1), 3);
+    EXPECT_EQ(sources(m), (QStringList{"b.wav", "c.mp3", "a.mp3"}));
+    EXPECT_EQ(m.move(0, +1), 0);
+}
+
+TEST(JobListModel, RetargetKeepsFileNamesAndClearEmpties) {
+    ConvertListModel m = convertList({"a.mp3", "b.wav"});
+    m.retarget(QStringLiteral("/new/"));
+    EXPECT_EQ(m.row(1).destination, "/new/a.WAV");
+    EXPECT_EQ(m.row(2).destination, "/new/b.MP3");
+    EXPECT_EQ(m.row(2).type, ConversionType::WavToMp3);
+    m.clear();
+    EXPECT_TRUE(m.isEmpty());
+}
+
+// Split and join rows keep times as numbers; the cells show them. A file without a valid
+// frame header gets zero times.
+TEST(JobListModel, SplitAndJoinRowsOfAnUnreadableFileAndTheFormat) {
+    cMP3Info info;
+    SplitListModel split;
+    split.add(QStringLiteral("/no/such.mp3"), OutputFormat::Mp3, QStringLiteral("/cut"), info);
+    EXPECT_EQ(split.cells(1), (QStringList{"such.mp3", "MP3->MP3", "00:00:00", "00:00:00", "/no/such.mp3", "/cut/such.MP3"}));
+    EXPECT_EQ(split.row(1).endSeconds, 0.0);
+    split.setFormat(OutputFormat::Wave, QStringLiteral("/other"));
+    EXPECT_EQ(split.row(1).type, ConversionType::Mp3ToWav);
+    EXPECT_EQ(split.row(1).destination, "/other/such.WAV");
+
+    JoinListModel join;
+    join.add(QStringLiteral("/no/such.mp3"), OutputFormat::Wave, info);
+    EXPECT_EQ(join.cells(1), (QStringList{"such.mp3", "MP3->WAV", "00:00", "/no/such.mp3"}));
+    EXPECT_TRUE(join.row(1).destination.isEmpty());
+    join.retarget(QStringLiteral("/x"));  // a join row has no destination to move
+    EXPECT_TRUE(join.row(1).destination.isEmpty());
+    EXPECT_EQ(join.totalSeconds(), 0);
+}

@@ -1,0 +1,189 @@
+// Renaming after tags: names, the preview, the checks and the no-replace rename.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "Mp3Fixtures.h"
+#include "Renamer.h"
+#include "cMP3Info.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+// A one-frame MP3 with an ID3v1 tag.
+QString taggedFile(const TempFolder& dir, const QString& name, const QByteArray& title,
+                   const QByteArray& artist, const QByteArray& album = "", char pad = ' ') {
+    const QString path = dir.path(name);
+    writeAll(path, silentFrame() + id3v1Record(title, artist, album, "2001", "", 17, "TAG", pad));
+    return path;
+}
+
+QStringList newNames(const QList<RenameRow>& rows) {
+    QStringList names;
+    for (const RenameRow& r : rows) names << r.newName;
+    return names;
+}
+
+class FakeList final : public RenameList {
+public:
+    explicit FakeList(QStringList p) : paths_(std::move(p)) {}
+    QStringList paths() const override { return paths_; }
+    void setPath(int index, const QString& newPath) override { paths_[index] = newPath; }
+    QString save() override {
+        saved = paths_;
+        ++saves;
+        return QString();
+    }
+    QStringList paths_, saved;
+    int saves = 0;
+};
+
+TEST(Renamer, NamePartsFromTagTexts) {
+    struct Case {
+        QString tag, part;
+    } cases[] = {
+        {QStringLiteral("  Song  "), QStringLiteral("Song")},
+        {QStringLiteral("AC/DC"), QStringLiteral("AC_DC")},              // a "/" would leave the folder
+        {QStringLiteral("../../etc"), QStringLiteral(".._.._etc")},
+        {QStringLiteral("a\tb\x01" "c\x7f"), QStringLiteral("a_b_c_")},  // control characters
+        {QString::fromLatin1("Tune\0\0\0", 7), QStringLiteral("Tune")},  // NUL padding dropped
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileNamePart(c.tag), c.part) << c.tag.toStdString();
+    EXPECT_EQ(RenameRowNumber(1), "01");
+    EXPECT_EQ(RenameRowNumber(9), "09");
+    EXPECT_EQ(RenameRowNumber(10), "10");
+    EXPECT_EQ(RenameRowNumber(123), "123");
+}
+
+TEST(Renamer, PreviewOfEachPattern) {
+    TempFolder dir;
+    const QString f = taggedFile(dir, QStringLiteral("x.mp3"), " Title ", "Artist", "Album");
+    cMP3Info reader;
+    const QStringList expected = {"Title.mp3",           "Artist-Title.mp3",     "Album-Title.mp3",
+                                  "Artist-Album-Title.mp3", "01-Artist-Title.mp3", "01-Artist-Album-Title.mp3"};
+    for (int p = 0; p < 6; ++p) {
+        const QList<RenameRow> rows = BuildRenamePreview(reader, {f}, p);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].newName, expected[p]) << "pattern " << p;
+        EXPECT_EQ(rows[0].newPath, dir.path(expected[p]));
+        EXPECT_EQ(rows[0].sourceName, "x.mp3");
+        EXPECT_EQ(rows[0].sourcePath, f);
+    }
+}
+
+TEST(Renamer, RowNumbersNulPaddingAndFilesWithoutHeader) {
+    TempFolder dir;
+    QStringList paths;
+    for (int i = 1; i <= 10; ++i) {
+        paths << taggedFile(dir, QStringLiteral("f%1.mp3").arg(i), "T" + QByteArray::number(i), "A", "", '\0');
+    }
+    const QString noHeader = dir.path(QStringLiteral("text.mp3"));
+    writeAll(noHeader, QByteArray("plain text") + id3v1Record("Z", "Z", "", "", "", 1));
+    paths << noHeader;
+    cMP3Info reader;
+    const QStringList names = newNames(BuildRenamePreview(reader, paths, 4));
+    EXPECT_EQ(names[8], "09-A-T9.mp3");
+    EXPECT_EQ(names[9], "10-A-T10.mp3");
+    EXPECT_FALSE(names[0].contains(QChar(0)));
+    EXPECT_EQ(names[10], "text.mp3");  // keeps its name
+}
+
+TEST(Renamer, ChecksRefuseEmptyAndDuplicateNames) {
+    TempFolder dir;
+    const QString blank = taggedFile(dir, QStringLiteral("blank.mp3"), "", "");
+    const QString a = taggedFile(dir, QStringLiteral("a.mp3"), "Song", "Band");
+    const QString b = taggedFile(dir, QStringLiteral("b.mp3"), "SONG", "band");
+    cMP3Info reader;
+
+    // "<Title>" of a blank title: ".mp3" has an empty base name, in the last row too.
+    const QString empty = CheckRenameRows(BuildRenamePreview(reader, {a, blank}, 0));
+    EXPECT_EQ(empty, "one of the output renamed mp3 file is empty!(" + blank + ")");
+    // "<Artist>-<Title>" of blanks gives "-.mp3", which passes.
+    const QList<RenameRow> dash = BuildRenamePreview(reader, {blank}, 1);
+    EXPECT_EQ(dash[0].newName, "-.mp3");
+    EXPECT_EQ(CheckRenameRows(dash), QString());
+    // Names that differ only in letter case are duplicates.
+    EXPECT_EQ(CheckRenameRows(BuildRenamePreview(reader, {a, b}, 1)),
+              "there are two output renamed mp3 files have the same name,you must change one mp3's tag "
+              "name!(" + a + ")");
+}
+
+TEST(Renamer, NeverReplacesAnotherFile) {
+    TempFolder dir;
+    const QString from = dir.path(QStringLiteral("from.mp3")), to = dir.path(QStringLiteral("to.mp3"));
+    writeAll(from, "source");
+    writeAll(to, "someone else");
+    const QString error = RenameWithoutReplacing(from, to);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error#17,"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(to));
+    EXPECT_EQ(readAll(from), "source");
+    EXPECT_EQ(readAll(to), "someone else");
+
+    EXPECT_EQ(RenameWithoutReplacing(from, from), QString());  // already named so
+    EXPECT_EQ(readAll(from), "source");
+    EXPECT_TRUE(RenameWithoutReplacing(dir.path(QStringLiteral("none.mp3")), dir.path(QStringLiteral("n.mp3")))
+                    .startsWith(QStringLiteral("Error#2,")));
+    EXPECT_EQ(RenameWithoutReplacing(from, dir.path(QStringLiteral("new.mp3"))), QString());
+    EXPECT_EQ(readAll(dir.path(QStringLiteral("new.mp3"))), "source");
+    EXPECT_FALSE(QFile::exists(from));
+}
+
+TEST(Renamer, SlashInTagStaysInTheFolder) {
+    TempFolder dir;
+    QDir(dir.root()).mkdir(QStringLiteral("sub"));
+    const QString f = taggedFile(dir, QStringLiteral("f.mp3"), "x", "sub/..");
+    cMP3Info reader;
+    FakeList list({f});
+    const QList<RenameRow> rows = BuildRenamePreview(reader, list.paths(), 1);
+    ASSERT_TRUE(RenameListFiles(rows, list).ok());
+    EXPECT_EQ(list.paths_, QStringList{dir.path(QStringLiteral("sub_..-x.mp3"))});
+    EXPECT_TRUE(QFile::exists(dir.path(QStringLiteral("sub_..-x.mp3"))));
+}
+
+// 200 files: all are renamed, or the run stops at the first failure with the earlier files
+// renamed, the later ones untouched and the file in the way unharmed.
+TEST(Renamer, RunOverTwoHundredFiles) {
+    for (const int clash : {-1, 0, 119, 199}) {
+        TempFolder dir;
+        QStringList paths;
+        for (int i = 1; i <= 200; ++i) {
+            paths << taggedFile(dir, QStringLiteral("in%1.mp3").arg(i), "T" + QByteArray::number(i), "A");
+        }
+        if (clash >= 0) writeAll(dir.path(QStringLiteral("A-T%1.mp3").arg(clash + 1)), "keep me");
+        cMP3Info reader;
+        FakeList list(paths);
+        const QList<RenameRow> rows = BuildRenamePreview(reader, paths, 1);
+        ASSERT_EQ(CheckRenameRows(rows), QString());
+        const RenameRunResult r = RenameListFiles(rows, list);
+
+        const int renamed = clash < 0 ? 200 : clash;
+        EXPECT_EQ(r.renamed, renamed) << "clash " << clash;
+        EXPECT_EQ(r.failedRow, clash);
+        EXPECT_EQ(r.ok(), clash < 0);
+        for (int i = 0; i < 200; ++i) {
+            const QString renamedPath = dir.path(QStringLiteral("A-T%1.mp3").arg(i + 1));
+            if (i < renamed) {
+                EXPECT_FALSE(QFile::exists(paths[i])) << i;
+                EXPECT_TRUE(readAll(renamedPath).endsWith(id3v1Record("T" + QByteArray::number(i + 1), "A", "", "2001", "", 17))) << i;
+                EXPECT_EQ(list.paths_[i], renamedPath);
+            } else {
+                EXPECT_TRUE(QFile::exists(paths[i])) << i;
+                EXPECT_EQ(list.paths_[i], paths[i]);
+            }
+        }
+        if (clash >= 0) {
+            EXPECT_EQ(readAll(dir.path(QStringLiteral("A-T%1.mp3").arg(clash + 1))), "keep me");
+        }
+        // The playlist is saved whenever a file was renamed, so it names the files as on disk.
+        EXPECT_EQ(list.saves, clash == 0 ? 0 : 1);
+        if (list.saves) {
+            EXPECT_EQ(list.saved, list.paths_);
+        }
+        EXPECT_EQ(QDir(dir.root()).entryList(QDir::Files).size(), clash < 0 ? 200 : 201);
+    }
+}
+
+}  // namespace
