@@ -33,7 +33,6 @@ QByteArray xingStream(quint32 frames) {
 // A count of 0x7FFFFFFF gave "2147484 seconds" and a count of 1 "15040kbps": counts that do not
 // fit the file's size are ignored for the size-based estimate.
 TEST(XingCounts, CountsThatDisagreeWithTheSizeAreIgnored) {
-    if (!DecoderProbesAvailable()) GTEST_SKIP() << "no decoder library in this build";
     TempFolder dir;
     const struct {
         quint32 frames;
@@ -55,7 +54,6 @@ TEST(XingCounts, CountsThatDisagreeWithTheSizeAreIgnored) {
 // With the data folder unwritable every file showed "0 seconds, 0kbps": the probe's scratch
 // file goes to a private folder in the system's temporary folder instead.
 TEST(Probe, UnwritableDataFolderFallsBackToTheTemporaryFolder) {
-    if (!DecoderProbesAvailable()) GTEST_SKIP() << "no decoder library in this build";
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
     TempFolder dir;
     const QString file = dir.path("a.mp3");
