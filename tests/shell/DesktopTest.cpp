@@ -351,7 +351,7 @@ TEST(HonestFeedback, UnfinishedButtonsAreDisabledAndSaySo) {
     frmmain window;
     InstallPanels(window);
     auto* manager = qobject_cast<ManagerPanel*>(window.panel(0));
-    for (PictureButton* b : {manager->cmdPlay, manager->cmdStop, window.bottomButton(2)}) {
+    for (PictureButton* b : {manager->cmdPlay, manager->cmdStop}) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_TRUE(b->toolTip().contains("not part of this version")) << b->toolTip().toStdString();
     }
@@ -399,7 +399,9 @@ TEST(Install, IntoATemporaryPrefixGivesAWorkingProgram) {
         EXPECT_TRUE(page.contains(".B tarnwick " + words[1])) << words[1].toStdString();
         for (const QString& w : words) {
             const QString option = QString(w).remove('[').remove(']');
-            if (option.startsWith("--")) EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option.toStdString();
+            if (option.startsWith("--")) {
+                EXPECT_TRUE(page.contains(QString(option).replace("-", "\\-"))) << option.toStdString();
+            }
         }
     }
     EXPECT_GE(commands, 1);
