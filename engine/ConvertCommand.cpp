@@ -179,6 +179,8 @@ int runConvertCommand(const QStringList& args) {
     if (!folderGiven) {
         loadStartupValues();
         folder = programValues().convertOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            std::fprintf(stderr, "tarnwick convert: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
     }
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
 
@@ -190,14 +192,23 @@ int runConvertCommand(const QStringList& args) {
     }
     if (rows.isEmpty()) return 1;
 
-    PrepareOutputFolder(folder);
+    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
+        std::fprintf(stderr, "tarnwick convert: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     const bool worker = workerRow > 0;
     TerminalJobHost host(worker ? workerRows : int(rows.size()), worker ? workerRow : 1, !worker);
     ConvertJobResult result;
     {
-        // Ctrl-C asks to stop; a fault inside a step becomes that row's error text.
+        // Ctrl-C, a terminal hang-up and a termination request are the Cancel button; a fault
+        // inside a step becomes that row's error text.
         CommandJobScope scope;
         if (!worker && jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite)) {
+            // The workers each see one row: the whole batch is checked here first.
+            if (const QString refusal = CheckConvertBatch(rows); !refusal.isEmpty()) {
+                std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
+                return 1;
+            }
             QStringList workerOptions{QStringLiteral("-o"), folder};
             if (options.overwrite) workerOptions << QStringLiteral("--overwrite");
             if (options.writeTags) workerOptions << QStringLiteral("--write-tags");
@@ -207,12 +218,14 @@ int runConvertCommand(const QStringList& args) {
         }
     }
     host.finish();
+    if (!result.refusal.isEmpty()) return 1;
     if (worker) {
         std::fprintf(stdout, "%s\n", outcomeLine(result).toLocal8Bit().constData());
         return result.allSucceeded() ? 0 : 1;
     }
     const QString last = result.cancelled ? convertStoppedText(result) : convertFinishText(result);
     std::fprintf(stdout, "%s\n", last.toLocal8Bit().constData());
+    if (result.cancelled) return 130;
     return result.allSucceeded() ? 0 : 1;
 }
 

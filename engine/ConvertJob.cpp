@@ -6,6 +6,8 @@
 #include "CrashGuard.h"
 #include "DecodeStep.h"
 #include "EncodeStep.h"
+#include "OutputChecks.h"
+#include "SafeOutput.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
@@ -24,6 +26,7 @@ QString conversionText(ConversionType type) {
 }
 
 bool ConvertJobResult::allSucceeded() const {
+    if (!refusal.isEmpty()) return false;
     for (const auto& r : rows)
         if (r.state != ConvertRowOutcome::State::Done || !r.result.isEmpty()) return false;
     return true;
@@ -79,9 +82,7 @@ QString convertReadyText(int rowCount) {
     return QStringLiteral("Total %1 files,ready for converting...").arg(rowCount);
 }
 
-void PrepareOutputFolder(const QString& folder) {
-    if (!folder.isEmpty()) QDir().mkdir(folder);
-}
+QString PrepareOutputFolder(const QString& folder) { return MakeOutputFolder(folder); }
 
 namespace {
 
@@ -102,16 +103,48 @@ QString guardedStep(const std::function<QString()>& step) {
     return result;
 }
 
+QString CheckConvertBatch(const QList<ConvertRow>& rows) {
+    QList<PlannedOutput> planned;
+    for (const ConvertRow& row : rows)
+        if (row.type != ConversionType::Mp3ToMp3) planned.append({row.source, row.destination});
+    return CheckBatchOutputs(planned);
+}
+
 ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options) {
     ConvertJobResult outcome;
     outcome.rows.resize(rows.size());
 
     std::function<void(const QString&)> tagger = options.applyDefaultTags;
     cMP3Info tagReader;  // the window's reader for the default tags
-    if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
+    // A damaged default-tag file is reported on the row (the tags the user asked for were not
+    // written), not passed over in silence. Without the file no defaults were ever saved.
+    if (!tagger) tagger = [&tagReader](const QString& mp3) {
+        switch (CopyDefaultTags(tagReader, mp3)) {
+        case DefaultTagCopy::Written: return;
+        case DefaultTagCopy::NoDefaults:
+            if (!FileExists(DefaultTagFilePath())) return;
+            throw ProgramError(0, QStringLiteral("Sonivex"),
+                               QStringLiteral("default tags not written: %1 holds no default tag").arg(DefaultTagFilePath()));
+        case DefaultTagCopy::NoTarget:
+        case DefaultTagCopy::WriteFailed:
+            throw ProgramError(0, QStringLiteral("Sonivex"),
+                               QStringLiteral("default tags not written: cannot write %1: %2").arg(mp3, tagReader.WriteError()));
+        }
+    };
 
     host.setStatus(QString(), JobStatus::Working);
     const int n = int(rows.size());
+
+    // Before anything is written: no row may write another row's source or another row's
+    // destination (one row would destroy what a later row reads or writes).
+    outcome.refusal = CheckConvertBatch(rows);
+    if (!outcome.refusal.isEmpty()) {
+        host.ask(PromptRequest{outcome.refusal, PromptIcon::Critical, PromptButtons::Ok, jobTitle()});
+        host.setStatus(outcome.refusal, JobStatus::Failed);
+        host.finished(false);
+        return outcome;
+    }
+
     for (int i = 1; i <= n; ++i) {
         const ConvertRow& row = rows[i - 1];
         ConvertRowOutcome& done = outcome.rows[i - 1];
@@ -121,6 +154,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
         host.setSource(row.source);
         host.setDestination(row.destination);
 
+        bool mayReplace = options.overwrite;
         if (FileExists(row.destination) && !options.overwrite) {
             const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
                                                           PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
@@ -134,27 +168,38 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
+            mayReplace = true;
         }
-        if (FileExists(row.destination)) QFile::remove(row.destination);
 
+        // The row writes into a temporary file beside the destination, which replaces the
+        // destination only when the row succeeded (or keeps what was done when stopped).
         const JobPosition at{i, n};
-        QString result;
-        if (row.type == ConversionType::Mp3ToWav) {
-            result = guardedStep([&] { return DecodeToWav(host, at, row.source, row.destination); });
-        } else if (row.type == ConversionType::WavToMp3) {
-            result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, row.destination); });
-            if (result.isEmpty() && options.writeTags && tagger) guardedStep([&] {
+        const bool mp3ToWav = row.type == ConversionType::Mp3ToWav;
+        const bool wavToMp3 = row.type == ConversionType::WavToMp3;
+        SafeOutputResult written;
+        if (mp3ToWav || wavToMp3) written = WriteThroughSafeOutput(
+            row.destination, mayReplace,
+            [&](const QString& temporary) {
+                return mp3ToWav ? guardedStep([&] { return DecodeToWav(host, at, row.source, temporary); })
+                                : guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, temporary); });
+            },
+            [&] { return host.cancelRequested(); });
+        QString result = written.result;
+        if (wavToMp3 && (result.isEmpty() || written.keptPartial) && options.writeTags && tagger) {
+            const QString warning = guardedStep([&] {
                 tagger(row.destination);
                 return QString();
             });
+            if (result.isEmpty()) result = warning;
         }
         done.state = ConvertRowOutcome::State::Done;
         done.result = result;
         host.setStatus(result, JobStatus::Working);
         host.rowFinished(i, JobHost::RowEnd::Done, result);
         if (host.cancelRequested()) {
-            // Stopped inside the step: what was written so far stays, closed.
-            if (result.isEmpty() && FileExists(row.destination)) outcome.keptPartialFile = row.destination;
+            // Stopped inside the step: what was written so far stays, closed, under the
+            // destination name.
+            if (written.keptPartial) outcome.keptPartialFile = row.destination;
             break;
         }
         host.setTotalProgress(nearest(double(i) / n * 100.0));

@@ -33,6 +33,9 @@ struct ConvertRowOutcome {
 struct ConvertJobResult {
     QList<ConvertRowOutcome> rows;
     bool cancelled = false;
+    // Why the job did not start (rows whose destinations clash with sources or each other, or
+    // an output folder that cannot be made); nothing was written.
+    QString refusal;
     QString keptPartialFile;  // after a cancel: the destination left with what was done so far
     // Every row done with an empty result.
     bool allSucceeded() const;
@@ -48,6 +51,10 @@ QString convertStoppedText(const ConvertJobResult& result);
 // Why a row was skipped.
 inline const QString kSkippedExisting = QStringLiteral("skipped: the destination exists");
 
+// The check made before a batch writes anything: "" when no row writes another row's source or
+// another row's destination, else one message naming the rows.
+QString CheckConvertBatch(const QList<ConvertRow>& rows);
+
 // The job loop. The host's cancel flag tells afterwards whether the window should close.
 ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options);
 
@@ -55,8 +62,8 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
 QString convertReadyText(int rowCount);
 inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 
-// Makes the output folder (one level) before the job; failures are ignored.
-void PrepareOutputFolder(const QString& folder);
+// Makes the output folder and any missing parents before the job; "" or the failure text.
+QString PrepareOutputFolder(const QString& folder);
 
 // A job step in the jobs' ignore-and-go-on mode: a fault or error inside it becomes the
 // row's result text instead of ending the job.

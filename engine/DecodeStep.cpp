@@ -1,6 +1,11 @@
 #include "DecodeStep.h"
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 #include "DecoderSession.h"
+#include "RegularFile.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
@@ -21,11 +26,29 @@ QString checkWrittenWav(const QString& destination, bool mayBeEmpty = false) {
     return QStringLiteral("cannot write %1: the file is incomplete (disk full?)").arg(destination);
 }
 
+// The step's error text with the file and the system's reason: "mp3 input error: cannot read
+// /x/a.mp3: No such file or directory".
+QString inputError(const QString& source) {
+    QString reason;
+    const int fd = openRegularFileDescriptor(source, &reason);
+    if (fd >= 0) {
+        ::close(fd);
+        reason = QStringLiteral("not an MPEG audio file");
+    }
+    return kInputError + QStringLiteral(": cannot read %1: %2").arg(source, reason);
+}
+
+QString outputError(const QString& destination, int code) {
+    return kOutputError + QStringLiteral(": cannot write %1: %2")
+                              .arg(destination, QString::fromLocal8Bit(std::strerror(code ? code : EIO)));
+}
+
 // Opens the session's input and its WAV output; "" or the failure text.
 QString openSession(DecoderSession& s, const QString& source, const QString& destination) {
     if (!s.created()) return kCreateError;
-    if (!s.openInput(source)) return kInputError;
-    if (!s.openWavOutput(destination)) return kOutputError;
+    if (!s.openInput(source)) return inputError(source);
+    errno = 0;
+    if (!s.openWavOutput(destination)) return outputError(destination, errno);
     return QString();
 }
 
@@ -46,7 +69,7 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
     if (run.frames == 0) {
         // Not one frame of audio: an empty WAV would pass for a result.
         RemovePartialFile(destination);
-        return kInputError;
+        return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
     }
     return checkWrittenWav(destination);
 }

@@ -67,6 +67,8 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
     // The file's own chunks decide the format, the rate and the channel count.
     const WavFormat format = ReadWavFormat(wav);
     if (!format.error.isEmpty()) throw fileError(format.error);
+    // An empty data chunk would encode to one frame of silence and pass for a result.
+    if (format.dataLength == 0) throw fileError(QStringLiteral("no audio in the WAV: %1").arg(wav));
     const LameConfig config = BuildLameConfig(int32_t(format.sampleRate));
 
     uint32_t samplesPerChunk = 0, outputSize = 0;

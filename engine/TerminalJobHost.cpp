@@ -5,21 +5,27 @@
 namespace sonivex {
 
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_terminated = 0;
 
 namespace {
-void onInterrupt(int) { g_interrupted = 1; }
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void onStopSignal(int signal) {
+    g_interrupted = 1;
+    if (signal != SIGINT) g_terminated = 1;
+}
 }  // namespace
 
 CommandJobScope::CommandJobScope() {
     struct sigaction sa = {};
-    sa.sa_handler = onInterrupt;
-    sigaction(SIGINT, &sa, &old_);
+    sa.sa_handler = onStopSignal;
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &sa, &old_[i]);
     InstallCrashGuard();
 }
 
 CommandJobScope::~CommandJobScope() {
     RemoveCrashGuard();
-    sigaction(SIGINT, &old_, nullptr);
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &old_[i], nullptr);
 }
 
 }  // namespace sonivex

@@ -14,8 +14,10 @@
 
 namespace sonivex {
 
-// Set by Ctrl-C while a command's job runs.
+// Set by Ctrl-C, SIGTERM or SIGHUP while a command's job runs.
 extern volatile std::sig_atomic_t g_interrupted;
+// Set by SIGTERM or SIGHUP: stop without asking.
+extern volatile std::sig_atomic_t g_terminated;
 
 class TerminalJobHost final : public JobHost {
 public:
@@ -53,6 +55,7 @@ public:
             return PromptAnswer::Ok;
         }
         const bool withCancel = r.buttons == PromptButtons::YesNoCancel;
+        if (g_terminated) return withCancel ? PromptAnswer::Cancel : PromptAnswer::Yes;
         if (!terminal) {
             // Nobody to ask: overwrite nothing; a stop request (Ctrl-C) stops. The stop
             // question is only ever asked after a stop request.
@@ -115,8 +118,9 @@ private:
     bool barShown_ = false;
 };
 
-// While a command's job runs: Ctrl-C requests a stop (the job asks its stop question), and a
-// fault inside a step becomes that row's error text, as in the job window.
+// While a command's job runs: Ctrl-C requests a stop (the job asks its stop question), SIGTERM
+// and SIGHUP stop without asking, and a fault inside a step becomes that row's error text, as
+// in the job window.
 class CommandJobScope {
 public:
     CommandJobScope();
@@ -125,7 +129,7 @@ public:
     CommandJobScope& operator=(const CommandJobScope&) = delete;
 
 private:
-    struct sigaction old_ = {};
+    struct sigaction old_[3] = {};
 };
 
 }  // namespace sonivex

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "RegularFile.h"
 #include "mainbas.h"
 
 #include <cerrno>
@@ -36,11 +37,17 @@ void clsFileIo::fail() { error_ = systemError(errno); }
 bool clsFileIo::OpenFile(const QString& fileName, Access access) {
     if (fd_ >= 0) CloseFile();
     const QByteArray path = QFile::encodeName(fileName);
-    const int flags = access == Access::ReadOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    const int fd = ::open(path.constData(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        fail();
-        return false;
+    int fd;
+    if (access == Access::ReadOnly) {
+        // Input: only a regular file, tested on the open descriptor.
+        fd = openRegularFileDescriptor(fileName, &error_);
+        if (fd < 0) return false;
+    } else {
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            fail();
+            return false;
+        }
     }
     fd_ = fd;
     name_ = fileName;
@@ -138,8 +145,8 @@ bool clsFileIo::writeWavHeader(uint32_t dataLength) {
 
 bool ReadWavHeader(const QString& path, WavHeader& header) {
     std::memset(&header, 0, sizeof header);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!openRegularFile(f, path)) return false;
     unsigned char b[44] = {};
     f.read(reinterpret_cast<char*>(b), 44);
     std::memcpy(header.riff, b, 4);
@@ -160,11 +167,8 @@ bool ReadWavHeader(const QString& path, WavHeader& header) {
 
 WavFormat ReadWavFormat(const QString& path) {
     WavFormat w;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        w.error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
-        return w;
-    }
+    QFile f;
+    if (!openRegularFile(f, path, &w.error)) return w;
     const qint64 size = f.size();
     unsigned char head[12];
     if (f.read(reinterpret_cast<char*>(head), 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
@@ -213,7 +217,9 @@ WavFormat ReadWavFormat(const QString& path) {
     else if (w.formatTag != 1) w.error = QStringLiteral("unsupported WAV format: compressed (format %1)").arg(w.formatTag);
     else if (w.bitsPerSample != 16) w.error = QStringLiteral("unsupported WAV format: %1-bit").arg(w.bitsPerSample);
     else if (w.channels < 1 || w.channels > 2) w.error = QStringLiteral("unsupported WAV format: %1 channels").arg(w.channels);
-    else if (w.sampleRate == 0) w.error = QStringLiteral("unsupported WAV format: sample rate 0");
+    else if (w.sampleRate < kMinWavRate || w.sampleRate > kMaxWavRate)
+        w.error = QStringLiteral("unsupported WAV format: sample rate %1 Hz (the encoder takes %2 to %3 Hz)")
+                      .arg(w.sampleRate).arg(kMinWavRate).arg(kMaxWavRate);
     return w;
 }
 

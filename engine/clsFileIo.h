@@ -85,7 +85,12 @@ struct WavFormat {
     int64_t declaredLength = 0;  // PCM bytes as the data chunk's header gives them
 };
 
-// Reads the chunks of `path`. Errors: the file cannot be read, it is not a RIFF/WAVE file,
+// The sample rates the encoder takes.
+inline constexpr uint32_t kMinWavRate = 8000;
+inline constexpr uint32_t kMaxWavRate = 48000;
+
+// Reads the chunks of `path` (a regular file only). Errors: a rate outside kMinWavRate to
+// kMaxWavRate, the file cannot be read, it is not a RIFF/WAVE file,
 // or it is not 16-bit PCM with one or two channels ("unsupported WAV format: 24-bit").
 WavFormat ReadWavFormat(const QString& path);
 

@@ -1,4 +1,7 @@
+#include <QFile>
 #include <cstdio>
+
+#include "RegularFile.h"
 
 #include "InfoText.h"
 #include "Mp3Commands.h"
@@ -11,6 +14,18 @@ void print(FILE* to, const QString& line) {
     std::fputs(line.toUtf8().constData(), to);
     std::fputc('\n', to);
 }
+// Control characters of a tag field as "\xNN", so that a field cannot move the cursor or
+// forge output lines.
+QString escapeControls(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 int runInfoCommand(const QStringList& args) {
@@ -23,20 +38,25 @@ int runInfoCommand(const QStringList& args) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& file = args.at(i);
         if (i > 0) print(stdout, QString());
-        if (!FileExists(file)) print(stderr, QStringLiteral("tarnwick info: no such file: ") + file);
+        QFile probe;
+        QString error;
+        const bool readable = openRegularFile(probe, file, &error);
+        probe.close();
+        if (!readable) print(stderr, QStringLiteral("tarnwick info: ") + error);
         info.setFileName(file);
         info.ReadMP3Header();
         info.ReadTag();
-        if (!info.ValidHeader()) status = 1;
-        for (const QString& line : Mp3InformationText(info).split(QStringLiteral("\r\n"))) {
-            print(stdout, line);
+        if (!info.ValidHeader()) {
+            status = 1;
+            if (readable) print(stderr, QStringLiteral("tarnwick info: no MPEG audio frame found: ") + file);
         }
-        print(stdout, QStringLiteral("Title: ") + info.title());
-        print(stdout, QStringLiteral("Artist: ") + info.Artist());
-        print(stdout, QStringLiteral("Album: ") + info.Album());
-        print(stdout, QStringLiteral("Year: ") + info.Year());
+        for (const QString& line : Mp3InformationText(info).split(QStringLiteral("\r\n"))) print(stdout, line);
+        print(stdout, QStringLiteral("Title: ") + escapeControls(info.title()));
+        print(stdout, QStringLiteral("Artist: ") + escapeControls(info.Artist()));
+        print(stdout, QStringLiteral("Album: ") + escapeControls(info.Album()));
+        print(stdout, QStringLiteral("Year: ") + escapeControls(info.Year()));
         print(stdout, QStringLiteral("Genre: ") + info.Genre());
-        print(stdout, QStringLiteral("Comment: ") + info.Comment());
+        print(stdout, QStringLiteral("Comment: ") + escapeControls(info.Comment()));
         std::fflush(stdout);
     }
     return status;

@@ -1,7 +1,11 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include "AppIdentity.h"
 #include "DecoderSession.h"
@@ -9,7 +13,15 @@
 namespace sonivex {
 
 QString ProbeScratchPath(const QString& scratchName) {
-    return programFolder() + QLatin1Char('/') + scratchName + QLatin1Char('-') +
+    // The data folder when it can take the scratch file, else the system's temporary folder
+    // (an unwritable data folder must not turn every probe into "0 seconds, 0kbps").
+    QString folder = programFolder();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        // A private folder of this process: a fixed name in a shared folder could be a trap.
+        static QTemporaryDir scratchFolder(QDir::tempPath() + QStringLiteral("/tarnwick-probe-XXXXXX"));
+        if (scratchFolder.isValid()) folder = scratchFolder.path();
+    }
+    return folder + QLatin1Char('/') + scratchName + QLatin1Char('-') +
            QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".wav");
 }
 

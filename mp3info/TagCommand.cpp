@@ -1,8 +1,11 @@
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <optional>
+#include <sys/stat.h>
 
 #include "DefaultTags.h"
+#include "Genres.h"
 #include "Mp3Commands.h"
 #include "cMP3Info.h"
 #include "mainbas.h"
@@ -19,20 +22,51 @@ int usage(const QString& problem) {
     printError(QStringLiteral("tarnwick tag: ") + problem);
     printError(QStringLiteral(
         "usage: tarnwick tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] "
-        "[--genre G] [--from-defaults] FILE..."));
+        "[--genre G] [--from-defaults] [--force] FILE...\n"
+        "  --genre takes a genre name (any letter case) or a number 0-255\n"
+        "  --force writes a tag into a file without an MPEG audio frame"));
     return 2;
 }
 
 struct TagEdits {
-    std::optional<QString> title, artist, album, year, comment, genre;
+    std::optional<QString> title, artist, album, year, comment;
+    std::optional<int> genre;  // the genre byte
 };
 
-// Clears the read-only state (owner write permission); returns the permissions before.
-QFile::Permissions makeWritable(const QString& file) {
-    const QFile::Permissions before = QFile::permissions(file);
-    if (!(before & QFile::WriteOwner)) QFile::setPermissions(file, before | QFile::WriteOwner);
-    return before;
+// A genre as the user gives it: a name in any letter case, or a number 0-255.
+std::optional<int> parseGenre(const QString& text) {
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    if (isNumber) return number >= 0 && number <= 255 ? std::optional<int>(number) : std::nullopt;
+    const QStringList& names = GenreNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(text.trimmed(), Qt::CaseInsensitive) == 0) return i;
+    return std::nullopt;
 }
+
+// Clears the read-only state (owner write permission) for the write and puts the file's mode
+// back as it was when it goes out of scope.
+class WritableForTheWrite {
+public:
+    explicit WritableForTheWrite(const QString& file) : name_(QFile::encodeName(file)) {
+        struct stat st;
+        if (::stat(name_.constData(), &st) != 0) return;
+        mode_ = st.st_mode & 07777;
+        known_ = true;
+        if (!(mode_ & S_IWUSR)) ::chmod(name_.constData(), mode_ | S_IWUSR);
+    }
+    ~WritableForTheWrite() {
+        struct stat st;
+        if (known_ && ::stat(name_.constData(), &st) == 0 && (st.st_mode & 07777) != mode_) ::chmod(name_.constData(), mode_);
+    }
+    WritableForTheWrite(const WritableForTheWrite&) = delete;
+    WritableForTheWrite& operator=(const WritableForTheWrite&) = delete;
+
+private:
+    QByteArray name_;
+    mode_t mode_ = 0;
+    bool known_ = false;
+};
 
 // The tag editor's save: given fields replace the file's values, the others keep them.
 bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
@@ -46,13 +80,14 @@ bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
     const QString album = pick(edits.album, info.Album());
     const QString year = pick(edits.year, info.Year());
     const QString comment = pick(edits.comment, info.Comment());
-    const QString genre = edits.genre ? *edits.genre : info.Genre();
     info.setTitle(title);
     info.setArtist(artist);
     info.setAlbum(album);
     info.setYear(year);
     info.setComment(comment);
-    info.setGenre(genre);
+    // The genre byte stays as it was (even a number outside the name list) unless one is given.
+    if (edits.genre) info.setGenreByte(quint8(*edits.genre));
+    else if (!info.TagPresent()) info.setGenreByte(quint8(kNoGenre));
     return info.WriteTag(file);
 }
 
@@ -61,6 +96,7 @@ bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
 int runTagCommand(const QStringList& args) {
     TagEdits edits;
     bool fromDefaults = false;
+    bool force = false;
     QStringList files;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -77,11 +113,24 @@ int runTagCommand(const QStringList& args) {
             fromDefaults = true;
             continue;
         }
+        if (a == QStringLiteral("--force")) {
+            force = true;
+            continue;
+        }
         QString name = a, value;
         const qsizetype eq = a.indexOf(QLatin1Char('='));
         if (eq >= 0) {
             name = a.left(eq);
             value = a.mid(eq + 1);
+        }
+        if (name == QStringLiteral("--genre")) {
+            if (eq < 0) {
+                if (i + 1 >= args.size()) return usage(QStringLiteral("missing value for ") + a);
+                value = args.at(++i);
+            }
+            edits.genre = parseGenre(value);
+            if (!edits.genre) return usage(QStringLiteral("unknown genre \"%1\" (a genre name or a number 0-255)").arg(value));
+            continue;
         }
         std::optional<QString>* slot = nullptr;
         if (name == QStringLiteral("--title")) slot = &edits.title;
@@ -89,7 +138,6 @@ int runTagCommand(const QStringList& args) {
         else if (name == QStringLiteral("--album")) slot = &edits.album;
         else if (name == QStringLiteral("--year")) slot = &edits.year;
         else if (name == QStringLiteral("--comment")) slot = &edits.comment;
-        else if (name == QStringLiteral("--genre")) slot = &edits.genre;
         else return usage(QStringLiteral("unknown option ") + a);
         if (eq < 0) {
             if (i + 1 >= args.size()) return usage(QStringLiteral("missing value for ") + a);
@@ -111,20 +159,23 @@ int runTagCommand(const QStringList& args) {
         QString reason;
         if (!FileExists(file)) {
             reason = QStringLiteral("no such file");
+        } else if (!QFileInfo(file).isFile()) {
+            reason = QStringLiteral("not a regular file");
+        } else if (!force && !cMP3Info::HasMpegFrame(file)) {
+            reason = QStringLiteral("no MPEG audio frame found; --force writes the tag anyway");
         } else {
-            const QFile::Permissions before = makeWritable(file);
+            const WritableForTheWrite writable(file);
             if (fromDefaults) {
                 switch (CopyDefaultTags(info, file)) {
                 case DefaultTagCopy::Written: ok = true; break;
                 case DefaultTagCopy::NoDefaults: reason = QStringLiteral("no default tags"); break;
                 case DefaultTagCopy::NoTarget: reason = QStringLiteral("no such file"); break;
-                case DefaultTagCopy::WriteFailed: break;
+                case DefaultTagCopy::WriteFailed: reason = info.WriteError(); break;
                 }
             } else {
                 ok = writeEdits(info, file, edits);
+                if (!ok) reason = info.WriteError();
             }
-            // A file that could not be written keeps its read-only state too.
-            if (!ok) QFile::setPermissions(file, before);
         }
         if (!ok) {
             status = 1;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "Probe.h"
+#include "RegularFile.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -15,15 +16,18 @@ constexpr qint64 kScanChunk = 64 * 1024;
 constexpr qint64 kVbrFrameBytes = 64;
 
 // Offset just past any ID3v2 tags at the start of the file (several may follow each other).
-// A header whose size bytes are not sync-safe is not a tag and is left to the frame scan.
-qint64 skipId3v2(QFile& file, qint64 length) {
+// `firstHeaderEnd` is the end of the first tag's 10-byte header (0 without a tag): the search
+// goes on from there when the tag's size is not sync-safe or no frame follows the tag.
+qint64 skipId3v2(QFile& file, qint64 length, qint64* firstHeaderEnd) {
     qint64 pos = 0;
+    *firstHeaderEnd = 0;
     for (;;) {
         if (!file.seek(pos)) return pos;
         const QByteArray h = file.read(10);
         if (h.size() < 10 || !h.startsWith("ID3")) return pos;
+        if (pos == 0) *firstHeaderEnd = 10;
         const auto b = [&h](int i) { return static_cast<quint8>(h.at(i)); };
-        if (b(3) == 0xFF || b(4) == 0xFF || (b(6) | b(7) | b(8) | b(9)) & 0x80) return pos;
+        if (b(3) == 0xFF || b(4) == 0xFF || (b(6) | b(7) | b(8) | b(9)) & 0x80) return pos + 10;
         const qint64 size = (qint64(b(6)) << 21) | (qint64(b(7)) << 14) | (qint64(b(8)) << 7) | b(9);
         const bool footer = (b(5) & 0x10) != 0;
         pos += 10 + size + (footer ? 10 : 0);
@@ -31,22 +35,94 @@ qint64 skipId3v2(QFile& file, qint64 length) {
     }
 }
 
-// First offset k >= from with byte[k] = 0xFF and byte[k+1] carrying the top three sync bits,
-// or -1. Reads the file in chunks that overlap by one byte.
-qint64 scanFrameSync(QFile& file, qint64 from, qint64 length) {
+// Whether the three bytes after a sync byte describe a real frame: a defined version and
+// layer, a bit rate index other than 0 (free format) and 15, a defined sample rate.
+bool plausibleHeader(quint8 b1, quint8 b2) {
+    if ((b1 & 0xE0) != 0xE0) return false;
+    if (((b1 >> 3) & 3) == 1 || ((b1 >> 1) & 3) == 0) return false;
+    const int bitrateIndex = b2 >> 4;
+    return bitrateIndex != 0 && bitrateIndex != 15 && ((b2 >> 2) & 3) != 3;
+}
+
+// First offset k >= from where a plausible frame header starts that `accept` confirms, or -1.
+// Reads the file in chunks that overlap by two bytes.
+template <typename Accept>
+qint64 scanFrameSync(QFile& file, qint64 from, qint64 length, Accept accept) {
     qint64 offset = from;
-    while (offset + 1 < length) {
+    while (offset + 2 < length) {
         if (!file.seek(offset)) return -1;
         const QByteArray chunk = file.read(std::min(kScanChunk, length - offset));
-        if (chunk.size() < 2) return -1;
+        if (chunk.size() < 3) return -1;
         const auto* p = reinterpret_cast<const quint8*>(chunk.constData());
         const qsizetype n = chunk.size();
-        for (qsizetype i = 0; i + 1 < n; ++i) {
-            if (p[i] == 0xFF && (p[i + 1] & 0xE0) == 0xE0) return offset + i;
+        for (qsizetype i = 0; i + 2 < n; ++i) {
+            if (p[i] == 0xFF && plausibleHeader(p[i + 1], p[i + 2]) && accept(offset + i)) return offset + i;
         }
-        offset += n - 1;
+        offset += n - 2;
     }
     return -1;
+}
+
+// The length in bytes of the frame whose header bytes after the sync byte are b1, b2 (a
+// plausible header).
+qint64 frameLength(quint8 b1, quint8 b2) {
+    static const int kbps[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG-1 Layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // MPEG-1 Layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // MPEG-1 Layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG-2/2.5 Layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // MPEG-2/2.5 Layer II, III
+    };
+    static const int rates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+    const int version = (b1 >> 3) & 3, layer = 4 - ((b1 >> 1) & 3);  // layer 1..3
+    const bool mpeg1 = version == 3;
+    const int table = mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4);
+    const qint64 bitrate = qint64(kbps[table][b2 >> 4]) * 1000;
+    const qint64 rate = rates[version][(b2 >> 2) & 3];
+    const int padding = (b2 >> 1) & 1;
+    if (layer == 1) return (12 * bitrate / rate + padding) * 4;
+    if (layer == 3 && !mpeg1) return 72 * bitrate / rate + padding;
+    return 144 * bitrate / rate + padding;
+}
+
+// How a plausible header at `k` is borne out by what follows its frame.
+enum class Follow { NextHeader, Tag, End, Nothing };
+
+Follow whatFollows(QFile& file, qint64 k, qint64 length) {
+    if (!file.seek(k + 1)) return Follow::Nothing;
+    const QByteArray h = file.read(2);
+    if (h.size() < 2) return Follow::End;  // the header is cut by the end of the file
+    const qint64 next = k + frameLength(quint8(h.at(0)), quint8(h.at(1)));
+    if (next + 3 > length) return Follow::End;
+    if (!file.seek(next)) return Follow::Nothing;
+    const QByteArray n = file.read(3);
+    if (n.startsWith("TAG") && next == length - cMP3Info::kTagSize) return Follow::Tag;
+    return quint8(n.at(0)) == 0xFF && plausibleHeader(quint8(n.at(1)), quint8(n.at(2))) ? Follow::NextHeader
+                                                                                         : Follow::Nothing;
+}
+
+// The first confirmed frame header from `from` on, or -1. A header counts when the next
+// header, the ID3v1 tag or the end of the file follows its frame; a frame that merely runs
+// to the end counts only when no chance sync was passed over before it (pictures and noise
+// are full of chance syncs that are not followed by a second header at the right distance).
+qint64 findConfirmedFrame(QFile& file, qint64 from, qint64 length) {
+    bool passedOver = false;
+    return scanFrameSync(file, from, length, [&](qint64 k) {
+        const Follow f = whatFollows(file, k, length);
+        if (f == Follow::NextHeader || f == Follow::Tag || (f == Follow::End && !passedOver)) return true;
+        passedOver = true;
+        return false;
+    });
+}
+
+// The offset of the first frame header of an open file, or -1.
+qint64 findFirstFrame(QFile& file) {
+    const qint64 length = file.size();
+    qint64 afterFirstHeader = 0;
+    const qint64 start = skipId3v2(file, length, &afterFirstHeader);
+    qint64 k = findConfirmedFrame(file, start, length);
+    if (k < 0 && afterFirstHeader > 0 && afterFirstHeader < start) k = findConfirmedFrame(file, afterFirstHeader, length);
+    return k;
 }
 
 QString hexByte(quint8 v) { return QString::number(v, 16).toUpper(); }
@@ -113,17 +189,13 @@ void cMP3Info::clearHeaderFields() {
 
 void cMP3Info::ReadMP3Header() {
     clearHeaderFields();
-    // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
-    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return;
-
     quint8 h[5] = {0, 0, 0, 0, 0};  // H1, H2, H3, C1, C2
     QByteArray firstFrame;          // the start of the first frame, for its VBR counts
     {
-        QFile file(fileName_);
-        if (!file.open(QIODevice::ReadOnly)) return;
-        const qint64 length = file.size();
-        const qint64 start = skipId3v2(file, length);
-        const qint64 k = scanFrameSync(file, start, length);
+        // Only regular files: a folder, a pipe or a device has no frames (and a pipe would block).
+        QFile file;
+        if (!openRegularFile(file, fileName_)) return;
+        const qint64 k = findFirstFrame(file);
         if (k < 0) return;
         if (!file.seek(k)) return;
         firstFrame = file.read(kVbrFrameBytes);
@@ -156,6 +228,11 @@ void cMP3Info::ReadMP3Header() {
 
     averageBitrate_ = vbrAverageKbps(firstFrame, frequency_);
     bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
+}
+
+bool cMP3Info::HasMpegFrame(const QString& path) {
+    QFile file;
+    return openRegularFile(file, path) && findFirstFrame(file) >= 0;
 }
 
 QString cMP3Info::BitrateText() const {

@@ -23,8 +23,11 @@ public:
     void setFileName(const QString& path) { fileName_ = path; }
 
     // Finds and decodes the first frame header of FileName() and probes the bit rate.
-    // A leading ID3v2 tag is skipped by its declared size; the header is the first 0xFF
-    // followed by a byte with its top three bits set. Bytes past the end read as 0.
+    // A leading ID3v2 tag is skipped by its declared size (when its size is not sync-safe,
+    // or no frame follows it, the search starts right after the tag's 10-byte header); the
+    // header is the first 0xFF followed by the top three sync bits, a defined version and
+    // layer, a bit rate index other than 0 and 15 and a defined sample rate. Only a regular
+    // file is read. ValidHeader() is false when no such header exists.
     void ReadMP3Header();
 
     bool ValidHeader() const { return validHeader_; }
@@ -47,6 +50,9 @@ public:
     bool Original() const { return original_; }
     QString Emphasis() const { return emphasis_; }      // "None", "50/15 ms", "Not defined", "CCITT j. 17"
 
+    // Whether `path` is a regular file holding an MPEG audio frame header (the search above).
+    static bool HasMpegFrame(const QString& path);
+
     // Size of FileName() in bytes; 0 when it does not exist.
     qint64 FileLength() const;
     // Playing time in whole seconds, measured anew (a decoder run) at every call; 0 on failure.
@@ -63,13 +69,17 @@ public:
     // bytes begin with "TAG", else appended. A missing file is created. On failure the file
     // is left as it was and false is returned.
     bool WriteTag(const QString& path);
+    // Why the last WriteTag failed (the system's reason, or "not a regular file").
+    QString WriteError() const { return writeError_; }
 
     bool TagPresent() const { return tagPresent_; }
     void setTagPresent(bool present) { tagPresent_ = present; }
 
     // Readers give the field without leading and trailing blanks (the text ends at a NUL),
     // or "" when TagPresent() is false. Setters store the text as Latin-1 ("?" for other
-    // characters), left-aligned, blank-filled and cut to the field's width in bytes.
+    // characters, a blank for control characters), left-aligned, blank-filled and cut to the
+    // field's width in bytes. setComment keeps an ID3v1.1 track number (a zero byte and a
+    // non-zero track in the last two comment bytes) when the new comment fits in 28 bytes.
     QString title() const;
     void setTitle(const QString& text);
     QString Artist() const;
@@ -84,6 +94,7 @@ public:
     // is not in the list exactly (case-sensitive) stores 255.
     QString Genre() const;
     void setGenre(const QString& name);
+    void setGenreByte(quint8 number);
 
     // The raw record as held in memory (128 bytes) and its genre byte.
     QByteArray tagRecord() const { return record_; }
@@ -112,6 +123,7 @@ private:
 
     QByteArray record_;
     bool tagPresent_ = false;
+    QString writeError_;
 };
 
 }  // namespace sonivex

@@ -2,8 +2,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Genres.h"
 #include "cMP3Info.h"
+#include "RegularFile.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -17,7 +24,10 @@ constexpr int kIdOffset = 0, kTitleOffset = 3, kArtistOffset = 33, kAlbumOffset 
 QByteArray toLatin1Bytes(const QString& text) {
     QByteArray out;
     out.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) out.append(c <= 0xFF ? static_cast<char>(c) : '?');
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) out.append(' ');  // control characters
+        else out.append(c <= 0xFF ? static_cast<char>(c) : '?');
+    }
     return out;
 }
 
@@ -37,9 +47,8 @@ void cMP3Info::clearRecord() {
 
 void cMP3Info::ReadTag() {
     clearRecord();
-    if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return;
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    QFile file;
+    if (!openRegularFile(file, fileName_)) return;
     const qint64 length = file.size();
     if (length < kTagSize || !file.seek(length - kTagSize)) return;
     const QByteArray block = file.read(kTagSize);
@@ -49,10 +58,33 @@ void cMP3Info::ReadTag() {
 }
 
 bool cMP3Info::WriteTag(const QString& path) {
-    QFile file(path);
-    const bool existed = file.exists();
-    if (existed && !QFileInfo(path).isFile()) return false;
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) return false;
+    writeError_.clear();
+    const QByteArray name = QFile::encodeName(path);
+    // The name is opened once and tested on the descriptor: only a regular file takes a tag
+    // (a FIFO must not block, a device must not be written).
+    bool existed = true;
+    int fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+        existed = false;
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        writeError_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        writeError_ = QStringLiteral("not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        writeError_ = file.errorString();
+        return false;
+    }
     const qint64 length = file.size();
     const bool replace = lastBlockIsTag(file, length);
     const qint64 at = replace ? length - kTagSize : length;
@@ -69,6 +101,7 @@ bool cMP3Info::WriteTag(const QString& path) {
     if (written) return true;
 
     // Put the file back as it was: drop an appended part, or restore the old record.
+    writeError_ = file.errorString();
     file.unsetError();
     if (replace) {
         if (file.seek(at)) file.write(previous);
@@ -106,7 +139,16 @@ void cMP3Info::setAlbum(const QString& text) { setField(kAlbumOffset, kAlbumWidt
 QString cMP3Info::Year() const { return field(kYearOffset, kYearWidth); }
 void cMP3Info::setYear(const QString& text) { setField(kYearOffset, kYearWidth, text); }
 QString cMP3Info::Comment() const { return field(kCommentOffset, kCommentWidth); }
-void cMP3Info::setComment(const QString& text) { setField(kCommentOffset, kCommentWidth, text); }
+void cMP3Info::setComment(const QString& text) {
+    // ID3v1.1: byte 28 of the comment is zero and byte 29 the track number.
+    constexpr int kTrackMarker = kCommentOffset + 28, kTrack = kCommentOffset + 29;
+    const bool hasTrack = record_.at(kTrackMarker) == '\0' && record_.at(kTrack) != '\0';
+    if (hasTrack && toLatin1Bytes(text).size() <= 28) {
+        setField(kCommentOffset, 28, text);
+        return;
+    }
+    setField(kCommentOffset, kCommentWidth, text);
+}
 
 QString cMP3Info::Genre() const {
     if (!tagPresent_) return QString();
@@ -116,5 +158,7 @@ QString cMP3Info::Genre() const {
 void cMP3Info::setGenre(const QString& name) {
     record_[kGenreOffset] = static_cast<char>(GenreConvert(name));
 }
+
+void cMP3Info::setGenreByte(quint8 number) { record_[kGenreOffset] = static_cast<char>(number); }
 
 }  // namespace sonivex

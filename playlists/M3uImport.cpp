@@ -1,6 +1,6 @@
 #include "M3uImport.h"
 
-#include <QFile>
+#include "RegularFile.h"
 
 #include "PlaylistStore.h"
 #include "mainbas.h"
@@ -23,12 +23,11 @@ QString M3uLineToPath(const QString& rawLine, const QString& listFolder) {
     return path;
 }
 
-bool ReadM3u(const QString& m3uPath, QStringList& entries, const std::function<void()>& afterLine) {
+bool ReadM3u(const QString& m3uPath, QStringList& entries, const std::function<void()>& afterLine, QString* error) {
     entries.clear();
-    QFile f(m3uPath);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QStringList lines = SplitLines(QString::fromUtf8(f.readAll()));
-    f.close();
+    const std::optional<QByteArray> data = readRegularFile(m3uPath, kMaxListFileSize, error);
+    if (!data) return false;
+    const QStringList lines = SplitLines(QString::fromUtf8(*data));
     const QString folder = GetFolder(m3uPath);
     for (const QString& line : lines) {
         const QString path = M3uLineToPath(line, folder);

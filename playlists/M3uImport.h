@@ -15,7 +15,9 @@ QString M3uLineToPath(const QString& line, const QString& listFolder);
 
 // Reads the list file (UTF-8; lines end at LF, CR LF or CR) and returns its MP3 entries in
 // order. `afterLine` runs after every line (the window lets pending events run there).
-// False when the file cannot be read.
-bool ReadM3u(const QString& m3uPath, QStringList& entries, const std::function<void()>& afterLine = {});
+// False when the file cannot be read (only a regular file of at most kMaxListFileSize bytes
+// is), with the reason in `error`.
+bool ReadM3u(const QString& m3uPath, QStringList& entries, const std::function<void()>& afterLine = {},
+             QString* error = nullptr);
 
 }  // namespace sonivex

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "AppIdentity.h"
+#include "RegularFile.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -47,7 +48,7 @@ QStringList SplitLines(const QString& input) {
             current.clear();
             open = false;
         } else {
-            current += c;
+            if (current.size() < kMaxListLineLength) current += c;
             open = true;
         }
     }
@@ -55,14 +56,12 @@ QStringList SplitLines(const QString& input) {
     return lines;
 }
 
-bool ReadPlaylistFile(const QString& path, QStringList& lines) {
+bool ReadPlaylistFile(const QString& path, QStringList& lines, QString* error) {
     lines.clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = f.readAll();
-    const bool ok = f.error() == QFileDevice::NoError;
-    lines = SplitLines(QString::fromUtf8(data));
-    return ok;
+    const std::optional<QByteArray> data = readRegularFile(path, kMaxListFileSize, error);
+    if (!data) return false;
+    lines = SplitLines(QString::fromUtf8(*data));
+    return true;
 }
 
 bool ReadPlaylist(const QString& name, QStringList& lines) { return ReadPlaylistFile(PlaylistPath(name), lines); }

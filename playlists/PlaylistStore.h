@@ -26,11 +26,16 @@ QString PlaylistNameProblem(const QString& name);
 
 // Cuts text into lines: a line ends at CR LF, at a lone CR or at a lone LF. A last line without
 // an end is kept; an end at the very end adds no empty line. A leading UTF-8 byte-order mark
-// is dropped.
+// is dropped. A line longer than kMaxListLineLength characters is cut there.
 QStringList SplitLines(const QString& text);
 
-// Reads the lines of a playlist file. False (with the lines read so far) when it cannot be read.
-bool ReadPlaylistFile(const QString& path, QStringList& lines);
+// Limits for list files (playlists and M3U lists), which are outside input.
+inline constexpr qint64 kMaxListFileSize = 16 * 1024 * 1024;
+inline constexpr int kMaxListLineLength = 4096;
+
+// Reads the lines of a playlist file: only a regular file of at most kMaxListFileSize bytes.
+// False when it cannot be read, with the reason ("cannot read PATH: REASON") in `error`.
+bool ReadPlaylistFile(const QString& path, QStringList& lines, QString* error = nullptr);
 bool ReadPlaylist(const QString& name, QStringList& lines);
 
 // Writes `entries` as the whole content of the playlist file `path`, atomically: the new

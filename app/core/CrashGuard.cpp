@@ -1,4 +1,5 @@
 #include "CrashGuard.h"
+#include "TemporaryOutputs.h"
 
 #include <csetjmp>
 #include <csignal>
@@ -154,6 +155,8 @@ void RunGuarded(const std::function<void()>& step) {
         return;
     }
     g_activeStep = outer;
+    // The jump skipped the step's destructors: its half-written outputs go here.
+    removeTemporaryOutputs();
     throw ProgramError(10000, QStringLiteral("MyExceptionFilter"),
                        ExceptionName(static_cast<uint32_t>(g_faultCode)));
 }

@@ -5,16 +5,22 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <unistd.h>
+
+#include "RegularFile.h"
+
 namespace sonivex::Registry {
 namespace {
 
 constexpr int kMaxTextLength = 254;
 
-// The settings file; sub-keys of the settings key become INI groups.
+// The settings file; sub-keys of the settings key become INI groups. The name is the one the
+// INI format uses for the user scope, worked out without a QSettings object, which would
+// read the file at once (and block on a FIFO put in its place).
 QString settingsFile() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
-                QStringLiteral("Sonivex"));
-    return s.fileName();
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Velmora/Sonivex.ini");
 }
 
 // The INI group for a key path, relative to the settings key; "" for the key itself.
@@ -30,9 +36,28 @@ QString groupOf(const QString& keyPath) {
     return QStringLiteral("Other/") + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
+// Whether the settings file may be handed to the INI reader: missing (it is created on the
+// first write) or a regular file. A FIFO, a device or a folder under its name is never read:
+// it would block the start-up or flood memory. Told once on standard error.
+bool settingsFileUsable(const QString& file) {
+    if (!PathEntryExists(file)) return true;
+    QString reason;
+    const int fd = openRegularFileDescriptor(file, &reason);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    static bool told = false;
+    if (!told) {
+        told = true;
+        qWarning("settings ignored: cannot read %s: %s", qPrintable(file), qPrintable(reason));
+    }
+    return false;
+}
+
 bool keyExists(const QString& group) {
     const QString file = settingsFile();
-    if (!QFileInfo::exists(file)) return false;
+    if (!QFileInfo::exists(file) || !settingsFileUsable(file)) return false;
     if (group.isEmpty()) return true;
     QSettings s(file, QSettings::IniFormat);
     return s.childGroups().contains(group.section(QLatin1Char('/'), 0, 0)) ||
@@ -64,6 +89,7 @@ void WriteText(const QString& keyPath, const QString& valueName, const QString& 
 
 void CreateKey(const QString& keyPath) {
     const QString file = settingsFile();
+    if (!settingsFileUsable(file)) return;
     if (!QFileInfo::exists(file)) {
         QDir().mkpath(QFileInfo(file).absolutePath());
         QFile f(file);

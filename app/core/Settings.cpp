@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include <QDir>
 #include <utility>
 
 #include "AppIdentity.h"
@@ -20,7 +21,20 @@ void loadStartupValues() {
     v.lastAddFolder = defaultMusicFolder();
 
     QString dir = Registry::ReadText(kSettingsKey, QStringLiteral("DefaultOutputDirectory"));
-    if (dir == kMissing) dir = defaultMusicFolder();
+    v.outputFolderNotice.clear();
+    if (dir == kMissing) {
+        dir = defaultMusicFolder();
+    } else if (dir.trimmed().isEmpty() || !QDir::isAbsolutePath(dir.trimmed())) {
+        // An empty folder made the jobs write into "/", a relative one into whatever folder
+        // the program was started from: both fall back to the music folder, and say so.
+        v.outputFolderNotice = dir.trimmed().isEmpty()
+                                   ? QStringLiteral("No output folder is set; writing into %1.").arg(defaultMusicFolder())
+                                   : QStringLiteral("The output folder \"%1\" is not a full path; writing into %2.")
+                                         .arg(dir, defaultMusicFolder());
+        dir = defaultMusicFolder();
+    } else {
+        dir = dir.trimmed();
+    }
     v.defaultOutputDirectory = dir;
     v.convertOutputFolder = dir;
     v.splitOutputFolder = dir;

@@ -13,6 +13,9 @@ struct ProgramValues {
     QString ripOutputFolder;
     QString joinOutputFile;
     bool autoPlayNext = true;
+    // Set when the stored output folder was empty or not a full path and the music folder is
+    // used instead: the text that tells the user (once).
+    QString outputFolderNotice;
 };
 
 ProgramValues& programValues();
@@ -20,6 +23,7 @@ ProgramValues& programValues();
 // Reads DefaultOutputDirectory and AutoPlayNext from the settings store and sets every value
 // above from them (the start-up rules: a missing directory is the user's music folder,
 // auto-play-next is on only for the exact text "True", and a missing value counts as "True").
+// An empty or relative stored directory is replaced by the music folder (outputFolderNotice).
 void loadStartupValues();
 
 }  // namespace sonivex

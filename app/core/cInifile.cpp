@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "RegularFile.h"
+
 namespace sonivex {
 namespace {
 
 constexpr int kMaxValue = 254;
 constexpr int kKeyListBuffer = 8192;
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
 struct Entry {
     QString key;
@@ -18,9 +21,10 @@ struct Entry {
 QList<Entry> readSection(const QString& path, const QString& section, bool* found) {
     *found = false;
     QList<Entry> entries;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return entries;
-    const QString text = QString::fromUtf8(file.readAll());
+    // Only a regular file of sane size: a FIFO or device must not block or flood the reader.
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxFileSize);
+    if (!bytes) return entries;
+    const QString text = QString::fromUtf8(*bytes);
     bool inSection = false;
     for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         line = line.trimmed();

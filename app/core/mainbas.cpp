@@ -1,4 +1,5 @@
 #include "mainbas.h"
+#include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -155,17 +156,7 @@ QString GetExtension(const QString& path) {
     return dot < 0 ? QString() : path.mid(dot + 1).toUpper();
 }
 
-bool FileExists(const QString& path) {
-    if (path.isEmpty()) return false;
-    const QString name = GetFileName(path);
-    if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?'))) {
-        return QFileInfo::exists(path);
-    }
-    const QString folder = path.contains(QLatin1Char('/')) ? GetFolder(path) : QStringLiteral(".");
-    QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
-    return !dir.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
-                .isEmpty();
-}
+bool FileExists(const QString& path) { return PathEntryExists(path); }
 
 QString ListCdRomDrives() {
     QString result;

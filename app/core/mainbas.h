@@ -49,7 +49,8 @@ QString GetFolder(const QString& path);        // before the last "/"; "" when n
 QString GetBaseName(const QString& path);
 // Text after the last "." of the whole path, upper case; "" when there is no ".".
 QString GetExtension(const QString& path);
-// True when a file or folder matches (wildcards * and ? allowed in the file-name part).
+// True when something exists under exactly this name: a file, a folder, a device or a symbolic
+// link, even a dangling one. The name is literal: "*" and "?" are ordinary characters.
 bool FileExists(const QString& path);
 // Every CD drive and CD image the program can read, each followed by "|".
 QString ListCdRomDrives();

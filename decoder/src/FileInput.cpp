@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../quavex.h"
 #include "FileModules.h"
@@ -113,13 +115,10 @@ int open(void* instance) {
         in->isStdin = true;
         return 0;
     }
-    struct stat st;
-    if (::stat(in->name, &st) == 0 && S_ISDIR(st.st_mode)) {
-        report(in->decoder, in->node->id, "cannot open input file", "is a directory");
-        return QUAVEX_E_OPEN;
-    }
-    in->file = std::fopen(in->name, "rb");
-    if (!in->file) {
+    // Opened without blocking and tested on the open descriptor: a FIFO, a device or a
+    // folder under the name is refused at once instead of blocking or streaming forever.
+    const int fd = ::open(in->name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         int err = errno;
         if (err == ENOENT) {
             report(in->decoder, in->node->id, "cannot open input file", "file not found");
@@ -129,6 +128,21 @@ int open(void* instance) {
             report(in->decoder, in->node->id, "cannot open input file", "permission denied");
             return QUAVEX_E_ACCESS;
         }
+        report(in->decoder, in->node->id, "cannot open input file", std::strerror(err));
+        return QUAVEX_E_OPEN;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        report(in->decoder, in->node->id, "cannot open input file", folder ? "is a directory" : "not a regular file");
+        return QUAVEX_E_OPEN;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    in->file = ::fdopen(fd, "rb");
+    if (!in->file) {
+        int err = errno;
+        ::close(fd);
         report(in->decoder, in->node->id, "cannot open input file", std::strerror(err));
         return QUAVEX_E_OPEN;
     }

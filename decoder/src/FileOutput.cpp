@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../quavex.h"
 #include "FileModules.h"
@@ -22,6 +24,9 @@ struct FileOutput {
     int channels;
     int format;
     bool headerWritten;
+    const char* fileName;  // the name after the prefix
+    bool failed;           // a write went wrong: the file is incomplete
+    int error;             // errno of the first failure
 };
 
 void put16(unsigned char* p, uint32_t v) {
@@ -92,6 +97,8 @@ int open(void* instance) {
     FileOutput* out = static_cast<FileOutput*>(instance);
     out->dataBytes = 0;
     out->headerWritten = false;
+    out->failed = false;
+    out->error = 0;
     out->sampleRate = 44100;
     out->channels = 2;
     const char* fileName = out->name;
@@ -113,6 +120,7 @@ int open(void* instance) {
         out->isStdout = true;
         return 0;
     }
+    out->fileName = fileName;
     out->file = std::fopen(fileName, "wb");
     if (!out->file) {
         int err = errno;
@@ -128,11 +136,16 @@ int open(void* instance) {
     return 0;
 }
 
+void noteFailure(FileOutput* out) {
+    if (!out->failed) out->error = errno ? errno : EIO;
+    out->failed = true;
+}
+
 void writeHeader(FileOutput* out) {
     if (out->format != kWav) return;  // AIFF and Sun outputs carry no header
     unsigned char header[44];
     makeWavHeader(header, out->dataBytes, out->channels, out->sampleRate);
-    std::fwrite(header, 1, sizeof header, out->file);
+    if (std::fwrite(header, 1, sizeof header, out->file) != sizeof header) noteFailure(out);
 }
 
 int write(void* instance, const void* buffer, int bytes, int, int channels, int rate) {
@@ -144,20 +157,38 @@ int write(void* instance, const void* buffer, int bytes, int, int channels, int 
         writeHeader(out);
         out->headerWritten = true;
     }
-    if (std::fwrite(buffer, 1, static_cast<size_t>(bytes), out->file) != static_cast<size_t>(bytes)) return 0;
+    if (std::fwrite(buffer, 1, static_cast<size_t>(bytes), out->file) != static_cast<size_t>(bytes)) {
+        noteFailure(out);
+        return 0;
+    }
     out->dataBytes += static_cast<uint32_t>(bytes);
     return bytes;
 }
 
+// Finishes the header and closes. Any failed write, header or close (a full disk shows only
+// here, when the buffer is flushed) makes the output an error: the incomplete file is
+// removed, so that no truncated WAV with a header claiming more data is left behind.
 int close(void* instance) {
     FileOutput* out = static_cast<FileOutput*>(instance);
     if (!out->file) return 0;
-    if (out->format != kRaw && !out->isStdout && std::fseek(out->file, 0, SEEK_SET) == 0) writeHeader(out);
-    if (out->isStdout) std::fflush(out->file);
-    else std::fclose(out->file);
+    if (out->format != kRaw && !out->isStdout) {
+        if (std::fseek(out->file, 0, SEEK_SET) == 0) writeHeader(out);
+        else noteFailure(out);
+    }
+    if (std::fflush(out->file) != 0 || std::ferror(out->file)) noteFailure(out);
+    bool regular = false;
+    if (!out->isStdout) {
+        struct stat st;
+        regular = ::fstat(fileno(out->file), &st) == 0 && S_ISREG(st.st_mode);
+        if (std::fclose(out->file) != 0) noteFailure(out);
+    }
     out->file = nullptr;
+    const bool toStdout = out->isStdout;
     out->isStdout = false;
-    return 0;
+    if (!out->failed) return 0;
+    if (!toStdout && regular) ::unlink(out->fileName);
+    report(out->decoder, out->node->id, "cannot write output file", std::strerror(out->error));
+    return QUAVEX_E_OPEN;
 }
 
 const OutputModule kModule = {kModuleVersion, probe,   query,   create,  destroy, open,    close,

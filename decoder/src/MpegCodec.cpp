@@ -234,22 +234,29 @@ int analyse(void* instance, StatusBlock* s) {
     if (rc) return rc;
     c.tagSize = 0;
     if (std::memcmp(buf, "ID3", 3) == 0) {
+        const int64_t fileSize = c.audioLength;
+        const bool syncSafe = ((buf[6] | buf[7] | buf[8] | buf[9]) & 0x80) == 0;
         int64_t size = (int64_t(buf[6] & 0x7F) << 21) | (int64_t(buf[7] & 0x7F) << 14) |
                        (int64_t(buf[8] & 0x7F) << 7) | int64_t(buf[9] & 0x7F);
         int64_t H = 10 + size;
-        if (H > c.audioLength) {
-            H = c.audioLength;
-            c.audioLength = 0;
-        } else {
-            c.audioLength -= H;
+        // The tag's declared end is trusted only when its size is sync-safe and a frame header
+        // starts there; otherwise the search goes on right after the 10-byte tag header.
+        bool frameAtEnd = false;
+        if (syncSafe && H < fileSize && d->services.seek(d, H) == 0 && d->services.read(d, buf, sizeof buf) == 0) {
+            const uint32_t word = be32(buf);
+            frameAtEnd = isSyncWord(word) && headerAcceptable(FrameHeader::fromWord(word));
         }
+        if (!frameAtEnd) H = fileSize < 10 ? fileSize : 10;
         c.tagSize = H;
+        c.audioLength = fileSize - H;
         rc = d->services.seek(d, H);
         if (rc) return rc;
-        rc = d->services.read(d, buf, sizeof buf);
-        if (rc) {
-            d->services.seek(d, H);
-            return rc;
+        if (!frameAtEnd) {
+            rc = d->services.read(d, buf, sizeof buf);
+            if (rc) {
+                d->services.seek(d, H);
+                return rc;
+            }
         }
     }
     rc = d->services.seek(d, c.tagSize);
@@ -269,9 +276,17 @@ int analyse(void* instance, StatusBlock* s) {
     const int at = h.isMpeg1() ? (mono ? 21 : 36) : (mono ? 13 : 21);
     const uint8_t* v = buf + at;
     const int spf = h.isMpeg1() ? 1152 : 576;
+    // A frame count from a Xing or VBRI header is taken only when the average bit rate it
+    // gives for the file's size lies within a factor of two of what the format allows; a
+    // damaged or hostile count (0x7FFFFFFF frames, or 1) would give absurd times and rates.
+    const int64_t lowestKbps = h.isMpeg1() ? 32 : 8, highestKbps = h.isMpeg1() ? 448 : 256;
     auto fromFrames = [&](uint32_t frames) {
-        duration = static_cast<int64_t>(static_cast<double>(spf) * 1000.0 * frames / rate);
-        bitrate = duration ? static_cast<int>((c.audioLength / duration) * 8) : 0;
+        const int64_t counted = static_cast<int64_t>(static_cast<double>(spf) * 1000.0 * frames / rate);
+        if (counted <= 0) return;
+        const int64_t averageKbps = c.audioLength * 8 / counted;
+        if (averageKbps * 2 < lowestKbps || averageKbps > 2 * highestKbps) return;
+        duration = counted;
+        bitrate = static_cast<int>((c.audioLength / duration) * 8);
         c.exactDuration = true;
     };
     if (std::memcmp(v, "Xing", 4) == 0 || std::memcmp(v, "Lame", 4) == 0) {

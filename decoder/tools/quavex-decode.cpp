@@ -6,6 +6,19 @@
 
 #include "quavex.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void removeRegularFile(const char* name) {
+    struct stat st;
+    if (std::strcmp(name, "-") != 0 && ::lstat(name, &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     bool raw = false;
     int arg = 1;
@@ -34,18 +47,22 @@ int main(int argc, char** argv) {
     }
     RegisterInputModule();
     RegisterOutputModule();
+    errno = 0;
     if (Mp3InputOpen(input) != 0) {
         std::free(output);
         DeleteDecoder();
-        std::fprintf(stderr, "quavex-decode: cannot open input file %s\n", input);
+        std::fprintf(stderr, "quavex-decode: cannot open input file %s: %s\n", input,
+                     errno ? std::strerror(errno) : "not a regular file");
         return 1;
     }
+    errno = 0;
     const int opened = WaveOutputOpen(output);
     std::free(output);
     if (opened != 0) {
         Mp3InputClose();
         DeleteDecoder();
-        std::fprintf(stderr, "quavex-decode: cannot open output file %s\n", argv[arg + 1]);
+        std::fprintf(stderr, "quavex-decode: cannot open output file %s: %s\n", argv[arg + 1],
+                     errno ? std::strerror(errno) : "cannot be written");
         return 1;
     }
     long frames = 0;
@@ -53,9 +70,17 @@ int main(int argc, char** argv) {
     while ((rc = Mp3DecodePlay()) == 0 || rc == QUAVEX_E_DAMAGED)
         if (rc == 0) ++frames;
     Mp3InputClose();
-    WaveOutputClose();
+    // The output module removes a file whose writes failed and reports it here.
+    const int closed = WaveOutputClose();
     DeleteDecoder();
+    if (closed != 0) {
+        std::fprintf(stderr, "quavex-decode: cannot write %s: %s\n", argv[arg + 1],
+                     errno ? std::strerror(errno) : "write failed");
+        return 1;
+    }
     if (frames == 0) {
+        // A header without audio would pass for a result.
+        removeRegularFile(argv[arg + 1]);
         std::fprintf(stderr, "quavex-decode: no audio frame found in %s\n", input);
         return 1;
     }

@@ -11,7 +11,7 @@ namespace sonivex {
 class frmConvertStatus final : public JobWindow {
     Q_OBJECT
 public:
-    // `outputFolder` is made (one level) when the job starts.
+    // `outputFolder` is made (with any missing parents) when the job starts.
     frmConvertStatus(QList<ConvertRow> rows, ConvertOptions options, QString outputFolder, QWidget* parent = nullptr);
 
     const ConvertJobResult& result() const { return result_; }

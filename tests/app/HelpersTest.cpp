@@ -104,17 +104,20 @@ TEST(Paths, BaseNameDropsOnlyTheLastExtension) {
     for (const Case& c : cases) EXPECT_EQ(GetBaseName(c.path), c.base) << c.path.toStdString();
 }
 
-TEST(Paths, FileExistsWithWildcards) {
+// A path is a name, never a pattern: "song?.mp3" must not match song1.mp3. A dangling
+// symbolic link is an existing name (writing through it would surprise the user).
+TEST(Paths, FileExistsTakesTheNameLiterally) {
     const QString dir = QString::fromStdString(sonivex::test::testHome()) + "/fe";
     QDir().mkpath(dir);
     QFile f(dir + "/song.mp3");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
+    ASSERT_TRUE(QFile::link(dir + "/gone.wav", dir + "/dangling.wav"));
     EXPECT_TRUE(FileExists(dir + "/song.mp3"));
     EXPECT_TRUE(FileExists(dir));
-    EXPECT_TRUE(FileExists(dir + "/*.mp3"));
-    EXPECT_TRUE(FileExists(dir + "/s?ng.mp3"));
-    EXPECT_FALSE(FileExists(dir + "/*.wav"));
+    EXPECT_TRUE(FileExists(dir + "/dangling.wav"));
+    EXPECT_FALSE(FileExists(dir + "/*.mp3"));
+    EXPECT_FALSE(FileExists(dir + "/s?ng.mp3"));
     EXPECT_FALSE(FileExists(dir + "/missing.mp3"));
     EXPECT_FALSE(FileExists(""));
 }

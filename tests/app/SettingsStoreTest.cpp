@@ -78,7 +78,10 @@ TEST(StartupValues, Defaults) {
         {"lower case", "/x", "true", "/x", false},
         {"capitals", "/x", "TRUE", "/x", false},
         {"literally Error", "Error", "Error", {}, true},
-        {"empty directory", "", "False", "", false},
+        // An empty or relative stored folder wrote into "/" or the current folder.
+        {"empty directory", "", "False", {}, false},
+        {"relative directory", "out/music", "False", {}, false},
+        {"blanks around", " /x ", "True", "/x", true},
     };
     for (const Case& c : cases) {
         clearSettings();
@@ -92,9 +95,10 @@ TEST(StartupValues, Defaults) {
         EXPECT_EQ(v.splitOutputFolder, dir) << c.name;
         EXPECT_EQ(v.ripOutputFolder, dir) << c.name;
         EXPECT_EQ(v.autoPlayNext, c.expectedAutoPlay) << c.name;
+        const bool fellBack = !c.outputDir.isNull() && c.outputDir != "Error" && c.expectedDir.isNull();
+        EXPECT_EQ(v.outputFolderNotice.contains(music), fellBack) << c.name;
+        EXPECT_EQ(v.joinOutputFile, dir + "/output.mp3") << c.name;
     }
-    // An empty stored directory puts the join output at the root.
-    EXPECT_EQ(programValues().joinOutputFile, "/output.mp3");
 }
 
 TEST(StartupValues, ProgramFolderIsTheUserDataFolder) {

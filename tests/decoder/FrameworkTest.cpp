@@ -2,6 +2,8 @@
 // property lists, the error escape and the seek service.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -259,7 +261,7 @@ TEST(MpegCodecTest, XingTableOfContentsMapsSeekFractions) {
     frame[47] = 1000 & 0xFF;
     for (int i = 0; i < 100; ++i) frame[48 + i] = static_cast<uint8_t>(2 * i);
     bytes.insert(bytes.end(), frame.begin(), frame.end());
-    bytes.resize(100 + 20000, 0);
+    bytes.resize(100 + 417000, 0);  // the size of 1000 such frames: the count fits the file
     const std::string path = std::string(::testing::TempDir()) + "quavex-xing.bin";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -274,15 +276,63 @@ TEST(MpegCodecTest, XingTableOfContentsMapsSeekFractions) {
     EXPECT_EQ(d->input->position, 100);      // behind the tag
     const CodecModule& c = d->codec->module->codec;
     void* inst = d->codec->instance;
-    const double L = 20000, H = 100;
+    const double L = 417000, H = 100;
     auto whole = [&](double f) { return (f * L + H) / (L + H); };
     EXPECT_NEAR(c.fractionToFraction(inst, 0.0f), whole(0.0), 1e-6);
     EXPECT_NEAR(c.fractionToFraction(inst, 0.505f), whole((100 + 0.5 * 2) / 256.0), 1e-5);
     EXPECT_NEAR(c.fractionToFraction(inst, 1.0f), whole((198 + 1.0 * (256 - 198)) / 256.0), 1e-5);
     EXPECT_EQ(c.offsetToFraction(inst, 50), 0.0f);  // inside the tag
-    EXPECT_NEAR(c.offsetToFraction(inst, 10100), 0.5, 1e-6);
+    EXPECT_NEAR(c.offsetToFraction(inst, 100 + 208500), 0.5, 1e-6);
     destroyDecoder(d);
     std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace quavex
+
+namespace quavex {
+namespace {
+
+// Builds a file of a leading ID3v2 header, `gap` bytes of tag body, then `frames` frames of
+// MPEG-1 Layer III; the tag's size field gets `sizeBytes`.
+std::string writeTagged(const char* name, std::array<uint8_t, 4> sizeBytes, size_t gap, int frames) {
+    std::vector<uint8_t> bytes = {'I', 'D', '3', 3, 0, 0, sizeBytes[0], sizeBytes[1], sizeBytes[2], sizeBytes[3]};
+    bytes.resize(10 + gap, 0);
+    for (int i = 0; i < frames; ++i) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frame[3] = 0x00;
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    const std::string path = std::string(::testing::TempDir()) + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+// A leading tag whose size bytes are not sync-safe, or whose end holds no frame, made the
+// whole file silent here (other players search on): the search now starts after its header.
+TEST(MpegCodecTest, UnusableId3v2SizeFallsBackToTheSearchAfterTheHeader) {
+    const struct {
+        const char* name;
+        std::array<uint8_t, 4> size;
+    } cases[] = {{"quavex-id3-notsyncsafe.bin", {0, 0, 0x80, 0x10}},  // high bit set
+                 {"quavex-id3-toolong.bin", {0, 0x7F, 0x7F, 0x7F}},   // beyond the file
+                 {"quavex-id3-short.bin", {0, 0, 0, 20}}};           // ends inside the tag body
+    for (const auto& c : cases) {
+        const std::string path = writeTagged(c.name, c.size, 100, 20);
+        Decoder* d = createDecoder();
+        ASSERT_EQ(registerModule(d, kCodec, &mpegCodecModule()), 0);
+        ASSERT_EQ(registerModule(d, kInput, &fileInputModule()), 0);
+        ASSERT_EQ(openByName(d, kInput, path.c_str()), 0);
+        ASSERT_EQ(openInstance(d, kInput), 0);
+        EXPECT_EQ(d->input->position, 10) << c.name;  // right after the tag header
+        destroyDecoder(d);
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 // MPEG-1 Layer III stereo at 44.1 kHz whose Xing block counts 100 frames and 12000 bytes
 // (36.75 kbit/s on average).
 QByteArray xingFile() {
-    QByteArray data = bytes({0xFF, 0xFB, 0x10, 0x44});
+    QByteArray data = bytes({0xFF, 0xFB, 0xE0, 0x44});
     data.append(QByteArray(32, '\0'));
     data.append(QByteArray("Xing") + bytes({0, 0, 0, 3, 0, 0, 0, 100, 0, 0, 0x2E, 0xE0}));
     data.append(QByteArray(400, '\0'));

@@ -121,8 +121,6 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         EXPECT_TRUE(writeFile(run.folder + QStringLiteral("/row4.MP3"), QByteArray("old")));
         QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), jobs, QStringLiteral("-o"), run.folder};
         args << sources;
-        // MP3 back to WAV: this row's source is the first row's destination.
-        args << run.folder + QStringLiteral("/row0.MP3");
         run.r = tarnwick(args);
         return run;
     };
@@ -137,7 +135,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
     EXPECT_TRUE(three.r.out.contains(QStringLiteral("1 failed, 1 skipped"))) << three.r.out.toStdString();
     // Rows in the order given.
     int at = -1;
-    const int rows = int(sources.size()) + 1;
+    const int rows = int(sources.size());
     for (int i = 1; i <= rows; ++i) {
         const int next = three.r.out.indexOf(QStringLiteral("[%1/%2]").arg(i).arg(rows));
         EXPECT_GT(next, at) << "row " << i;
@@ -148,7 +146,16 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
     EXPECT_GE(made.size(), 5);
     for (const QString& f : made)
         EXPECT_EQ(readFile(three.folder + QLatin1Char('/') + f), readFile(one.folder + QLatin1Char('/') + f)) << f.toStdString();
-    EXPECT_TRUE(made.contains(QStringLiteral("row0.WAV")));
+    for (const char* jobs : {"1", "3"}) {
+        const QString folder = dir.filePath(QStringLiteral("chain") + QLatin1String(jobs));
+        QDir().mkpath(folder);
+        // MP3 back to WAV: the second row's source is the first row's destination.
+        const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("--jobs"), QLatin1String(jobs),
+                                       QStringLiteral("-o"), folder, sources[0], folder + QStringLiteral("/row0.MP3")});
+        EXPECT_EQ(r.exitCode, 1) << jobs;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("row 1 writes"))) << r.err.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << jobs;
+    }
 }
 
 TEST_F(ConvertCommandTest, JobsMustBeAPositiveNumber) {

@@ -147,7 +147,7 @@ TEST_F(ConvertJobTest, StopConfirmedDuringAnEncodeEndsAfterThatRowAndStillTagsIt
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(host.askedTexts(), QStringList{QStringLiteral("Really want to stop converting?")});
     EXPECT_EQ(result.rows[0].state, ConvertRowOutcome::State::Done);
-    EXPECT_EQ(result.rows[0].result, QString());
+    EXPECT_EQ(result.rows[0].result, QStringLiteral("stopped: partial file kept"));
     EXPECT_TRUE(QFile::exists(rows[0].destination));  // the partial MP3 stays, closed
     // ...and the job says so.
     EXPECT_EQ(result.keptPartialFile, rows[0].destination);
@@ -228,6 +228,16 @@ TEST_F(ConvertJobTest, DefaultTagsAreCopiedIntoTheNewMp3) {
     const ConvertRow r = row(path(QStringLiteral("a.wav")));
     ASSERT_TRUE(RunConvertJob(host, {r}, o).allSucceeded());
     EXPECT_EQ(readFile(r.destination).right(128), record);
+
+    // A damaged default-tag file (no frame, no tag) said ok and wrote no tag: the row now says
+    // why the tags are missing and the job does not count as a success.
+    ASSERT_TRUE(writeFile(DefaultTagFilePath(), QByteArray(300, 'x')));
+    RecordingHost damaged;
+    const ConvertJobResult withDamaged = RunConvertJob(damaged, {r}, o);
+    EXPECT_FALSE(withDamaged.allSucceeded());
+    EXPECT_TRUE(withDamaged.rows[0].result.startsWith(QStringLiteral("default tags not written: ")))
+        << withDamaged.rows[0].result.toStdString();
+    EXPECT_TRUE(QFile::exists(r.destination));  // the MP3 itself is kept
 
     // Without a default-tag file the new MP3 gets no tag and nobody is asked anything.
     QFile::remove(DefaultTagFilePath());

@@ -91,17 +91,23 @@ TEST_F(DecodeStepTest, MatchesTheReferenceDecoding) {
     }
 }
 
+// Every failure names the file and the reason ("mp3 input error" alone said neither).
 TEST_F(DecodeStepTest, OpeningFailuresGiveTheirTexts) {
-    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("missing.mp3"), path("x.wav")), QStringLiteral("mp3 input error"));
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("missing.mp3"), path("x.wav")),
+              QStringLiteral("mp3 input error: cannot read %1: No such file or directory").arg(path("missing.mp3")));
     EXPECT_FALSE(QFile::exists(path("x.wav")));
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, dir.path(), path("x.wav")),
+              QStringLiteral("mp3 input error: cannot read %1: is a folder").arg(dir.path()));
     const QString mp3 = makeMp3("a.mp3", 1.0, 44100, 2, {});
-    EXPECT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("no-folder/x.wav")), QStringLiteral("wave output open error"));
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("no-folder/x.wav")),
+              QStringLiteral("wave output open error: cannot write %1: No such file or directory").arg(path("no-folder/x.wav")));
 }
 
 // A file without a single audio frame used to give an empty WAV and an empty result.
 TEST_F(DecodeStepTest, InputWithoutAudioIsAnInputErrorAndLeavesNoFile) {
     ASSERT_TRUE(writeFile(path("text.mp3"), QByteArray(5000, 'a')));
-    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("text.mp3"), path("text.wav")), QStringLiteral("mp3 input error"));
+    EXPECT_EQ(DecodeToWav(host, JobPosition{}, path("text.mp3"), path("text.wav")),
+              QStringLiteral("mp3 input error: no MPEG audio frame found in %1").arg(path("text.mp3")));
     EXPECT_FALSE(QFile::exists(path("text.wav")));
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include "DefaultTags.h"
 #include "Mp3Fixtures.h"
 #include "ProgramRun.h"
@@ -77,7 +79,7 @@ TEST(TagCommand, GivenFieldsReplaceOthersStay) {
               id3v1Record("New", "Old artist", "Old album", "2004", "Old", 147));
 }
 
-TEST(TagCommand, UntaggedFileGetsATagWithUnknownGenreAs255) {
+TEST(TagCommand, UntaggedFileGetsATag) {
     TempFolder dir;
     const QString file = dir.path("t.mp3");
     const QByteArray audio = silentFrame();
@@ -86,19 +88,140 @@ TEST(TagCommand, UntaggedFileGetsATagWithUnknownGenreAs255) {
                             QString::fromUtf8("Motörhead 日本"), QStringLiteral("--genre"),
                             QStringLiteral("rock"), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(readAll(file), audio + id3v1Record("", "Mot\xF6rhead ?" "?", "", "", "", 255));
+    // Genre names are matched in any letter case ("rock" was stored as 255).
+    EXPECT_EQ(readAll(file), audio + id3v1Record("", "Mot\xF6rhead ?" "?", "", "", "", 17));
 }
 
-TEST(TagCommand, ClearsReadOnlyFirst) {
+// A read-only file is written, and read-only again afterwards (it was left writable).
+TEST(TagCommand, WritesAReadOnlyFileAndKeepsItsPermissions) {
     TempFolder dir;
     const QString file = dir.path("ro.mp3");
     writeAll(file, silentFrame());
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0440), 0);
     const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), file});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(QFile::permissions(file) & QFile::WriteOwner);
-    EXPECT_TRUE(QFile::permissions(file) & QFile::ReadGroup);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u);
     EXPECT_EQ(readAll(file).right(128), id3v1Record("T", "", "", "", "", 255));
+}
+
+// --genre takes names in any letter case and numbers 0-255; anything else is a usage error
+// (it erased the genre and exited 0).
+TEST(TagCommand, GenreNamesAndNumbers) {
+    TempFolder dir;
+    const QString file = dir.path("g.mp3");
+    const struct {
+        const char* given;
+        int exitCode;
+        int stored;  // the genre byte afterwards
+    } cases[] = {{"jazz", 0, 8}, {"JAZZ", 0, 8}, {"Jazz", 0, 8}, {"8", 0, 8}, {"0", 0, 0}, {"255", 0, 255},
+                 {"200", 0, 200}, {"999", 2, 17}, {"-1", 2, 17}, {"Jaz", 2, 17}, {"", 2, 17}};
+    for (const auto& c : cases) {
+        writeAll(file, silentFrame() + id3v1Record("T", "", "", "", "", 17));
+        const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--genre"), QString::fromLatin1(c.given), file});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.given;
+        EXPECT_EQ(quint8(readAll(file).back()), c.stored) << c.given;
+    }
+}
+
+// Only what the user changed changes: an ID3v1.1 track number and a genre outside the name
+// list survive a title change (they were wiped and reset to 255).
+TEST(TagCommand, FieldsNotGivenStayByteForByte) {
+    TempFolder dir;
+    const QString file = dir.path("keep.mp3");
+    QByteArray record = id3v1Record("Old", "Band", "Disc", "1999", "Short note", 200);
+    record[125] = 0;
+    record[126] = 7;  // track 7
+    writeAll(file, silentFrame() + record);
+    const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("New"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QByteArray expected = record;
+    expected.replace(3, 30, QByteArray("New").leftJustified(30, ' '));
+    EXPECT_EQ(readAll(file).right(128), expected);
+}
+
+// Control characters (a newline) went into the tag raw; they become blanks, and info shows
+// any already in a file escaped.
+TEST(TagCommand, ControlCharactersBecomeBlanks) {
+    TempFolder dir;
+    const QString file = dir.path("ctl.mp3");
+    writeAll(file, silentFrame());
+    const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("a\nb\tc"), file});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(file).right(128).mid(3, 5), QByteArray("a b c"));
+
+    writeAll(file, silentFrame() + id3v1Record("x\ny", "", "", "", "", 1));
+    const ProgramRun info = tarnwick({QStringLiteral("info"), file});
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Title: x\\x0ay\n"))) << info.out.toStdString();
+}
+
+// A file without an MPEG audio frame (text, JPEG, WAV) is not tagged unless forced: the tag
+// was appended to anything and the command said ok.
+TEST(TagCommand, RefusesFilesWithoutAudioFramesUnlessForced) {
+    TempFolder dir;
+    const QString text = dir.path("notes.mp3"), jpeg = dir.path("pic.mp3");
+    writeAll(text, QByteArray("just a text file\n"));
+    writeAll(jpeg, jpegLikeData(3000));
+    for (const QString& file : {text, jpeg}) {
+        const QByteArray before = readAll(file);
+        const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), file});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no MPEG audio frame found"))) << r.err.toStdString();
+        EXPECT_EQ(readAll(file), before);
+    }
+    const ProgramRun forced = tarnwick({QStringLiteral("tag"), QStringLiteral("--force"), QStringLiteral("--title"),
+                                       QStringLiteral("T"), text});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+    EXPECT_EQ(readAll(text).size(), 17 + 128);
+}
+
+// A path is a name, not a pattern: "song?.mp3" with song1.mp3 present created a junk file
+// named "song?.mp3" and exited 0.
+TEST(TagCommand, PathsAreTakenLiterally) {
+    TempFolder dir;
+    const QString real = dir.path("song1.mp3"), pattern = dir.path("song?.mp3");
+    writeAll(real, silentFrame());
+    const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("X"), pattern});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no such file")));
+    EXPECT_FALSE(QFile::exists(pattern));
+    EXPECT_EQ(readAll(real), silentFrame());
+}
+
+// Special files as arguments: refused at once with the reason, never read or written.
+TEST(Commands, SpecialFilesEndAtOnce) {
+    TempFolder dir;
+    const QString fifo = dir.path("x.mp3"), zero = dir.path("zero.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& file : {fifo, zero}) {
+        const ProgramRun info = runTarnwick({QStringLiteral("info"), file}, 5000);
+        EXPECT_EQ(info.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(info.err.contains(QStringLiteral("not a regular file"))) << info.err.toStdString();
+        const ProgramRun tag = runTarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("T"), file}, 5000);
+        EXPECT_EQ(tag.exitCode, 1) << file.toStdString();
+    }
+}
+
+// Sync-like bytes without a real frame made info exit 0 with "Layer 1, 0kbps, 0Hz".
+TEST(InfoCommand, NoFrameIsAnError) {
+    TempFolder dir;
+    const QString ff = dir.path("ff.mp3"), jpeg = dir.path("jpeg.mp3"), noise = dir.path("noise.mp3");
+    writeAll(ff, QByteArray(5000, '\xFF'));
+    writeAll(jpeg, jpegLikeData(5000));
+    QByteArray random(5000, '\0');
+    quint32 x = 12345;
+    for (char& b : random) b = char((x = x * 1103515245u + 12345u) >> 24);
+    writeAll(noise, random);
+    for (const QString& file : {ff, jpeg}) {
+        const ProgramRun r = tarnwick({QStringLiteral("info"), file});
+        EXPECT_EQ(r.exitCode, 1) << file.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no MPEG audio frame found"))) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("0Hz")));
+    }
+    // Random bytes may hold a plausible header by chance; they must not show a zero rate.
+    EXPECT_FALSE(tarnwick({QStringLiteral("info"), noise}).out.contains(QStringLiteral(" 0Hz")));
 }
 
 TEST(TagCommand, MissingFileIsReportedAndNotCreated) {

@@ -61,28 +61,17 @@ const HeaderCase kHeaderCases[] = {
     // With CRC: the two bytes after the header, upper-case hex without leading zeros.
     {"Mpeg2Layer3CrcZeroAndF", bytes({0xFF, 0xF2, 0x56, 0xC0, 0x00, 0x0F}), "MPEG 2.0", "Layer 3",
      false, "0 F", 24000, true, false, "Mono", 0, false, false, "None"},
-    {"CrcA3F", bytes({0xFF, 0xFA, 0x04, 0x00, 0x0A, 0x3F}), "MPEG 1.0", "Layer 3", false, "A 3F",
+    {"CrcA3F", bytes({0xFF, 0xFA, 0x94, 0x00, 0x0A, 0x3F}), "MPEG 1.0", "Layer 3", false, "A 3F",
      48000, false, false, "Stereo", 0, false, false, "None"},
     // CRC bytes past the end of the file read as 0.
     {"CrcBytesMissing", bytes({0xFF, 0xF2, 0x55, 0xC0}), "MPEG 2.0", "Layer 3", false, "0 0",
      24000, false, true, "Mono", 0, false, false, "None"},
-    {"Mpeg25", bytes({0xFF, 0xE3, 0x08, 0x80}), "MPEG 2.5", "Layer 3", true, "", 8000, false,
+    {"Mpeg25", bytes({0xFF, 0xE3, 0x18, 0x80}), "MPEG 2.5", "Layer 3", true, "", 8000, false,
      false, "Dual channel", 0, false, false, "None"},
-    {"Mpeg1Layer1At32k", bytes({0xFF, 0xFF, 0x08, 0x7D}), "MPEG 1.0", "Layer 1", true, "", 32000,
+    {"Mpeg1Layer1At32k", bytes({0xFF, 0xFF, 0x18, 0x7D}), "MPEG 1.0", "Layer 1", true, "", 32000,
      false, false, "Joint stereo", 3, true, true, "50/15 ms"},
-    {"Mpeg1Layer2", bytes({0xFF, 0xFD, 0x00, 0xB2}), "MPEG 1.0", "Layer 2", true, "", 44100,
+    {"Mpeg1Layer2", bytes({0xFF, 0xFD, 0x10, 0xB2}), "MPEG 1.0", "Layer 2", true, "", 44100,
      false, false, "Dual channel", 3, false, false, "Not defined"},
-    {"LayerNotDefined", bytes({0xFF, 0xF9, 0x00, 0xCB}), "MPEG 1.0", "Not defined", true, "",
-     44100, false, false, "Mono", 0, true, false, "CCITT j. 17"},
-    // Sampling index 3 is reserved: 0 Hz.
-    {"ReservedSamplingIndex", bytes({0xFF, 0xFB, 0x0C, 0x00}), "MPEG 1.0", "Layer 3", true, "", 0,
-     false, false, "Stereo", 0, false, false, "None"},
-    // Version "Not defined" multiplies every base rate by 0.
-    {"VersionNotDefined", bytes({0xFF, 0xEB, 0x04, 0x00}), "Not defined", "Layer 3", true, "", 0,
-     false, false, "Stereo", 0, false, false, "None"},
-    // Header at the last-but-one byte: H2 and H3 read as 0.
-    {"HeaderAtLastButOneByte", bytes({0x12, 0x00, 0xFF, 0xFB}), "MPEG 1.0", "Layer 3", true, "",
-     44100, false, false, "Stereo", 0, false, false, "None"},
     // A leading ID3v2 tag holding a JPEG picture (0xFF 0xE0 inside) is skipped by its size.
     {"Id3v2WithJpegSkipped",
      id3v2Tag(QByteArray("APIC") + jpegLikeData(5000)) + bytes({0xFF, 0xF3, 0x54, 0xC0}),
@@ -130,10 +119,21 @@ const InvalidCase kInvalidCases[] = {
     {"LastByteFF", bytes({0x00, 0x00, 0xFF})},
     {"FF00Only", bytes({0xFF, 0x00, 0xFF, 0x00})},
     {"NoSyncBits", bytes({0xFF, 0x10, 0xFF, 0x7F, 0x01})},
-    // The tag declares more bytes than the file holds: no frame after it.
-    {"Id3v2LongerThanFile", id3v2Tag(jpegLikeData(400)).left(200)},
+    // The tag declares more bytes than the file holds, and the search after its header finds
+    // no frame either.
+    {"Id3v2LongerThanFile", id3v2Tag(QByteArray(400, '\x11')).left(200)},
     // Only a tag record: "TAG" and blanks hold no 0xFF byte.
     {"TagRecordOnly", QByteArray("TAG") + QByteArray(125, ' ')},
+    // Sync bits followed by reserved or impossible values are no frame: a file of 0xFF bytes,
+    // a JPEG or random data showed "MPEG 1.0, Layer 1, 0kbps, 0Hz" and passed for audio.
+    {"LayerNotDefined", bytes({0xFF, 0xF9, 0x90, 0xCB})},
+    {"ReservedSamplingIndex", bytes({0xFF, 0xFB, 0x9C, 0x00})},
+    {"VersionNotDefined", bytes({0xFF, 0xEB, 0x94, 0x00})},
+    {"FreeFormatBitRate", bytes({0xFF, 0xFB, 0x00, 0x00})},
+    {"BadBitRateIndex", bytes({0xFF, 0xFB, 0xF0, 0x00})},
+    {"HeaderAtLastButOneByte", bytes({0x12, 0x00, 0xFF, 0xFB})},
+    {"AllFF", QByteArray(4000, '\xFF')},
+    {"Jpeg", jpegLikeData(6000)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoHeader, ::testing::ValuesIn(kInvalidCases),
@@ -154,7 +154,7 @@ TEST(Header, MissingFileIsInvalidWithLengthZero) {
 TEST(Header, ReusedInstanceOverwritesEveryField) {
     TempFolder dir;
     const QString first = dir.path("a.mp3"), second = dir.path("b.mp3"), third = dir.path("c.mp3");
-    writeAll(first, bytes({0xFF, 0xFC, 0x07, 0xFF, 0x12, 0x34}));  // CRC, copyrighted, private
+    writeAll(first, bytes({0xFF, 0xFC, 0x17, 0xFF, 0x12, 0x34}));  // CRC, copyrighted, private
     writeAll(second, bytes({0xFF, 0xFB, 0x90, 0x00}));
     writeAll(third, bytes({0x00, 0x01}));
 
@@ -183,6 +183,25 @@ TEST(Header, ReusedInstanceOverwritesEveryField) {
     info.ReadMP3Header();
     EXPECT_FALSE(info.ValidHeader());
     EXPECT_TRUE(info.Layer().isEmpty());
+}
+
+// A leading tag whose size bytes are not sync-safe, or after which no frame follows: the
+// search goes on right after the tag's 10-byte header (such files play elsewhere).
+TEST(Header, UnusableId3v2SizeFallsBackToTheSearchAfterTheTagHeader) {
+    TempFolder dir;
+    QByteArray notSyncSafe = id3v2Tag(QByteArray(300, '\0'));
+    notSyncSafe[8] = char(0x82);  // high bit set: not sync-safe
+    QByteArray tooLong = id3v2Tag(QByteArray(300, '\0'));
+    tooLong[7] = 0x7F;  // declares far more than the file holds
+    for (const QByteArray& tag : {notSyncSafe, tooLong}) {
+        const QString file = dir.path("tag.mp3");
+        writeAll(file, tag + bytes({0xFF, 0xFB, 0x94, 0x44}) + QByteArray(300, '\0'));
+        cMP3Info info;
+        info.setFileName(file);
+        info.ReadMP3Header();
+        ASSERT_TRUE(info.ValidHeader());
+        EXPECT_EQ(info.Frequency(), 48000);
+    }
 }
 
 // The scan goes past the first read chunk and finds a sync split across two chunks.

@@ -18,6 +18,8 @@ QByteArray be32(quint32 v) {
 }
 
 // A first frame with `header`, then at `offset` the block `id` with the given counts.
+// The headers say 320 kbit/s (160 for MPEG-2), so the file ends inside its first frame and
+// that frame counts without a second header after it.
 QByteArray firstFrame(std::initializer_list<int> header, int offset, const QByteArray& block) {
     QByteArray frame = bytes(header);
     frame.append(QByteArray(offset - 4, '\0'));
@@ -49,18 +51,18 @@ TEST(VbrRate, AverageFromFrameAndByteCounts) {
     } cases[] = {
         // MPEG-1 stereo: Xing after 32 bytes of side information. 100 frames of 1152 samples at
         // 44.1 kHz last 2.612 s; 12000 bytes give 36.75 kbit/s.
-        {"xing mpeg-1 stereo", firstFrame({0xFF, 0xFB, 0x10, 0x44}, 36, xing("Xing", 15, 100, 12000)), 37},
+        {"xing mpeg-1 stereo", firstFrame({0xFF, 0xFB, 0xE0, 0x44}, 36, xing("Xing", 15, 100, 12000)), 37},
         // MPEG-2 mono: 9 bytes of side information, 576 samples per frame at 22.05 kHz.
-        {"xing mpeg-2 mono", firstFrame({0xFF, 0xF3, 0x10, 0xC4}, 13, xing("Xing", 3, 1000, 500000)), 153},
+        {"xing mpeg-2 mono", firstFrame({0xFF, 0xF3, 0xE0, 0xC4}, 13, xing("Xing", 3, 1000, 500000)), 153},
         // With a CRC the block moves two bytes on.
-        {"xing after a crc", firstFrame({0xFF, 0xFA, 0x10, 0x44}, 38, xing("Xing", 3, 100, 12000)), 37},
-        {"vbri", firstFrame({0xFF, 0xFB, 0x10, 0x44}, 36, vbri(12000, 100)), 37},
+        {"xing after a crc", firstFrame({0xFF, 0xFA, 0xE0, 0x44}, 38, xing("Xing", 3, 100, 12000)), 37},
+        {"vbri", firstFrame({0xFF, 0xFB, 0xE0, 0x44}, 36, vbri(12000, 100)), 37},
         // "Info" marks a constant rate; a Xing block without both counts says nothing.
         {"info frame", firstFrame({0xFF, 0xFB, 0x90, 0x44}, 36, xing("Info", 15, 100, 12000)), 0},
-        {"xing without bytes", firstFrame({0xFF, 0xFB, 0x10, 0x44}, 36, xing("Xing", 1, 100, 12000)), 0},
-        {"zero frames", firstFrame({0xFF, 0xFB, 0x10, 0x44}, 36, xing("Xing", 3, 0, 12000)), 0},
+        {"xing without bytes", firstFrame({0xFF, 0xFB, 0xE0, 0x44}, 36, xing("Xing", 1, 100, 12000)), 0},
+        {"zero frames", firstFrame({0xFF, 0xFB, 0xE0, 0x44}, 36, xing("Xing", 3, 0, 12000)), 0},
         {"plain frame", silentFrame(), 0},
-        {"cut short", bytes({0xFF, 0xFB, 0x10, 0x44}) + QByteArray(30, '\0') + "Xi", 0},
+        {"cut short", bytes({0xFF, 0xFB, 0xE0, 0x44}) + QByteArray(30, '\0') + "Xi", 0},
     };
     TempFolder dir;
     for (const Case& c : cases) {
@@ -79,7 +81,7 @@ TEST(VbrRate, AverageFromFrameAndByteCounts) {
 // A file re-parsed after a VBR file keeps no average of the earlier one.
 TEST(VbrRate, ReusedReaderForgetsTheAverage) {
     TempFolder dir;
-    writeAll(dir.path(QStringLiteral("v.mp3")), firstFrame({0xFF, 0xFB, 0x10, 0x44}, 36, xing("Xing", 3, 100, 12000)));
+    writeAll(dir.path(QStringLiteral("v.mp3")), firstFrame({0xFF, 0xFB, 0xE0, 0x44}, 36, xing("Xing", 3, 100, 12000)));
     writeAll(dir.path(QStringLiteral("c.mp3")), silentFrame());
     cMP3Info info;
     info.setFileName(dir.path(QStringLiteral("v.mp3")));
@@ -95,7 +97,7 @@ TEST(VbrRate, ProtectedLineFollowsTheCrc) {
     TempFolder dir;
     for (const auto& [h1, expected] : {std::pair{0xFB, "Protected:False"}, std::pair{0xFA, "Protected:True"}}) {
         const QString path = dir.path(QStringLiteral("p.mp3"));
-        writeAll(path, bytes({0xFF, h1, 0x90, 0x44, 0x12, 0x34}) + QByteArray(500, '\0'));
+        writeAll(path, bytes({0xFF, h1, 0xE0, 0x44, 0x12, 0x34}) + QByteArray(500, '\0'));
         cMP3Info info = parsed(path);
         const QStringList lines = Mp3InformationText(info).split(QStringLiteral("\r\n"));
         ASSERT_EQ(lines.size(), 4);

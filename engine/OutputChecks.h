@@ -1,0 +1,24 @@
+// Checks made before a job writes anything: the rows' destinations against each other and
+// against the sources, and the output folder the job writes into.
+#pragma once
+#include <QList>
+#include <QString>
+
+namespace sonivex {
+
+// One row as the checks see it: what it reads and what it writes.
+struct PlannedOutput {
+    QString source;
+    QString destination;
+};
+
+// "" when no destination is the source of a row or the destination of another row; otherwise
+// one message naming every clash by row (1-based), e.g.
+// "Nothing was converted: row 1 writes /m/SONG.WAV, the source of row 2." Paths are compared
+// as the files they name (links and "." and ".." resolved, the same file by two names).
+QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb = QStringLiteral("converted"));
+
+// Makes `folder` and any missing parents; "" or "cannot create FOLDER: REASON".
+QString MakeOutputFolder(const QString& folder);
+
+}  // namespace sonivex

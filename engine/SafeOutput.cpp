@@ -1,0 +1,129 @@
+#include "SafeOutput.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "TemporaryOutputs.h"
+#include "mainbas.h"
+
+namespace sonivex {
+namespace {
+
+QString systemReason(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+QString folderOf(const QString& path) {
+    const QString folder = GetFolder(path);
+    if (!path.contains(QLatin1Char('/'))) return QStringLiteral(".");
+    return folder.isEmpty() ? QStringLiteral("/") : folder;
+}
+
+// rename() that fails with EEXIST instead of replacing an existing name.
+int renameNoReplace(const char* from, const char* to) {
+#ifdef SYS_renameat2
+    const long rc = ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (rc == 0) return 0;
+    if (errno != ENOSYS && errno != EINVAL) return -1;
+#endif
+    // File systems without the flag: a hard link never replaces; then drop the old name.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
+}
+
+}  // namespace
+
+QString SafeOutput::temporarySuffix() { return QStringLiteral(".tarnwick-part"); }
+
+SafeOutput::SafeOutput(QString destination) : destination_(std::move(destination)) {}
+
+SafeOutput::~SafeOutput() { discard(); }
+
+bool SafeOutput::create(QString* error) {
+    discard();
+    QByteArray pattern = QFile::encodeName(folderOf(destination_) + QLatin1Char('/') + GetFileName(destination_) +
+                                           QStringLiteral(".XXXXXX") + temporarySuffix());
+    const int suffixLength = int(QFile::encodeName(temporarySuffix()).size());
+    const int fd = ::mkostemps(pattern.data(), suffixLength, O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(code == ENAMETOOLONG ? destination_ : folderOf(destination_),
+                                                               systemReason(code));
+        return false;
+    }
+    // mkostemps makes the file 0600; a finished output gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    temporary_ = QFile::decodeName(pattern);
+    pending_ = true;
+    registerTemporaryOutput(temporary_);
+    return true;
+}
+
+QString SafeOutput::commit(bool overwrite) {
+    if (!pending_) return QStringLiteral("cannot write %1: the output was not made").arg(destination_);
+    const QByteArray from = QFile::encodeName(temporary_);
+    const QByteArray to = QFile::encodeName(destination_);
+    if (overwrite) {
+        // Replacing is asked for, but never a folder or a device under the name.
+        struct stat st;
+        if (::lstat(to.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            discard();
+            return QStringLiteral("cannot write %1: not a regular file").arg(destination_);
+        }
+    }
+    const int rc = overwrite ? ::rename(from.constData(), to.constData()) : renameNoReplace(from.constData(), to.constData());
+    if (rc != 0) {
+        const int code = errno;
+        discard();
+        if (code == EEXIST) return QStringLiteral("cannot write %1: the file exists").arg(destination_);
+        return QStringLiteral("cannot write %1: %2").arg(destination_, systemReason(code));
+    }
+    unregisterTemporaryOutput(temporary_);
+    pending_ = false;
+    return QString();
+}
+
+void SafeOutput::discard() {
+    if (!pending_) return;
+    const QByteArray name = QFile::encodeName(temporary_);
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(name.constData());
+    unregisterTemporaryOutput(temporary_);
+    pending_ = false;
+}
+
+SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
+                                        const std::function<QString(const QString&)>& step,
+                                        const std::function<bool()>& cancelled) {
+    SafeOutputResult r;
+    SafeOutput out(destination);
+    if (!out.create(&r.result)) return r;
+    r.result = step(out.temporaryPath());
+    if (cancelled && cancelled()) {
+        struct stat st;
+        const QByteArray temporary = QFile::encodeName(out.temporaryPath());
+        if (::stat(temporary.constData(), &st) != 0 || st.st_size == 0) {
+            r.result = kStopped;  // nothing to keep; the old destination stays
+            return r;
+        }
+        const QString kept = out.keepPartial(overwrite);
+        r.keptPartial = kept.isEmpty();
+        r.result = r.keptPartial ? kStoppedPartialKept : kept;
+        return r;
+    }
+    if (r.result.isEmpty()) r.result = out.commit(overwrite);
+    return r;
+}
+
+}  // namespace sonivex

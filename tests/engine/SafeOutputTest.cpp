@@ -1,0 +1,257 @@
+// Safe output files (a temporary file beside the destination, moved into place only when the
+// row succeeded) and the WAV reader's refusal of hostile input.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "EncodeStep.h"
+#include "EngineTestSupport.h"
+#include "OutputChecks.h"
+#include "SafeOutput.h"
+#include "clsFileIo.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+QStringList leftovers(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files | QDir::Hidden);
+}
+
+bool writeThrough(const SafeOutput& out, const QByteArray& data) { return writeFile(out.temporaryPath(), data); }
+
+TEST(SafeOutput, TheOldFileStaysUntilTheRowSucceeds) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("song.wav"));
+    ASSERT_TRUE(writeFile(dest, "old"));
+    QString error;
+    {
+        SafeOutput out(dest);
+        ASSERT_TRUE(out.create(&error)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(out.temporaryPath()).absolutePath(), QFileInfo(dest).absolutePath());
+        EXPECT_TRUE(out.temporaryPath().endsWith(SafeOutput::temporarySuffix()));
+        EXPECT_TRUE(QFileInfo(out.temporaryPath()).fileName().startsWith(QStringLiteral("song.wav.")));
+        ASSERT_TRUE(writeThrough(out, "half"));
+        EXPECT_EQ(readFile(dest), QByteArray("old"));
+        // Destroyed without commit: a failed row. The old file is untouched, nothing is left.
+    }
+    EXPECT_EQ(readFile(dest), QByteArray("old"));
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+
+    SafeOutput out(dest);
+    ASSERT_TRUE(out.create(&error));
+    ASSERT_TRUE(writeThrough(out, "new"));
+    EXPECT_EQ(out.commit(true), QString());
+    EXPECT_EQ(readFile(dest), QByteArray("new"));
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+}
+
+// Without permission to overwrite, a name that exists at the moment of the move fails the row:
+// two runs writing one name never mix or silently replace each other.
+TEST(SafeOutput, ANameClashWithoutOverwriteFailsTheRow) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("clash.wav"));
+    QString error;
+    SafeOutput first(dest), second(dest);
+    ASSERT_TRUE(first.create(&error));
+    ASSERT_TRUE(second.create(&error));
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    ASSERT_TRUE(writeThrough(first, "first"));
+    ASSERT_TRUE(writeThrough(second, "second"));
+    EXPECT_EQ(first.commit(false), QString());
+    const QString clash = second.commit(false);
+    EXPECT_EQ(clash, QStringLiteral("cannot write %1: the file exists").arg(dest));
+    EXPECT_EQ(readFile(dest), QByteArray("first"));
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+}
+
+TEST(SafeOutput, ADanglingLinkCountsAsAnExistingName) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("link.wav")), target = dir.filePath(QStringLiteral("elsewhere.wav"));
+    ASSERT_TRUE(QFile::link(target, dest));
+    QString error;
+    SafeOutput out(dest);
+    ASSERT_TRUE(out.create(&error));
+    ASSERT_TRUE(writeThrough(out, "x"));
+    EXPECT_FALSE(out.commit(false).isEmpty());
+    EXPECT_TRUE(QFileInfo(dest).isSymLink());
+    EXPECT_FALSE(QFile::exists(target));  // never written through the link
+}
+
+TEST(SafeOutput, OverwriteNeverReplacesAFolder) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("folder.wav"));
+    ASSERT_TRUE(QDir().mkpath(dest));
+    QString error;
+    SafeOutput out(dest);
+    ASSERT_TRUE(out.create(&error));
+    EXPECT_EQ(out.commit(true), QStringLiteral("cannot write %1: not a regular file").arg(dest));
+    EXPECT_TRUE(QFileInfo(dest).isDir());
+    EXPECT_TRUE(leftovers(dir).isEmpty());
+}
+
+TEST(SafeOutput, AFolderThatCannotTakeTheFileIsNamedWithTheReason) {
+    QTemporaryDir dir;
+    QString error;
+    SafeOutput missing(dir.filePath(QStringLiteral("no/such/folder/x.wav")));
+    EXPECT_FALSE(missing.create(&error));
+    EXPECT_EQ(error, QStringLiteral("cannot write %1: No such file or directory").arg(dir.filePath("no/such/folder")));
+    if (::geteuid() != 0) {  // the superuser writes anywhere
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        ASSERT_TRUE(QDir().mkpath(locked));
+        ::chmod(QFile::encodeName(locked).constData(), 0500);
+        SafeOutput out(locked + QStringLiteral("/x.wav"));
+        EXPECT_FALSE(out.create(&error));
+        EXPECT_EQ(error, QStringLiteral("cannot write %1: Permission denied").arg(locked));
+        ::chmod(QFile::encodeName(locked).constData(), 0700);
+    }
+}
+
+TEST(SafeOutput, TheFinishedFileHasTheUsualPermissions) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("perm.wav"));
+    QString error;
+    SafeOutput out(dest);
+    ASSERT_TRUE(out.create(&error));
+    ASSERT_EQ(out.commit(false), QString());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(dest).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+// Rates the encoder cannot take and absurd fields are refused with the rate named (a rate
+// of 4294967295 was encoded as 44100 Hz, 1000 Hz failed with "Buffer too small").
+TEST(WavFormatReading, RatesOutsideTheEncodersRangeAreNamed) {
+    QTemporaryDir dir;
+    const struct {
+        uint32_t rate;
+        bool accepted;
+    } cases[] = {{7999, false}, {8000, true}, {48000, true}, {48001, false}, {1000, false}, {4294967295u, false}};
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("rate%1.wav").arg(c.rate));
+        ASSERT_TRUE(writeFile(path, riff({chunk("fmt ", fmtBody(1, 2, c.rate, 16)), chunk("data", QByteArray(64, '\0'))})));
+        const WavFormat w = ReadWavFormat(path);
+        if (c.accepted) {
+            EXPECT_EQ(w.error, QString()) << c.rate;
+        } else {
+            EXPECT_TRUE(w.error.contains(QStringLiteral("sample rate %1 Hz").arg(c.rate))) << w.error.toStdString();
+        }
+    }
+}
+
+TEST(WavFormatReading, SpecialFilesAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.wav")), zero = dir.filePath(QStringLiteral("zero.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {fifo, zero}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(ReadWavFormat(path).error, QStringLiteral("cannot read %1: not a regular file").arg(path));
+        clsFileIo io;
+        EXPECT_FALSE(io.OpenFile(path, clsFileIo::Access::ReadOnly));
+        EXPECT_EQ(io.errorText(), QStringLiteral("not a regular file"));
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+}
+
+// An empty data chunk encoded to one frame of silence and reported "ok".
+TEST(EncodeStepInput, AnEmptyWavIsNoAudio) {
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("empty.wav")), mp3 = dir.filePath(QStringLiteral("empty.mp3"));
+    ASSERT_TRUE(writeFile(wav, makeWavHeader(0)));
+    RecordingHost host;
+    const QString result = EncodeWavToMp3(host, JobPosition{1, 1}, EncodeKind::Convert, wav, mp3);
+    EXPECT_EQ(result, QStringLiteral("no audio in the WAV: %1").arg(wav));
+    EXPECT_FALSE(QFile::exists(mp3));
+}
+
+// A row's step through the safe output: success moves into place, a failure (a damaged
+// source, a full disk) leaves the old file (--overwrite deleted it first), a cancel keeps the
+// partial file under the destination name and says so.
+TEST(SafeOutput, RowOutcomes) {
+    QTemporaryDir dir;
+    const QString dest = dir.filePath(QStringLiteral("row.wav"));
+    const auto writing = [](const QByteArray& data, const QString& result) {
+        return [data, result](const QString& temporary) {
+            writeFile(temporary, data);
+            return result;
+        };
+    };
+    const auto no = [] { return false; };
+    const auto yes = [] { return true; };
+    const struct {
+        const char* name;
+        std::function<QString(const QString&)> step;
+        std::function<bool()> cancelled;
+        QString result;
+        QByteArray after;
+    } cases[] = {
+        {"success", writing("new", QString()), no, QString(), "new"},
+        {"failure keeps the old file", writing("half", QStringLiteral("mp3 input error")), no,
+         QStringLiteral("mp3 input error"), "old"},
+        {"cancel keeps the partial file", writing("part", QString()), yes, kStoppedPartialKept, "part"},
+        {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeFile(dest, "old"));
+        const SafeOutputResult r = WriteThroughSafeOutput(dest, true, c.step, c.cancelled);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept) << c.name;
+        EXPECT_EQ(readFile(dest), c.after) << c.name;
+        EXPECT_TRUE(leftovers(dir).isEmpty()) << c.name;
+    }
+}
+
+// Batch pre-check: "convert --overwrite -o . SONG.MP3 SONG.WAV" replaced row 2's source
+// before row 2 read it. Clashes stop the job with one message naming the rows.
+TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(writeFile(d + "/SONG.MP3", "mp3"));
+    ASSERT_TRUE(writeFile(d + "/SONG.WAV", "wav"));
+    ASSERT_TRUE(writeFile(d + "/other.wav", "wav"));
+    ASSERT_TRUE(QDir().mkpath(d + "/sub"));
+    ASSERT_TRUE(QFile::link(d + "/SONG.WAV", d + "/alias.wav"));
+    const struct {
+        const char* name;
+        QList<PlannedOutput> rows;
+        QString message;
+    } cases[] = {
+        {"distinct", {{d + "/SONG.MP3", d + "/out/SONG.WAV"}, {d + "/other.wav", d + "/out/other.MP3"}}, QString()},
+        {"destination is a later source",
+         {{d + "/SONG.MP3", d + "/SONG.WAV"}, {d + "/SONG.WAV", d + "/SONG.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/SONG.WAV, the source of row 2; "
+                        "row 2 writes %1/SONG.MP3, the source of row 1.").arg(d)},
+        {"same name spelt differently",
+         {{d + "/SONG.MP3", d + "/sub/../SONG.WAV"}, {d + "/SONG.WAV", d + "/x.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/sub/../SONG.WAV, the source of row 2.").arg(d)},
+        {"a link to a source", {{d + "/SONG.MP3", d + "/alias.wav"}, {d + "/SONG.WAV", d + "/x.MP3"}},
+         QStringLiteral("Nothing was converted: row 1 writes %1/alias.wav, the source of row 2.").arg(d)},
+        {"two rows one destination",
+         {{d + "/a/SONG.MP3", d + "/out/SONG.WAV"}, {d + "/b/SONG.MP3", d + "/out/./SONG.WAV"}},
+         QStringLiteral("Nothing was converted: rows 1 and 2 both write %1/out/SONG.WAV.").arg(d)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CheckBatchOutputs(c.rows), c.message) << c.name;
+}
+
+TEST(OutputFolder, MissingLevelsAreMadeAndFailuresNamed) {
+    QTemporaryDir dir;
+    const QString nested = dir.filePath(QStringLiteral("a/b/c"));
+    EXPECT_EQ(MakeOutputFolder(nested), QString());
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    EXPECT_EQ(MakeOutputFolder(dir.filePath(QStringLiteral("file/sub"))),
+              QStringLiteral("cannot create %1: Not a directory").arg(dir.filePath(QStringLiteral("file/sub"))));
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+/music/a.mp3
+/music/b ü.mp3
