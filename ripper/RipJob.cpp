@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "CrashGuard.h"
+#include "ConvertJob.h"
 #include "DefaultTags.h"
 #include "EncoderSettings.h"
 #include "StagedOutput.h"
@@ -83,20 +83,6 @@ QString readErrorText() {
 }
 
 QString invalidTrackText(int position) { return QStringLiteral("CD Track %1 is not on the disc.").arg(position); }
-
-// A job step in ignore-and-go-on mode: a fault or error inside it becomes the result text.
-QString guardedStep(const std::function<QString()>& step) {
-    QString result;
-    try {
-        if (CrashGuardInstalled()) RunGuarded([&] { result = step(); });
-        else result = step();
-    } catch (const ProgramError& e) {
-        result = e.description;
-    } catch (const std::exception& e) {
-        result = QString::fromLocal8Bit(e.what());
-    }
-    return result;
-}
 
 // A LAME stream from beInitStream to beCloseStream.
 class LameStream {
