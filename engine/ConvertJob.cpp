@@ -156,8 +156,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
 
         bool mayReplace = options.overwrite;
         if (FileExists(row.destination) && !options.overwrite) {
-            const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
-                                                          PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
+            const PromptAnswer a = askOverwrite(host, row.destination);
             if (a == PromptAnswer::Cancel) {
                 host.setCancelRequested(true);
                 break;

@@ -42,4 +42,9 @@ QString stopQuestionCutting() { return QStringLiteral("Really want to stop cutti
 QString stopQuestionCombining() { return QStringLiteral("Really want to stop combining?"); }
 QString jobTitle() { return QStringLiteral("Sonivex"); }
 
+PromptAnswer askOverwrite(JobHost& host, const QString& path, PromptButtons buttons) {
+    return host.ask(PromptRequest{path + QStringLiteral(" existed, do you want to overwrite it?"),
+                                  PromptIcon::Information, buttons, jobTitle()});
+}
+
 }  // namespace sonivex

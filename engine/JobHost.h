@@ -124,6 +124,10 @@ private:
 // Yes keeps the flag set and returns true (stop now); No clears it and returns false.
 bool confirmStop(JobHost& host, const QString& question);
 
+// The jobs' overwrite question for an existing `path` ("… existed, do you want to overwrite
+// it?"), with Cancel where the job can stop at that point.
+PromptAnswer askOverwrite(JobHost& host, const QString& path, PromptButtons buttons = PromptButtons::YesNoCancel);
+
 // The stop questions of the jobs.
 QString stopQuestionConverting();
 QString stopQuestionCutting();

@@ -93,8 +93,7 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
         return endWith(JoinJobResult::End::FormatMismatch, mismatch, JobStatus::Failed);
 
     if (FileExists(out) && !options.overwrite) {
-        const PromptAnswer a = host.ask(PromptRequest{out + QStringLiteral(" existed, do you want to overwrite it?"),
-                                                      PromptIcon::Information, PromptButtons::YesNo, jobTitle()});
+        const PromptAnswer a = askOverwrite(host, out, PromptButtons::YesNo);
         if (a != PromptAnswer::Yes) return endWith(JoinJobResult::End::Declined, QString(), JobStatus::Working);
     }
 

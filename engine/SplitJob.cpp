@@ -72,8 +72,7 @@ SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const Spl
         host.setDestination(row.destination);
 
         if (FileExists(row.destination) && !options.overwrite) {
-            const PromptAnswer a = host.ask(PromptRequest{row.destination + QStringLiteral(" existed, do you want to overwrite it?"),
-                                                          PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
+            const PromptAnswer a = askOverwrite(host, row.destination);
             if (a == PromptAnswer::Cancel) {
                 host.setCancelRequested(true);
                 break;

@@ -233,8 +233,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         host.setDestination(destination);
 
         if (QFileInfo::exists(destination) && !options.overwrite) {
-            const PromptAnswer a = host.ask(PromptRequest{destination + QStringLiteral(" existed, do you want to overwrite it?"),
-                                                          PromptIcon::Information, PromptButtons::YesNoCancel, jobTitle()});
+            const PromptAnswer a = askOverwrite(host, destination);
             if (a == PromptAnswer::Cancel) {
                 host.setCancelRequested(true);
                 break;

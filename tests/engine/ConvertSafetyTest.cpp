@@ -39,19 +39,6 @@ std::unique_ptr<QProcess> start(const QStringList& args, const QString& workingF
     return p;
 }
 
-ProgramRun finish(QProcess& p, int timeoutMs = 120000) {
-    ProgramRun r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
-
 QStringList temporaryLeftovers(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files);
 }
@@ -85,7 +72,7 @@ TEST_F(ConvertSafety, ConcurrentRunsToOneNameNeverMix) {
             if (overwrite) base << QStringLiteral("--overwrite");
             auto first = start(base + QStringList{path("a/take.wav")});
             auto second = start(base + QStringList{path("b/take.wav")});
-            const ProgramRun r1 = finish(*first), r2 = finish(*second);
+            const ProgramRun r1 = finishRun(*first), r2 = finishRun(*second);
             const QByteArray result = readFile(out + QStringLiteral("/take.MP3"));
             EXPECT_TRUE(result == refA || result == refB) << "a mix of both runs, round " << round;
             if (overwrite) {
@@ -141,7 +128,7 @@ TEST_F(ConvertSafety, SignalsStopTheJobHonestly) {
         while (temporaryLeftovers(out).isEmpty() && clock.elapsed() < 20000) QThread::msleep(20);
         QThread::msleep(300);
         ::kill(pid_t(p->processId()), sig);
-        const ProgramRun r = finish(*p, 30000);
+        const ProgramRun r = finishRun(*p, 30000);
         EXPECT_EQ(r.exitCode, 130) << sig << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QStringLiteral("stopped"))) << r.out.toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("result:      ok")));
@@ -180,7 +167,7 @@ TEST_F(ConvertSafety, UnusableStoredOutputFolderFallsBackToTheMusicFolder) {
         const QString expected = defaultMusicFolder() + QStringLiteral("/take.MP3");
         QFile::remove(expected);
         auto p = start({QStringLiteral("convert"), path("take.wav")}, path("cwd"));
-        const ProgramRun r = finish(*p);
+        const ProgramRun r = finishRun(*p);
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
         EXPECT_TRUE(QFile::exists(expected)) << stored.toStdString();
         EXPECT_TRUE(r.err.contains(defaultMusicFolder())) << r.err.toStdString();

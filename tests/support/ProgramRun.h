@@ -11,13 +11,8 @@ struct ProgramRun {
     QString out, err;
 };
 
-// Standard input is closed at once, so the program never sees a terminal to ask on.
-inline ProgramRun runTarnwick(const QStringList& args, int timeoutMs = 120000) {
-    QProcess p;
-    p.setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
-    p.setArguments(args);
-    p.start();
-    p.closeWriteChannel();
+// Waits for a started process and collects its status and output.
+inline ProgramRun finishRun(QProcess& p, int timeoutMs = 120000) {
     ProgramRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
@@ -28,6 +23,16 @@ inline ProgramRun runTarnwick(const QStringList& args, int timeoutMs = 120000) {
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
+}
+
+// Standard input is closed at once, so the program never sees a terminal to ask on.
+inline ProgramRun runTarnwick(const QStringList& args, int timeoutMs = 120000) {
+    QProcess p;
+    p.setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
+    p.setArguments(args);
+    p.start();
+    p.closeWriteChannel();
+    return finishRun(p, timeoutMs);
 }
 
 }  // namespace sonivex::test
