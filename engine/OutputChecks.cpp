@@ -64,6 +64,13 @@ QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb)
     return QStringLiteral("Nothing was %1: %2.").arg(verb, clashes.join(QStringLiteral("; ")));
 }
 
+bool SameFilePath(const QString& a, const QString& b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
+    const QFileInfo fa(a), fb(b);
+    if (!fa.exists() || !fb.exists()) return false;
+    return fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
 QString MakeOutputFolder(const QString& folder) {
     if (folder.isEmpty() || QFileInfo(folder).isDir()) return QString();
     const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));

@@ -18,6 +18,10 @@ struct PlannedOutput {
 // as the files they name (links and "." and ".." resolved, the same file by two names).
 QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb = QStringLiteral("converted"));
 
+// True when `a` and `b` name the same file: equal ignoring letter case (the lists' rule), or
+// the same existing file reached through another spelling (a link, "./", "..").
+bool SameFilePath(const QString& a, const QString& b);
+
 // Makes `folder` and any missing parents; "" or "cannot create FOLDER: REASON".
 QString MakeOutputFolder(const QString& folder);
 

@@ -1,11 +1,10 @@
 #include "RipCommand.h"
 
-#include <QDir>
-
 #include <cstdio>
 #include <set>
 
 #include "CddbQuery.h"
+#include "ConvertJob.h"
 #include "CdInformation.h"
 #include "RipJob.h"
 #include "Settings.h"
@@ -153,7 +152,10 @@ int runRipCommand(const QStringList& args) {
         }
     }
 
-    QDir().mkdir(folder);
+    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
+        print(stderr, QStringLiteral("tarnwick rip: ") + error);
+        return 1;
+    }
     TerminalJobHost host(int(positions.size()));
     RipJobResult result;
     {
