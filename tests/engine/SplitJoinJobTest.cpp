@@ -256,19 +256,24 @@ TEST_F(SplitJoinJobTest, StopKeepsThePartialSegmentUnderItsName) {
     const SplitRow row = MakeSplitRow(mp3, path(QStringLiteral("out")), ConversionType::Mp3ToWav, 1.0, 7.0);
     writeFile(row.destination, "old");
     const SplitRow next = MakeSplitRow(mp3, path(QStringLiteral("out2")), ConversionType::Mp3ToWav, 0.0, 1.0);
-    host.onPump = [](RecordingHost& h) {
-        if (h.fileBars.size() > 3) h.cancel = true;
-    };
-    host.answers = {PromptAnswer::Yes};
-    const SplitJobResult r = RunSplitJob(host, {row, next}, SplitOptions{});
+    // Cancel pressed once a third of the segment is written; the stop question answered Yes.
+    struct CancelAtThird : RecordingHost {
+        void setFileProgress(int v) override {
+            RecordingHost::setFileProgress(v);
+            if (v >= 33) cancel = true;
+        }
+    } stopping;
+    stopping.answers = {PromptAnswer::Yes};
+    const SplitJobResult r = RunSplitJob(stopping, {row, next}, SplitOptions{});
+    EXPECT_EQ(stopping.askedTexts(), QStringList{stopQuestionCutting()});
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
     EXPECT_EQ(r.keptPartialFile, row.destination);
     const Pcm cut = readPcm(row.destination);
     EXPECT_EQ(cut.channels, 2);
     EXPECT_GT(cut.frames(), 0);
-    EXPECT_LT(cut.frames(), 6L * kRate);
-    EXPECT_EQ(host.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(row.destination));
+    EXPECT_LT(cut.frames(), 3L * kRate);
+    EXPECT_EQ(stopping.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(row.destination));
     EXPECT_FALSE(QFile::exists(next.destination));
     EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }

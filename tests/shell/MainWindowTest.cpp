@@ -204,7 +204,9 @@ TEST(MainWindow, OutputFolderFallbackIsToldOnceAfterTheWindowShows) {
         ASSERT_EQ(prompt.asked.size(), 1) << c.name;
         EXPECT_EQ(prompt.asked[0].text, programValues().outputFolderNotice) << c.name;
         EXPECT_TRUE(prompt.asked[0].text.contains(defaultMusicFolder())) << c.name;
-        if (!c.stored.isEmpty()) EXPECT_TRUE(prompt.asked[0].text.contains(c.stored)) << c.name;
+        if (!c.stored.isEmpty()) {
+            EXPECT_TRUE(prompt.asked[0].text.contains(c.stored)) << c.name;
+        }
         EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::Ok) << c.name;
     }
 }
