@@ -100,6 +100,8 @@ int runSplitCommand(const QStringList& args) {
     if (!a.outputGiven) {
         loadStartupValues();
         a.output = programValues().splitOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            std::fprintf(stderr, "tarnwick split: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
     }
     while (a.output.size() > 1 && a.output.endsWith(QLatin1Char('/'))) a.output.chop(1);
 

@@ -127,6 +127,8 @@ int runRipCommand(const QStringList& args) {
     if (!folderGiven) {
         loadStartupValues();
         folder = programValues().ripOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            print(stderr, QStringLiteral("tarnwick rip: ") + programValues().outputFolderNotice);
     }
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
 
