@@ -78,9 +78,10 @@ QString guardedStep(const std::function<QString()>& step) {
 }
 
 QString CheckConvertBatch(const QList<ConvertRow>& rows) {
+    // MP3->MP3 rows write nothing; the others keep the numbers the list shows them under.
     QList<PlannedOutput> planned;
-    for (const ConvertRow& row : rows)
-        if (row.type != ConversionType::Mp3ToMp3) planned.append({row.source, row.destination});
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].type != ConversionType::Mp3ToMp3) planned.append({rows[i].source, rows[i].destination, int(i + 1)});
     return CheckBatchOutputs(planned);
 }
 

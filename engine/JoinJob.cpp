@@ -6,7 +6,8 @@
 #include "DecodeStep.h"
 #include "DefaultTags.h"
 #include "EncodeStep.h"
-#include "StagedOutput.h"
+#include "OutputChecks.h"
+#include "SafeOutput.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -92,18 +93,23 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     if (const QString mismatch = CheckJoinFormats(rows); !mismatch.isEmpty())
         return endWith(JoinJobResult::End::FormatMismatch, mismatch, JobStatus::Failed);
 
+    bool mayReplace = options.overwrite;
     if (FileExists(out) && !options.overwrite) {
         const PromptAnswer a = askOverwrite(host, out, PromptButtons::YesNo);
         if (a != PromptAnswer::Yes) return endWith(JoinJobResult::End::Declined, QString(), JobStatus::Working);
+        mayReplace = true;
     }
 
     const ConversionType type = rows.first().type;
     const QString typeText = conversionText(type);
     const bool toMp3 = type == ConversionType::Mp3ToMp3;
 
-    StagedOutput output(out);
-    if (!output.error().isEmpty()) return endWith(JoinJobResult::End::Failed, output.error(), JobStatus::Failed);
-    const QString wav = toMp3 ? TemporaryWavPath(out) : output.path();
+    // The output is written into a temporary file beside `out`, which replaces it only at the
+    // end; a failed join removes it and leaves the old output as it was.
+    SafeOutput output(out);
+    QString created;
+    if (!output.create(&created)) return endWith(JoinJobResult::End::Failed, created, JobStatus::Failed);
+    const QString wav = toMp3 ? TemporaryWavPath(out) : output.temporaryPath();
     RemoveOnExit removeTemp(toMp3 ? wav : QString());
 
     QString result;
@@ -138,14 +144,14 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     if (!failed && toMp3 && !host.cancelRequested()) {
         host.setFileProgress(0);
         host.setTotalProgress(50);
-        result = guardedStep([&] { return EncodeWavToMp3(host, JobPosition{n, n}, EncodeKind::Join, wav, output.path()); });
+        result = guardedStep([&] { return EncodeWavToMp3(host, JobPosition{n, n}, EncodeKind::Join, wav, output.temporaryPath()); });
         host.setStatus(result, JobStatus::Working);
         failed = !result.isEmpty();
         if (!failed && options.writeTags && !host.cancelRequested()) {
             cMP3Info tagReader;
             guardedStep([&] {
-                if (options.applyDefaultTags) options.applyDefaultTags(output.path());
-                else ApplyDefaultTags(tagReader, output.path());
+                if (options.applyDefaultTags) options.applyDefaultTags(output.temporaryPath());
+                else ApplyDefaultTags(tagReader, output.temporaryPath());
                 return QString();
             });
         }
@@ -154,9 +160,9 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     const bool cancelled = host.cancelRequested();
     // A failed join leaves the old output as it was. After a stop the part done so far is
     // kept: the partial WAV, or the MP3 encoded so far (none when the stop came while decoding).
-    const bool wrote = !failed && (!cancelled || !toMp3 || QFileInfo(output.path()).size() > 0);
+    const bool wrote = !failed && (!cancelled || QFileInfo(output.temporaryPath()).size() > 0);
     if (wrote) {
-        const QString moved = output.commit();
+        const QString moved = cancelled ? output.keepPartial(mayReplace) : output.commit(mayReplace);
         if (!moved.isEmpty()) {
             result = moved;
             failed = true;

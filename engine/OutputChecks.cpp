@@ -49,19 +49,27 @@ QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb)
         sources << identityOf(r.source);
         destinations << identityOf(r.destination);
     }
+    const auto number = [&rows](qsizetype i) { return rows[i].row > 0 ? qsizetype(rows[i].row) : i + 1; };
     QStringList clashes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         for (qsizetype j = 0; j < rows.size(); ++j) {
             if (destinations[i] == sources[j])
-                clashes << QStringLiteral("row %1 writes %2, the source of row %3").arg(i + 1).arg(rows[i].destination).arg(j + 1);
+                clashes << QStringLiteral("row %1 writes %2, the source of row %3").arg(number(i)).arg(rows[i].destination).arg(number(j));
         }
         for (qsizetype j = i + 1; j < rows.size(); ++j) {
             if (destinations[i] == destinations[j])
-                clashes << QStringLiteral("rows %1 and %2 both write %3").arg(i + 1).arg(j + 1).arg(rows[i].destination);
+                clashes << QStringLiteral("rows %1 and %2 both write %3").arg(number(i)).arg(number(j)).arg(rows[i].destination);
         }
     }
     if (clashes.isEmpty()) return QString();
     return QStringLiteral("Nothing was %1: %2.").arg(verb, clashes.join(QStringLiteral("; ")));
+}
+
+bool SameFilePath(const QString& a, const QString& b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0) return true;
+    const QFileInfo fa(a), fb(b);
+    if (!fa.exists() || !fb.exists()) return false;
+    return fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
 QString MakeOutputFolder(const QString& folder) {

@@ -10,13 +10,18 @@ namespace sonivex {
 struct PlannedOutput {
     QString source;
     QString destination;
+    int row = 0;  // the row's number as the user sees it (1-based); 0: its place in the list
 };
 
 // "" when no destination is the source of a row or the destination of another row; otherwise
-// one message naming every clash by row (1-based), e.g.
+// one message naming every clash by row number (PlannedOutput::row), e.g.
 // "Nothing was converted: row 1 writes /m/SONG.WAV, the source of row 2." Paths are compared
 // as the files they name (links and "." and ".." resolved, the same file by two names).
 QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb = QStringLiteral("converted"));
+
+// True when `a` and `b` name the same file: equal ignoring letter case (the lists' rule), or
+// the same existing file reached through another spelling (a link, "./", "..").
+bool SameFilePath(const QString& a, const QString& b);
 
 // Makes `folder` and any missing parents; "" or "cannot create FOLDER: REASON".
 QString MakeOutputFolder(const QString& folder);

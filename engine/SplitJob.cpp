@@ -5,7 +5,8 @@
 #include "DecodeStep.h"
 #include "DefaultTags.h"
 #include "EncodeStep.h"
-#include "StagedOutput.h"
+#include "OutputChecks.h"
+#include "SafeOutput.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -70,6 +71,7 @@ SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const Spl
         host.setSource(row.source);
         host.setDestination(row.destination);
 
+        bool mayReplace = options.overwrite;
         if (FileExists(row.destination) && !options.overwrite) {
             const PromptAnswer a = askOverwrite(host, row.destination);
             if (a == PromptAnswer::Cancel) {
@@ -82,34 +84,31 @@ SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const Spl
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
+            mayReplace = true;
         }
 
-        // The old destination stays until the new one is complete.
-        StagedOutput output(row.destination);
+        // The row writes into a temporary file beside the destination, which replaces the
+        // destination only when the row succeeded (or keeps what was done when stopped).
         const JobPosition at{i, n};
         const float s = float(row.startSeconds), e = float(row.endSeconds);
-        QString result = output.error();
-        bool written = false;
-        if (result.isEmpty() && row.type == ConversionType::Mp3ToWav) {
-            result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, output.path(), s, e, false); });
-            written = result.isEmpty();
-        } else if (result.isEmpty()) {
+        const auto step = [&](const QString& output) {
+            if (row.type == ConversionType::Mp3ToWav)
+                return guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, output, s, e, false); });
             const QString temp = TemporaryWavPath(row.destination);
             RemoveOnExit removeTemp(temp);
-            result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, temp, s, e, true); });
-            if (result.isEmpty() && !host.cancelRequested()) {
-                result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Split, temp, output.path()); });
-                written = result.isEmpty();
-                if (written && options.writeTags) guardedStep([&] {
-                    tagger(output.path());
-                    return QString();
-                });
-            }
-        }
-        if (written) {
-            result = output.commit();
-            if (result.isEmpty() && host.cancelRequested()) outcome.keptPartialFile = row.destination;
-        }
+            QString result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, temp, s, e, true); });
+            if (!result.isEmpty() || host.cancelRequested()) return result;
+            result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Split, temp, output); });
+            if (result.isEmpty() && options.writeTags) guardedStep([&] {
+                tagger(output);
+                return QString();
+            });
+            return result;
+        };
+        const SafeOutputResult written =
+            WriteThroughSafeOutput(row.destination, mayReplace, step, [&] { return host.cancelRequested(); });
+        const QString& result = written.result;
+        if (written.keptPartial) outcome.keptPartialFile = row.destination;
 
         done.state = ConvertRowOutcome::State::Done;
         done.result = result;

@@ -100,6 +100,8 @@ int runSplitCommand(const QStringList& args) {
     if (!a.outputGiven) {
         loadStartupValues();
         a.output = programValues().splitOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            std::fprintf(stderr, "tarnwick split: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
     }
     while (a.output.size() > 1 && a.output.endsWith(QLatin1Char('/'))) a.output.chop(1);
 
@@ -110,7 +112,10 @@ int runSplitCommand(const QStringList& args) {
     SplitOptions options;
     options.overwrite = a.overwrite;
     options.writeTags = a.writeTags;
-    PrepareOutputFolder(a.output);
+    if (const QString error = PrepareOutputFolder(a.output); !error.isEmpty()) {
+        std::fprintf(stderr, "tarnwick split: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     TerminalJobHost host(int(rows.size()));
     SplitJobResult result;
     {
@@ -137,7 +142,10 @@ int runJoinCommand(const QStringList& args) {
     JoinOptions options;
     options.overwrite = a.overwrite;
     options.writeTags = a.writeTags;
-    PrepareOutputFolder(GetFolder(a.output));
+    if (const QString error = PrepareOutputFolder(GetFolder(a.output)); !error.isEmpty()) {
+        std::fprintf(stderr, "tarnwick join: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
     TerminalJobHost host(int(rows.size()));
     JoinJobResult result;
     {

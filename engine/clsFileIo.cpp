@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "RegularFile.h"
+#include "TemporaryOutputs.h"
 #include "mainbas.h"
 
 #include <cerrno>
@@ -232,6 +233,13 @@ void RemovePartialFile(const QString& path) {
     if (!path.isEmpty() && info.isFile() && !info.isSymLink()) QFile::remove(path);
 }
 
-RemoveOnExit::~RemoveOnExit() { RemovePartialFile(path_); }
+RemoveOnExit::RemoveOnExit(QString path) : path_(std::move(path)) {
+    if (!path_.isEmpty()) registerTemporaryOutput(path_);
+}
+
+RemoveOnExit::~RemoveOnExit() {
+    RemovePartialFile(path_);
+    if (!path_.isEmpty()) unregisterTemporaryOutput(path_);
+}
 
 }  // namespace sonivex

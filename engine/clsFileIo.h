@@ -102,10 +102,11 @@ QString TemporaryWavPath(const QString& output);
 // folder that happened to be named as the output).
 void RemovePartialFile(const QString& path);
 
-// Removes a file when it goes out of scope (the temporary WAV after the encode or a cancel).
+// Removes a file when it goes out of scope (the temporary WAV after the encode or a cancel);
+// until then the crash guard's fault path removes it too.
 class RemoveOnExit {
 public:
-    explicit RemoveOnExit(QString path) : path_(std::move(path)) {}
+    explicit RemoveOnExit(QString path);
     ~RemoveOnExit();
     RemoveOnExit(const RemoveOnExit&) = delete;
     RemoveOnExit& operator=(const RemoveOnExit&) = delete;

@@ -1,11 +1,10 @@
 #include "RipCommand.h"
 
-#include <QDir>
-
 #include <cstdio>
 #include <set>
 
 #include "CddbQuery.h"
+#include "ConvertJob.h"
 #include "CdInformation.h"
 #include "RipJob.h"
 #include "Settings.h"
@@ -128,6 +127,8 @@ int runRipCommand(const QStringList& args) {
     if (!folderGiven) {
         loadStartupValues();
         folder = programValues().ripOutputFolder;
+        if (!programValues().outputFolderNotice.isEmpty())
+            print(stderr, QStringLiteral("tarnwick rip: ") + programValues().outputFolderNotice);
     }
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
 
@@ -153,7 +154,10 @@ int runRipCommand(const QStringList& args) {
         }
     }
 
-    QDir().mkdir(folder);
+    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
+        print(stderr, QStringLiteral("tarnwick rip: ") + error);
+        return 1;
+    }
     TerminalJobHost host(int(positions.size()));
     RipJobResult result;
     {

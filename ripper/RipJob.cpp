@@ -10,7 +10,7 @@
 #include "ConvertJob.h"
 #include "DefaultTags.h"
 #include "EncoderSettings.h"
-#include "StagedOutput.h"
+#include "SafeOutput.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -98,31 +98,54 @@ private:
     bool open_ = true;
 };
 
+// One track written through a temporary file: moved into place on success; a stop keeps what
+// was written, as do unreadable blocks when that replaces nothing; otherwise the temporary
+// file goes. Returns "", kStopped, kStoppedPartialKept or the failure text.
+QString ripThroughSafeOutput(const QString& destination, bool mayReplace, JobHost& host,
+                             const std::function<RipStepResult(const QString&)>& rip) {
+    SafeOutput out(destination);
+    QString result;
+    if (!out.create(&result)) return result;
+    RipStepResult step;
+    result = guardedStep([&] {
+        step = rip(out.temporaryPath());
+        return step.error;
+    });
+    if (host.cancelRequested()) {
+        if (QFileInfo(out.temporaryPath()).size() == 0) return kStopped;
+        const QString kept = out.keepPartial(mayReplace);
+        return kept.isEmpty() ? kStoppedPartialKept : kept;
+    }
+    if (result.isEmpty()) return out.commit(mayReplace);
+    if (step.partialUsable) out.keepPartial(false);
+    return result;
+}
+
 }  // namespace
 
-QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& destination) {
+RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+                            const QString& destination) {
     TrackReader reader(position);
-    if (!reader.valid()) return CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle);
-    StagedOutput out(destination);
-    if (out.path().isEmpty()) return out.error();
+    if (!reader.valid()) return {CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle)};
     clsFileIo file;
     const uint32_t fullLength = uint32_t(reader.blocks()) * kCdBlockBytes;
-    if (!file.OpenFile(out.path()) || !file.writeWavHeader(fullLength))
-        return destination + QStringLiteral(": ") + file.errorText();
+    if (!file.OpenFile(outputPath) || !file.writeWavHeader(fullLength)) return {destination + QStringLiteral(": ") + file.errorText()};
 
     StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     QString result;
+    bool readFailed = false;
     uint32_t written = 0;
     while (!reader.finished()) {
         if (!reader.readChunk()) {
             result = readErrorText();
+            readFailed = true;
             break;
         }
         const uint32_t bytes = uint32_t(reader.count()) * kCdBlockBytes;
         if (!file.WriteBytes(reader.samples(), bytes)) {
             result = destination + QStringLiteral(": ") + file.errorText();
-            break;
+            return {result};
         }
         written += bytes;
         bars.show(reader.fraction());
@@ -130,50 +153,54 @@ QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const 
         pump();
     }
     // A short file states what it holds, not the whole track.
-    if (written != fullLength && (!file.Seek(0) || !file.writeWavHeader(written)) && result.isEmpty())
-        result = destination + QStringLiteral(": ") + file.errorText();
+    bool fileFailed = false;
+    if (written != fullLength && (!file.Seek(0) || !file.writeWavHeader(written))) fileFailed = true;
     file.FlushBuffers();
-    if (!file.CloseFile() && result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
-    // Even a stopped or failed track is moved into place: what was read is kept.
-    if (const QString e = out.commit(); !e.isEmpty() && result.isEmpty()) result = e;
-    return result;
+    if (!file.CloseFile()) fileFailed = true;
+    if (fileFailed && result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
+    // What was read before unreadable blocks is a valid, shorter WAV.
+    return {result, readFailed && !fileFailed};
 }
 
-QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& destination) {
+RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+                            const QString& destination) {
     TrackReader reader(position);
-    if (!reader.valid()) return CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle);
+    if (!reader.valid()) return {CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle)};
     LoadEncoderSettings();
     const LameConfig config = BuildLameConfig(44100);
     uint32_t samplesPerChunk = 0, outputSize = 0;
     HBE_STREAM handle = 0;
     const uint32_t init = beInitStream(config, &samplesPerChunk, &outputSize, &handle, 2);
-    if (init != BE_ERR_SUCCESSFUL) return LameErrorText(int(init));
+    if (init != BE_ERR_SUCCESSFUL) return {LameErrorText(int(init))};
     LameStream stream(handle);
 
-    StagedOutput out(destination);
-    if (out.path().isEmpty()) return out.error();
     clsFileIo file;
-    if (!file.OpenFile(out.path())) return destination + QStringLiteral(": ") + file.errorText();
+    if (!file.OpenFile(outputPath)) return {destination + QStringLiteral(": ") + file.errorText()};
     // Room for one block's frames by LAME's rule (1.25 × samples + 7200) and for the flush.
-    std::vector<uint8_t> output(std::max<uint32_t>(outputSize, kCdSamplesPerBlock / 2 * 5 / 4 + 7200 + 2048));
+    std::vector<uint8_t> frames(std::max<uint32_t>(outputSize, kCdSamplesPerBlock / 2 * 5 / 4 + 7200 + 2048));
 
     StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     QString result;
+    bool fileFailed = false;
     auto writeOut = [&](uint32_t bytes) {
-        if (bytes && !file.WriteBytes(output.data(), bytes) && result.isEmpty())
-            result = destination + QStringLiteral(": ") + file.errorText();
+        if (bytes && !file.WriteBytes(frames.data(), bytes)) {
+            fileFailed = true;
+            if (result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
+        }
         return result.isEmpty();
     };
+    bool readFailed = false;
     while (!reader.finished() && result.isEmpty()) {
         if (!reader.readChunk()) {
             result = readErrorText();
+            readFailed = true;
             break;
         }
         const auto* pcm = reinterpret_cast<const int16_t*>(reader.samples());
         for (int b = 0; b < reader.count() && result.isEmpty(); ++b) {
             uint32_t bytes = 0;
-            const uint32_t rc = beEncodeChunk(stream.get(), kCdSamplesPerBlock, pcm + b * kCdSamplesPerBlock, output.data(), &bytes);
+            const uint32_t rc = beEncodeChunk(stream.get(), kCdSamplesPerBlock, pcm + b * kCdSamplesPerBlock, frames.data(), &bytes);
             if (rc != BE_ERR_SUCCESSFUL) result = LameErrorText(int(rc));
             else writeOut(bytes);
         }
@@ -184,16 +211,18 @@ QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const 
     }
     // A cancelled MP3 is finished like a complete one: it is a valid, shorter file.
     uint32_t bytes = 0;
-    if (beDeinitStream(stream.get(), output.data(), &bytes) == BE_ERR_SUCCESSFUL) writeOut(bytes);
+    if (beDeinitStream(stream.get(), frames.data(), &bytes) == BE_ERR_SUCCESSFUL) writeOut(bytes);
     file.FlushBuffers();
-    if (!file.CloseFile() && result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
+    if (!file.CloseFile()) {
+        fileFailed = true;
+        if (result.isEmpty()) result = destination + QStringLiteral(": ") + file.errorText();
+    }
     if (encoderSettings().isVbr()) {
         stream.close();
-        beWriteVBRHeader(QFile::encodeName(out.path()).constData());
+        beWriteVBRHeader(QFile::encodeName(outputPath).constData());
     }
-    // Even a stopped or failed track is moved into place: what was read is kept.
-    if (const QString e = out.commit(); !e.isEmpty() && result.isEmpty()) result = e;
-    return result;
+    // The frames encoded before unreadable blocks make a valid, shorter MP3.
+    return {result, readFailed && !fileFailed};
 }
 
 void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3) {
@@ -228,7 +257,8 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         host.setSource(QStringLiteral("CD Track %1").arg(p));
         host.setDestination(destination);
 
-        if (QFileInfo::exists(destination) && !options.overwrite) {
+        bool mayReplace = options.overwrite;
+        if (FileExists(destination) && !options.overwrite) {
             const PromptAnswer a = askOverwrite(host, destination);
             if (a == PromptAnswer::Cancel) {
                 host.setCancelRequested(true);
@@ -240,13 +270,15 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
+            mayReplace = true;
         }
         // The existing file stays until the new one replaces it.
         const JobPosition at{i, n};
-        const QString result = guardedStep([&] {
-            return mp3 ? RipTrackToMp3(host, at, p, destination) : RipTrackToWav(host, at, p, destination);
+        const QString result = ripThroughSafeOutput(destination, mayReplace, host, [&](const QString& output) {
+            return mp3 ? RipTrackToMp3(host, at, p, output, destination) : RipTrackToWav(host, at, p, output, destination);
         });
-        if (mp3 && result.isEmpty()) {
+        // A failed track gets no tag; a stopped one is a valid, shorter file and does.
+        if (mp3 && (result.isEmpty() || result == kStoppedPartialKept)) {
             guardedStep([&] {
                 if (options.tags == RipTags::DefaultTags) defaultTagger(destination);
                 else WriteCdInfoTag(options.cdInfo, p, destination);

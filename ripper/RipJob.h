@@ -51,14 +51,24 @@ QString ripFinishText(const RipJobResult& result);
 
 // Rips the tracks at the given 1-based table-of-contents positions, in order. Every output
 // is written into a temporary file beside its destination and moved into place when the
-// track succeeds; a cancelled or failed track keeps what was written under the destination
-// name (a WAV header then states the data actually written).
+// track succeeds. A cancelled track keeps what was written under the destination name (a WAV
+// header then states the data actually written), as does a track that met unreadable blocks
+// when no file of that name exists; any other failure leaves nothing and replaces nothing.
 RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
 
-// One track, without the job loop's questions and bars of other tracks: the WAV or MP3 step.
-// `at` places the track in the job for the total bar. Returns "" or the error text.
-QString RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& destination);
-QString RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& destination);
+// How one track's step ended.
+struct RipStepResult {
+    QString error;               // "" or the error text
+    bool partialUsable = false;  // the file holds valid audio up to unreadable blocks
+};
+
+// One track, without the job loop's questions and bars of other tracks: the WAV or MP3 step,
+// writing into `outputPath`; error texts name `destination`. `at` places the track in the job
+// for the total bar.
+RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+                            const QString& destination);
+RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+                            const QString& destination);
 
 // Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
 // stored title of `position`. Nothing when the information is not loaded.

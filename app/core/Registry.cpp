@@ -55,22 +55,48 @@ bool settingsFileUsable(const QString& file) {
     return false;
 }
 
-bool keyExists(const QString& group) {
-    const QString file = settingsFile();
-    if (!QFileInfo::exists(file) || !settingsFileUsable(file)) return false;
+bool groupExists(const QSettings& s, const QString& group) {
     if (group.isEmpty()) return true;
-    QSettings s(file, QSettings::IniFormat);
     return s.childGroups().contains(group.section(QLatin1Char('/'), 0, 0)) ||
            s.contains(group + QStringLiteral("/.exists"));
 }
 
+bool keyExists(const QString& group) {
+    const QString file = settingsFile();
+    if (!QFileInfo::exists(file) || !settingsFileUsable(file)) return false;
+    const SettingsSnapshot snapshot(file);
+    return snapshot.settings() && groupExists(*snapshot.settings(), group);
+}
+
 }  // namespace
+
+SettingsSnapshot::SettingsSnapshot(const QString& file) : copy_(QDir::tempPath() + QStringLiteral("/tarnwick-settings-XXXXXX.ini")) {
+    if (!PathEntryExists(file)) return;
+    QString reason;
+    const std::optional<QByteArray> bytes = readRegularFile(file, kMaxSettingsBytes, &reason);
+    if (!bytes) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            qWarning("settings ignored: %s", qPrintable(reason));
+        }
+        return;
+    }
+    // QTemporaryFile makes the copy readable by the user only.
+    if (!copy_.open() || copy_.write(*bytes) != bytes->size() || !copy_.flush()) return;
+    copy_.close();
+    settings_ = std::make_unique<QSettings>(copy_.fileName(), QSettings::IniFormat);
+    if (settings_->status() != QSettings::NoError) settings_.reset();
+}
+
+SettingsSnapshot::~SettingsSnapshot() = default;
 
 QString ReadText(const QString& keyPath, const QString& valueName) {
     const QString group = groupOf(keyPath);
-    if (!keyExists(group)) return kMissing;
-    QSettings s(settingsFile(), QSettings::IniFormat);
-    if (s.status() != QSettings::NoError) return kMissing;
+    const SettingsSnapshot snapshot(settingsFile());
+    if (!snapshot.settings()) return kMissing;
+    const QSettings& s = *snapshot.settings();
+    if (!groupExists(s, group)) return kMissing;
     const QString key = group.isEmpty() ? valueName : group + QLatin1Char('/') + valueName;
     const QVariant v = s.value(key);
     if (!v.isValid()) return kMissing;

@@ -2,6 +2,10 @@
 // ~/.config/Velmora/Sonivex.ini (INI). A missing value reads as the marker "Error".
 #pragma once
 #include <QString>
+#include <QTemporaryFile>
+#include <memory>
+
+class QSettings;
 
 namespace sonivex {
 
@@ -21,6 +25,28 @@ void CreateKey(const QString& keyPath);
 
 // Writers probe one of their own values first and create the key when that read fails.
 void WriteSetting(const QString& probeValue, const QString& valueName, const QString& text);
+
+// The settings file as it stood when read: its bytes, taken through one descriptor opened
+// only on a regular file (and at most kMaxSettingsBytes), copied into a private temporary
+// file that the INI reader parses. A FIFO or device swapped in under the settings file's
+// name after the check is never opened.
+class SettingsSnapshot {
+public:
+    // Reads `file`; a missing, unreadable, oversized or special file gives no settings.
+    explicit SettingsSnapshot(const QString& file);
+    ~SettingsSnapshot();
+    SettingsSnapshot(const SettingsSnapshot&) = delete;
+    SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+
+    // The parsed settings, or nullptr when the file gave none.
+    QSettings* settings() const { return settings_.get(); }
+
+    static constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
+
+private:
+    QTemporaryFile copy_;
+    std::unique_ptr<QSettings> settings_;
+};
 
 }  // namespace Registry
 }  // namespace sonivex

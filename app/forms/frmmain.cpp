@@ -276,6 +276,18 @@ void frmmain::recordLayout() {
     }
 }
 
+void frmmain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (startupNoticeGiven_) return;
+    startupNoticeGiven_ = true;
+    // A stored output folder that could not be used is told once, with the window up behind
+    // the message (the window has no status line to hold it).
+    QTimer::singleShot(0, this, [] {
+        const QString notice = programValues().outputFolderNotice;
+        if (!notice.isEmpty()) inform(notice, PromptIcon::Information, QStringLiteral("Sonivex"));
+    });
+}
+
 void frmmain::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isMinimized() || recordedClient_.isEmpty()) return;

@@ -74,6 +74,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -108,6 +109,7 @@ private:
     QSize recordedClient_;
     int currentTab_ = 0;
     bool shutDownDone_ = false;
+    bool startupNoticeGiven_ = false;
     QPoint dragOffset_;
     bool manualDrag_ = false;
 };

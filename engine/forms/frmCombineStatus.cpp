@@ -20,7 +20,13 @@ frmCombineStatus::frmCombineStatus(QList<JobRow> rows, QString output, JoinOptio
 }
 
 void frmCombineStatus::runJob() {
-    PrepareOutputFolder(GetFolder(output_));
+    if (const QString error = PrepareOutputFolder(GetFolder(output_)); !error.isEmpty()) {
+        result_ = JoinJobResult{};
+        result_.message = error;
+        setStatus(error, JobStatus::Failed);
+        finished(false);
+        return;
+    }
     result_ = RunJoinJob(*this, rows_, output_, options_);
 }
 

@@ -1,8 +1,8 @@
 #include "frmRipperStatus.h"
 
-#include <QDir>
 #include <QLabel>
 
+#include "ConvertJob.h"
 #include "modAKRip32.h"
 
 namespace sonivex {
@@ -21,7 +21,13 @@ frmRipperStatus::frmRipperStatus(const QString& drivePath, QList<int> positions,
 }
 
 void frmRipperStatus::runJob() {
-    QDir().mkdir(options_.outputFolder);
+    if (const QString error = PrepareOutputFolder(options_.outputFolder); !error.isEmpty()) {
+        result_ = RipJobResult{};
+        result_.rows.resize(positions_.size());
+        setStatus(error, JobStatus::Failed);
+        finished(false);
+        return;
+    }
     result_ = RunRipJob(*this, positions_, options_);
 }
 

@@ -117,6 +117,35 @@ TEST(SettingsFile, ValuesWrittenAreWhereTheIniFormatLooks) {
     QFile::remove(settings);
 }
 
+// The settings are parsed from the bytes read through the one checked descriptor: a FIFO
+// swapped in under the name afterwards is never opened (the read would block), and an
+// oversized file gives no settings.
+TEST(SettingsFile, ReadsTheCheckedBytesNotTheNameAgain) {
+    const QString settings = QSettings(QSettings::IniFormat, QSettings::UserScope, "Velmora", "Sonivex").fileName();
+    QFile::remove(settings);
+    Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("AutoPlayNext"), QStringLiteral("False"));
+    Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("DefaultOutputDirectory"), QStringLiteral("/a b/ü=c"));
+    {
+        const Registry::SettingsSnapshot snapshot(settings);
+        ASSERT_NE(snapshot.settings(), nullptr);
+        ASSERT_TRUE(QFile::remove(settings));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(snapshot.settings()->value(QStringLiteral("AutoPlayNext")).toString(), QStringLiteral("False"));
+        EXPECT_EQ(snapshot.settings()->value(QStringLiteral("DefaultOutputDirectory")).toString(), QStringLiteral("/a b/ü=c"));
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    QFile::remove(settings);
+    QFile big(settings);
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray("[General]\nAutoPlayNext=False\n") + QByteArray(Registry::SettingsSnapshot::kMaxSettingsBytes, ';'));
+    big.close();
+    EXPECT_EQ(Registry::SettingsSnapshot(settings).settings(), nullptr);
+    EXPECT_EQ(Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext")), kMissing);
+    QFile::remove(settings);
+}
+
 // The crash guard's jump skips destructors: a registered half-written output is removed on
 // the fault path, an unregistered file is not touched.
 TEST(TemporaryOutputs, FaultPathRemovesTheRegisteredOutputs) {

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "ConvertJob.h"
 #include "EncodeStep.h"
 #include "EngineTestSupport.h"
 #include "OutputChecks.h"
@@ -242,6 +243,31 @@ TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
          QStringLiteral("Nothing was converted: rows 1 and 2 both write %1/out/SONG.WAV.").arg(d)},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckBatchOutputs(c.rows), c.message) << c.name;
+}
+
+// MP3->MP3 rows of a convert list write nothing and were left out before numbering, so the
+// message named rows by the wrong numbers.
+TEST(BatchPreCheck, ConvertMessageNamesRowsByTheirNumbersInTheList) {
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    ASSERT_TRUE(writeFile(d + "/SONG.MP3", "mp3"));
+    ASSERT_TRUE(writeFile(d + "/SONG.WAV", "wav"));
+    const auto row = [](const QString& source, const QString& destination, ConversionType type) {
+        ConvertRow r;
+        r.source = source;
+        r.destination = destination;
+        r.type = type;
+        return r;
+    };
+    const QList<ConvertRow> rows = {
+        row(d + "/first.mp3", d + "/first.MP3", ConversionType::Mp3ToMp3),
+        row(d + "/SONG.MP3", d + "/SONG.WAV", ConversionType::Mp3ToWav),
+        row(d + "/second.mp3", d + "/second.MP3", ConversionType::Mp3ToMp3),
+        row(d + "/SONG.WAV", d + "/SONG.MP3", ConversionType::WavToMp3),
+    };
+    EXPECT_EQ(CheckConvertBatch(rows), QStringLiteral("Nothing was converted: row 2 writes %1/SONG.WAV, the source of row 4; "
+                                                      "row 4 writes %1/SONG.MP3, the source of row 2.")
+                                           .arg(d));
 }
 
 TEST(OutputFolder, MissingLevelsAreMadeAndFailuresNamed) {

@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "JoinJob.h"
 #include "ProgramRun.h"
+#include "SafeOutput.h"
 #include "SplitJob.h"
 #include "mainbas.h"
 
@@ -174,7 +175,7 @@ TEST_F(SplitJoinJobTest, SplitToWavIsTheWholeDecodingBetweenItsTimes) {
         EXPECT_EQ(cut.frames(), to - from);
         EXPECT_TRUE(cut.data == whole.data.mid(from * 4, (to - from) * 4)) << "not the whole decoding's samples";
     }
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
     EXPECT_TRUE(leftovers(QStringLiteral(".frames")).isEmpty());
 }
 
@@ -215,7 +216,7 @@ TEST_F(SplitJoinJobTest, SplitToMp3HoldsTheSegmentAndLeavesNoTemporaryFile) {
     EXPECT_EQ(loudestStep(d.pcm, d.channels, d.frames() - 3 * kFrame - 4096, 4096), 600);
     EXPECT_LT(tonePower(d.pcm, d.channels, kRate, 0, 3 * kFrame, 200), kQuiet);
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 TEST_F(SplitJoinJobTest, SameSourceAndDestinationStopsTheJob) {
@@ -261,8 +262,39 @@ TEST_F(SplitJoinJobTest, DeclinedOverwriteKeepsTheOldFileAndAFailedRowLeavesNoth
     EXPECT_EQ(readFile(kept.destination), QByteArray("old"));
     EXPECT_EQ(readFile(broken.destination), QByteArray("old too"));  // a failed row replaces nothing
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
     EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
+}
+
+// A stop while a WAV segment is written keeps what was cut so far under the destination name
+// (a whole WAV), and the row says so; the old file it replaced is gone only then.
+TEST_F(SplitJoinJobTest, StopKeepsThePartialSegmentUnderItsName) {
+    NEED_TOOL("lame");
+    const QString mp3 = makeMp3(QStringLiteral("tone.mp3"), steppedTone(8));
+    QDir().mkpath(path(QStringLiteral("out")));
+    const SplitRow row = MakeSplitRow(mp3, path(QStringLiteral("out")), ConversionType::Mp3ToWav, 1.0, 7.0);
+    writeFile(row.destination, "old");
+    const SplitRow next = MakeSplitRow(mp3, path(QStringLiteral("out2")), ConversionType::Mp3ToWav, 0.0, 1.0);
+    // Cancel pressed once a third of the segment is written; the stop question answered Yes.
+    struct CancelAtThird : RecordingHost {
+        void setFileProgress(int v) override {
+            RecordingHost::setFileProgress(v);
+            if (v >= 33) cancel = true;
+        }
+    } stopping;
+    stopping.answers = {PromptAnswer::Yes};
+    const SplitJobResult r = RunSplitJob(stopping, {row, next}, SplitOptions{});
+    EXPECT_EQ(stopping.askedTexts(), QStringList{stopQuestionCutting()});
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
+    EXPECT_EQ(r.keptPartialFile, row.destination);
+    const Pcm cut = readPcm(row.destination);
+    EXPECT_EQ(cut.channels, 2);
+    EXPECT_GT(cut.frames(), 0);
+    EXPECT_LT(cut.frames(), 3L * kRate);
+    EXPECT_EQ(stopping.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(row.destination));
+    EXPECT_FALSE(QFile::exists(next.destination));
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 // ------------------------------------------------------------------------------- join
@@ -310,7 +342,7 @@ TEST_F(JoinJobTest, ToWavIsTheConcatenationOfTheSourcesDecodings) {
     RecordingHost& host = bars;
     EXPECT_EQ(host.statuses.last(), kFinishJoining);
     EXPECT_EQ(host.ends, QList<bool>{true});
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 TEST_F(JoinJobTest, ToMp3LastsTheSummedDuration) {
@@ -332,7 +364,7 @@ TEST_F(JoinJobTest, ToMp3LastsTheSummedDuration) {
     // lame's delay and padding: at most a frame and a half at each end.
     EXPECT_NEAR(double(d.frames()), double(summed), 3 * kFrame);
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 TEST_F(JoinJobTest, CancelWhileDecodingWritesNoMp3AndLeavesNoTemporaryFile) {
@@ -348,7 +380,7 @@ TEST_F(JoinJobTest, CancelWhileDecodingWritesNoMp3AndLeavesNoTemporaryFile) {
     EXPECT_EQ(host.askedTexts(), QStringList{stopQuestionCombining()});
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
     EXPECT_TRUE(host.cancel);
 }
 
@@ -371,7 +403,7 @@ TEST_F(JoinJobTest, AFailedSourceStopsTheJoinAndReplacesNothing) {
         EXPECT_FALSE(h.cancel);
     }
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 TEST_F(JoinJobTest, SourcesOfAnotherRateOrChannelCountStopBeforeDecoding) {
@@ -392,7 +424,7 @@ TEST_F(JoinJobTest, SourcesOfAnotherRateOrChannelCountStopBeforeDecoding) {
     EXPECT_TRUE(r.message.contains(QStringLiteral("22050 Hz mono"))) << r.message.toStdString();
     EXPECT_FALSE(QFile::exists(out));
     EXPECT_TRUE(host.sources.isEmpty());  // no source was decoded
-    EXPECT_TRUE(leftovers(QStringLiteral(".part")).isEmpty());
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
 TEST_F(JoinJobTest, OutputAmongTheSourcesOrDeclinedWritesNothing) {
@@ -466,6 +498,33 @@ TEST_F(JoinJobTest, CommandsSplitAndJoinHeadless) {
                                                QStringLiteral("--end"), QStringLiteral("00:01:00"), sources[0]},
                                    QStringList{QStringLiteral("join"), sources[0]}})
         EXPECT_EQ(runTarnwick(bad).exitCode, 2) << bad.join(QLatin1Char(' ')).toStdString();
+}
+
+// An output folder that cannot be made stops the command before anything is written, with the
+// folder and the reason.
+TEST_F(JoinJobTest, CommandsStopOnAnOutputFolderThatCannotBeMade) {
+    NEED_TOOL("lame");
+    sources = {makeMp3(QStringLiteral("one.mp3"), steppedTone(1))};
+    writeFile(path(QStringLiteral("plain")), "a file, not a folder");
+    const QString blocked = path(QStringLiteral("plain/cuts"));
+    const struct {
+        const char* name;
+        QStringList args;
+    } cases[] = {
+        {"split", {QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"),
+                   QStringLiteral("00:00:50"), QStringLiteral("--wav"), QStringLiteral("-o"), blocked, sources[0]}},
+        {"join", {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), blocked + QStringLiteral("/all.wav"),
+                  sources[0]}},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runTarnwick(c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("tarnwick %1: cannot create %2: Not a directory")
+                                         .arg(QLatin1String(c.name), blocked)))
+            << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(readFile(path(QStringLiteral("plain"))), QByteArray("a file, not a folder")) << c.name;
+        EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty()) << c.name;
+    }
 }
 
 }  // namespace

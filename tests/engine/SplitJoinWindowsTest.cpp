@@ -68,4 +68,33 @@ TEST(SplitJoinWindows, JoinWindowStaysOpenAfterTheSameFileMessageAndAFailedSourc
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).isEmpty());  // the folder was made, nothing left in it
 }
 
+// An output folder that cannot be made (its parent is a file) fails the job on the status line
+// before any row runs; nothing is written and the window stays open to show it.
+TEST(SplitJoinWindows, AnOutputFolderThatCannotBeMadeFailsOnTheStatusLine) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("a.mp3"));
+    writeFile(src, QByteArray(3000, '\0'));
+    writeFile(dir.filePath(QStringLiteral("plain")), "file");
+    const QString blocked = dir.filePath(QStringLiteral("plain/out"));
+    const QString reason = QStringLiteral("cannot create %1: Not a directory").arg(blocked);
+    ScriptedPrompt prompt;
+
+    frmCutStatus cut({MakeSplitRow(src, blocked, ConversionType::Mp3ToWav, 0, 1)}, SplitOptions{}, blocked);
+    frmCombineStatus join({joinRow(src)}, blocked + QStringLiteral("/joined.wav"), JoinOptions{});
+    for (JobWindow* w : {static_cast<JobWindow*>(&cut), static_cast<JobWindow*>(&join)}) {
+        w->show();
+        w->cmdStart->click();
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(w->labelStatus->text(), reason) << w->objectName().toStdString();
+        EXPECT_EQ(w->statusKind(), JobStatus::Failed) << w->objectName().toStdString();
+        w->close();
+    }
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(cut.result().rows.size(), 1);
+    EXPECT_EQ(cut.result().rows[0].state, ConvertRowOutcome::State::NotReached);
+    EXPECT_EQ(join.result().end, JoinJobResult::End::Failed);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              (QStringList{QStringLiteral("a.mp3"), QStringLiteral("plain")}));
+}
+
 }  // namespace

@@ -66,6 +66,20 @@ TEST(RipCommand, FinishLineCountsRippedFailedAndSkippedTracks) {
     EXPECT_EQ(readFile(out + QStringLiteral("/track03.wav")), QByteArray("old three"));
 }
 
+// An output folder that cannot be made (its parent is a file) stops the rip before any track.
+TEST(RipCommand, AnOutputFolderThatCannotBeMadeStopsWithTheReason) {
+    QTemporaryDir dir;
+    const QString image = makeCdImage(dir.path(), QStringLiteral("disc"), kTestDisc);
+    ASSERT_TRUE(writeFile(dir.path() + QStringLiteral("/plain"), "file"));
+    const QString out = dir.path() + QStringLiteral("/plain/out");
+    const ProgramRun r = runTarnwick({QStringLiteral("rip"), QStringLiteral("--device"), image, QStringLiteral("--tracks"),
+                                      QStringLiteral("2"), QStringLiteral("--wav"), QStringLiteral("-o"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("tarnwick rip: cannot create %1: Not a directory").arg(out))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("CD Track 2")));
+    EXPECT_EQ(readFile(dir.path() + QStringLiteral("/plain")), QByteArray("file"));
+}
+
 TEST(RipCommand, ListShowsDrivesTracksAndStoredInformation) {
     QTemporaryDir dir;
     const QString image = makeCdImage(dir.path(), QStringLiteral("disc"), kTestDisc);

@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "RipJob.h"
 #include "RipperTestSupport.h"
+#include "SafeOutput.h"
 #include "ScriptedPrompt.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
@@ -40,7 +41,7 @@ protected:
         return o;
     }
     QStringList leftovers() const {
-        return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".track"));
+        return QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).filter(SafeOutput::temporarySuffix());
     }
     QTemporaryDir dir;
     QString out, image;
@@ -275,6 +276,45 @@ TEST_F(RipJobTest, FinishLineCountsRippedFailedAndSkippedTracks) {
     ASSERT_TRUE(RunRipJob(clean, {1}, options(RipFormat::Wav)).allSucceeded());
     EXPECT_EQ(clean.statuses.last(), kFinishRipping);
     EXPECT_EQ(clean.statusKinds.last(), JobStatus::Finished);
+}
+
+// A track that fails replaces nothing: the file already under its name stays as it was (what
+// was read before unreadable blocks is kept only where no file stood), and no temporary file
+// is left behind.
+TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
+    for (RipFormat format : {RipFormat::Wav, RipFormat::Mp3}) {
+        openDisc({26 * 4});
+        ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 * 2) * kBlock));
+        const QString old = RipOutputName(out, 1, format);
+        writeFile(old, "old track");
+        QStringList tagged;
+        RipOptions o = options(format);
+        o.tags = RipTags::DefaultTags;
+        o.applyDefaultTags = [&](const QString& f) { tagged << f; };
+        RecordingHost host;
+        const RipJobResult r = RunRipJob(host, {1}, o);
+        EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
+        EXPECT_EQ(readFile(old), QByteArray("old track"));
+        EXPECT_TRUE(tagged.isEmpty());
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+        CloseCdDrive();
+        QFile::remove(old);
+    }
+}
+
+// A stop keeps the track read so far under its name, and the track's result says so.
+TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
+    openDisc({26 * 10});
+    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    writeFile(wav, "old track");
+    RecordingHost host;
+    host.answers = {PromptAnswer::Yes};
+    host.cancel = true;
+    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
+    EXPECT_EQ(headerDataSize(wav), uint32_t(QFileInfo(wav).size() - 44));
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {

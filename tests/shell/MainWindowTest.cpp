@@ -7,6 +7,9 @@
 #include "MciCommand.h"
 #include "PictureButton.h"
 #include "Registry.h"
+#include "ScriptedPrompt.h"
+#include "AppIdentity.h"
+#include "Settings.h"
 #include "frmAbout.h"
 #include "frmmain.h"
 
@@ -168,4 +171,42 @@ TEST(Program, VersionAndScreenshotCommands) {
     }
     // The first start installed the default-tag file into the data folder.
     EXPECT_TRUE(QFile::exists(QDir::homePath() + "/.local/share/Velmora/Sonivex/zqdata.dat"));
+}
+
+// A stored output folder that is empty or relative falls back to the music folder; the user
+// is told once, after the window is shown, and not again when it is shown a second time.
+TEST(MainWindow, OutputFolderFallbackIsToldOnceAfterTheWindowShows) {
+    struct Case {
+        const char* name;
+        QString stored;
+        bool told;
+    };
+    const Case cases[] = {
+        {"relative", QStringLiteral("relative/dir"), true},
+        {"empty", QString(), true},
+        {"full path", QStringLiteral("/tmp"), false},
+    };
+    for (const Case& c : cases) {
+        Registry::CreateKey(kSettingsKey);
+        Registry::WriteText(kSettingsKey, QStringLiteral("DefaultOutputDirectory"), c.stored);
+        test::ScriptedPrompt prompt;
+        Window win;
+        EXPECT_TRUE(prompt.asked.isEmpty()) << c.name;  // not while the window is being built
+        win.w.show();
+        QTest::qWait(20);
+        win.w.hide();
+        win.w.show();
+        QTest::qWait(20);
+        if (!c.told) {
+            EXPECT_TRUE(prompt.asked.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(prompt.asked.size(), 1) << c.name;
+        EXPECT_EQ(prompt.asked[0].text, programValues().outputFolderNotice) << c.name;
+        EXPECT_TRUE(prompt.asked[0].text.contains(defaultMusicFolder())) << c.name;
+        if (!c.stored.isEmpty()) {
+            EXPECT_TRUE(prompt.asked[0].text.contains(c.stored)) << c.name;
+        }
+        EXPECT_EQ(prompt.asked[0].buttons, PromptButtons::Ok) << c.name;
+    }
 }
