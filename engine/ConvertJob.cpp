@@ -25,34 +25,8 @@ QString conversionText(ConversionType type) {
     return QString();
 }
 
-bool ConvertJobResult::allSucceeded() const {
-    if (!refusal.isEmpty()) return false;
-    for (const auto& r : rows)
-        if (r.state != ConvertRowOutcome::State::Done || !r.result.isEmpty()) return false;
-    return true;
-}
-
-int ConvertJobResult::converted() const {
-    int n = 0;
-    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && r.result.isEmpty();
-    return n;
-}
-
-int ConvertJobResult::failed() const {
-    int n = 0;
-    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Done && !r.result.isEmpty();
-    return n;
-}
-
-int ConvertJobResult::skipped() const {
-    int n = 0;
-    for (const auto& r : rows) n += r.state == ConvertRowOutcome::State::Skipped;
-    return n;
-}
-
 QString convertFinishText(const ConvertJobResult& r) {
-    if (r.allSucceeded()) return kFinishConverting;
-    return kFinishConverting + QStringLiteral(" %1 converted, %2 failed, %3 skipped").arg(r.converted()).arg(r.failed()).arg(r.skipped());
+    return r.finishText(kFinishConverting, QStringLiteral("converted"));
 }
 
 QString convertStoppedText(const ConvertJobResult& r) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "JobHost.h"
+#include "JobOutcome.h"
 #include "JobRow.h"
 
 namespace sonivex {
@@ -25,31 +26,21 @@ struct ConvertOptions {
 };
 
 // What became of each row.
-struct ConvertRowOutcome {
-    enum class State { NotReached, Skipped, Done } state = State::NotReached;
-    QString result;  // the step's result text when Done ("" = success)
-};
+using ConvertRowOutcome = RowOutcome;
 
-struct ConvertJobResult {
-    QList<ConvertRowOutcome> rows;
-    bool cancelled = false;
+struct ConvertJobResult : JobOutcome {
     // Why the job did not start (rows whose destinations clash with sources or each other, or
     // an output folder that cannot be made); nothing was written.
     QString refusal;
     QString keptPartialFile;  // after a cancel: the destination left with what was done so far
-    // Every row done with an empty result.
-    bool allSucceeded() const;
-    int converted() const;
-    int failed() const;
-    int skipped() const;
+    // The job started and every row was done with an empty result.
+    bool allSucceeded() const { return refusal.isEmpty() && everyRowSucceeded(); }
 };
 
 // The finish line: "Finish Converting!", with the counts when not every row succeeded.
 QString convertFinishText(const ConvertJobResult& result);
 // The status line after a cancel, naming the partial file kept (if any).
 QString convertStoppedText(const ConvertJobResult& result);
-// Why a row was skipped.
-inline const QString kSkippedExisting = QStringLiteral("skipped: the destination exists");
 
 // The check made before a batch writes anything: "" when no row writes another row's source or
 // another row's destination, else one message naming the rows.

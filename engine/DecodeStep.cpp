@@ -1,11 +1,15 @@
 #include "DecodeStep.h"
 
+#include <QFile>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 
 #include "DecoderSession.h"
 #include "RegularFile.h"
+#include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
@@ -52,6 +56,72 @@ QString openSession(DecoderSession& s, const QString& source, const QString& des
     return QString();
 }
 
+
+// What a stream's frames are: the sample rate, channels and samples per frame of its first
+// frame header (samplesPerFrame 0 when it has none).
+struct StreamShape {
+    int rate = 0;
+    int channels = 0;
+    int samplesPerFrame = 0;
+    static StreamShape of(const WavFormat& w) { return {int(w.sampleRate), int(w.channels), 0}; }
+};
+
+StreamShape streamShape(const QString& source) {
+    cMP3Info info;
+    info.setFileName(source);
+    info.ReadMP3Header();
+    StreamShape shape;
+    if (!info.ValidHeader() || info.Frequency() <= 0) return shape;
+    shape.rate = info.Frequency();
+    shape.channels = info.Mode() == QLatin1String("Mono") ? 1 : 2;
+    const QString layer = info.Layer();
+    if (layer == QLatin1String("Layer 1")) shape.samplesPerFrame = 384;
+    else if (layer == QLatin1String("Layer 2")) shape.samplesPerFrame = 1152;
+    else if (layer == QLatin1String("Layer 3")) shape.samplesPerFrame = info.id() == QLatin1String("MPEG 1.0") ? 1152 : 576;
+    return shape;
+}
+
+// A segment as sample numbers of the whole decoding: [start, end), each time taken to the
+// nearest sample.
+struct SampleSpan {
+    long long start = 0;
+    long long end = 0;
+    static SampleSpan of(float startSeconds, float endSeconds, int rate) {
+        const auto sample = [rate](float seconds) {
+            // Negative times and NaN are 0; no time reaches past a day.
+            return seconds > 0 ? std::llround(std::min(double(seconds), 86400.0) * rate) : 0LL;
+        };
+        const long long start = sample(startSeconds);
+        return {start, std::max(start, sample(endSeconds))};
+    }
+};
+
+// Writes `destination` as a WAV of `shape` holding `length` bytes of `pcmFile` from byte
+// `offset` on; "" or the failure text.
+QString writeWavSlice(const QString& pcmFile, qint64 offset, qint64 length, const QString& destination,
+                      const StreamShape& shape) {
+    QFile out(destination);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return outputError(destination, errno);
+    bool ok = out.write(makeWavHeader(uint32_t(length), uint16_t(shape.channels), uint32_t(shape.rate))) == 44;
+    if (ok && length > 0) {
+        QFile in(pcmFile);
+        ok = in.open(QIODevice::ReadOnly) && in.seek(offset);
+        QByteArray chunk;
+        for (qint64 left = length; ok && left > 0; left -= chunk.size()) {
+            chunk = in.read(std::min<qint64>(left, 1 << 20));
+            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+    }
+    if (!ok || !out.flush()) {
+        const int code = errno;
+        out.close();
+        RemovePartialFile(destination);
+        return outputError(destination, code);
+    }
+    out.close();
+    return checkWrittenWav(destination, true);
+}
+
 }  // namespace
 
 QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination) {
@@ -76,40 +146,69 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
 
 QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
                            const QString& destination, float startSeconds, float endSeconds, bool halfScale) {
-    DecoderSession session;
-    if (!session.created()) return kCreateError;
-    if (!session.openInput(source)) return kInputError;
+    // Decoding runs from the stream's start rather than from a seek, so that every frame
+    // decodes exactly as in a whole decoding (the bit reservoir and the filters' memory reach
+    // back into earlier frames) and frames can be counted: good frame k holds the samples
+    // [k * n, (k + 1) * n). Frames before the segment go nowhere; the rest are written into a
+    // scratch WAV, from which the segment's samples are cut.
+    const StreamShape shape = streamShape(source);
+    if (shape.samplesPerFrame == 0) return inputError(source);
+    const SampleSpan span = SampleSpan::of(startSeconds, endSeconds, shape.rate);
 
-    // Priming: decode up to the first good frame so that the library knows the stream's
-    // duration for the seeks, but into a discarded output, so that the segment starts clean.
-    if (!session.openOutput(QByteArrayLiteral("raw:/dev/null"))) return kCreateError;
-    const DecodeRun priming = session.decode([&](int rc) {
-        host.pumpEvents();
-        return rc != 0;
-    });
-    session.closeOutput();
-    if (priming.lastCode != 0) return kInputError;
-    if (!session.openWavOutput(destination)) return kOutputError;
+    const QString scratch = destination + QStringLiteral(".frames");
+    RemoveOnExit removeScratch(scratch);
+    long long frames = 0;     // good frames decoded so far
+    long long firstKept = 0;  // the first frame written into the scratch file
+    bool keeping = false;
+    QString error;
+    {
+        DecoderSession session;
+        if (!session.created()) return kCreateError;
+        if (!session.openInput(source)) return inputError(source);
+        // Opens the scratch output when the next frame reaches the segment's first sample.
+        auto keepFromHere = [&] {
+            if (keeping || (frames + 1) * shape.samplesPerFrame <= span.start) return true;
+            errno = 0;
+            if (!session.openWavOutput(scratch)) {
+                error = outputError(scratch, errno);
+                return false;
+            }
+            keeping = true;
+            firstKept = frames;
+            return true;
+        };
+        if (!session.openOutput(QByteArrayLiteral("raw:/dev/null"))) return kCreateError;
+        if (!keepFromHere()) return error;
 
-    session.seekToTime(endSeconds);
-    const float endPos = session.position();
-    session.seekToTime(startSeconds);
-    const float startPos = session.position();
-    float span = endPos - startPos;
-    if (span == 0.0f) span = 1.0f;
+        const BarMap row = BarMap::forRow(at);
+        StepBars bars(host, halfScale ? row.firstHalf() : row);
+        JobPump pump(host);
+        session.decode([&](int rc) {
+            if (rc == 0) ++frames;
+            const long long decoded = frames * shape.samplesPerFrame;
+            bars.show(span.end > 0 ? double(decoded) / double(span.end) : 1.0);
+            pump();
+            if (confirmStop(host, stopQuestionCutting())) return false;
+            return decoded < span.end && keepFromHere();
+        });
+        session.closeAll();
+    }
+    if (!error.isEmpty()) return error;
+    if (frames == 0) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
+    if (!keeping) return writeWavSlice(QString(), 0, 0, destination, shape);
 
-    const BarMap row = BarMap::forRow(at);
-    StepBars bars(host, halfScale ? row.firstHalf() : row);
-    JobPump pump(host);
-    session.decode([&](int) {
-        const float pos = session.position();
-        bars.show((pos - startPos) / span);
-        pump();
-        if (confirmStop(host, stopQuestionCutting())) return false;
-        return pos < endPos;
-    });
-    session.closeAll();
-    return checkWrittenWav(destination, true);
+    // The scratch file begins at sample firstKept * n. A stream whose frames changed their
+    // shape on the way cannot be cut by counting: it is kept from its first kept frame on.
+    const WavFormat w = ReadWavFormat(scratch);
+    if (!w.error.isEmpty() || w.dataLength != w.declaredLength) return checkWrittenWav(scratch);
+    const int blockAlign = 2 * shape.channels;
+    const bool counted = w.channels == shape.channels && w.sampleRate == uint32_t(shape.rate) &&
+                         w.dataLength == (frames - firstKept) * shape.samplesPerFrame * blockAlign;
+    if (!counted) return writeWavSlice(scratch, w.dataOffset, w.dataLength, destination, StreamShape::of(w));
+    const long long origin = firstKept * shape.samplesPerFrame;
+    const long long from = std::max(0LL, span.start - origin) * blockAlign;
+    const long long to = std::min<long long>(w.dataLength, (span.end - origin) * blockAlign);
+    return writeWavSlice(scratch, w.dataOffset + from, std::max(0LL, to - from), destination, shape);
 }
 
 JoinDecoder::JoinDecoder() = default;

@@ -15,7 +15,9 @@ class DecoderSession;
 // The whole source as one WAV file (convert job).
 QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
 
-// The part between `startSeconds` and `endSeconds` as one WAV file (split job). With
+// The part between `startSeconds` and `endSeconds` as one WAV file (split job): exactly the
+// samples of a whole decoding from the start time to the end time, each taken to the nearest
+// sample (the end limited to the stream's length). With
 // `halfScale` the file bar covers 0 to 50 percent (the encode step does the rest).
 QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
                            const QString& destination, float startSeconds, float endSeconds, bool halfScale);

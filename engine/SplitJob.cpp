@@ -39,8 +39,7 @@ QString splitJobLine(const SplitRow& row) {
 QString splitReadyText(int rowCount) { return QStringLiteral("Total %1 files,ready for cutting...").arg(rowCount); }
 
 QString splitFinishText(const SplitJobResult& r) {
-    if (r.allSucceeded()) return kFinishSplitting;
-    return kFinishSplitting + QStringLiteral(" %1 split, %2 failed, %3 skipped").arg(r.converted()).arg(r.failed()).arg(r.skipped());
+    return r.finishText(kFinishSplitting, QStringLiteral("split"));
 }
 
 QString splitSameFileText(const QString& source) {

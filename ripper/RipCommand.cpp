@@ -166,7 +166,7 @@ int runRipCommand(const QStringList& args) {
     }
     host.finish();
     if (result.cancelled) print(stdout, QStringLiteral("Stopped."));
-    else print(stdout, kFinishRipping);
+    else print(stdout, ripFinishText(result));
     return result.allSucceeded() ? 0 : 1;
 }
 

@@ -19,11 +19,7 @@
 
 namespace sonivex {
 
-bool RipJobResult::allSucceeded() const {
-    for (const auto& t : tracks)
-        if (t.state != RipTrackOutcome::State::Done || !t.result.isEmpty()) return false;
-    return true;
-}
+QString ripFinishText(const RipJobResult& r) { return r.finishText(kFinishRipping, QStringLiteral("ripped")); }
 
 QString RipOutputName(const QString& folder, int position, RipFormat format) {
     return AddBackslash(folder) + QStringLiteral("track%1").arg(position, 2, 10, QLatin1Char('0')) +
@@ -243,7 +239,7 @@ void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3)
 
 RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options) {
     RipJobResult outcome;
-    outcome.tracks.resize(positions.size());
+    outcome.rows.resize(positions.size());
     cMP3Info tagReader;  // the window's reader for the default tags
     std::function<void(const QString&)> defaultTagger = options.applyDefaultTags;
     if (!defaultTagger) defaultTagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
@@ -253,7 +249,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
     const bool mp3 = options.format == RipFormat::Mp3;
     for (int i = 1; i <= n; ++i) {
         const int p = positions[i - 1];
-        RipTrackOutcome& done = outcome.tracks[i - 1];
+        RipTrackOutcome& done = outcome.rows[i - 1];
         const QString destination = RipOutputName(options.outputFolder, p, options.format);
         host.rowStarted(i, n);
         host.setFileProgress(0);
@@ -270,7 +266,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
             }
             if (a == PromptAnswer::No) {
                 done.state = RipTrackOutcome::State::Skipped;
-                host.rowFinished(i, JobHost::RowEnd::Skipped, QString());
+                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
                 host.setTotalProgress(nearest(double(i) / n * 100.0));
                 continue;
             }
@@ -301,7 +297,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         host.setStatus(QStringLiteral("Stopped."), JobStatus::Cancelled);
     } else {
         const bool success = outcome.allSucceeded();
-        host.setStatus(kFinishRipping, success ? JobStatus::Finished : JobStatus::Failed);
+        host.setStatus(ripFinishText(outcome), success ? JobStatus::Finished : JobStatus::Failed);
         host.finished(success);
     }
     return outcome;

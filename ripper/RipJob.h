@@ -8,6 +8,7 @@
 
 #include "CdInformation.h"
 #include "JobHost.h"
+#include "JobOutcome.h"
 
 namespace sonivex {
 
@@ -39,16 +40,14 @@ QString RipOutputName(const QString& folder, int position, RipFormat format);
 QString ripReadyText(int trackCount);
 QString stopQuestionRipping();
 
-struct RipTrackOutcome {
-    enum class State { NotReached, Skipped, Done } state = State::NotReached;
-    QString result;  // "" = success
+using RipTrackOutcome = RowOutcome;
+
+struct RipJobResult : JobOutcome {
+    bool allSucceeded() const { return everyRowSucceeded(); }
 };
 
-struct RipJobResult {
-    QList<RipTrackOutcome> tracks;
-    bool cancelled = false;
-    bool allSucceeded() const;
-};
+// The finish line: "Finish Tracks Ripping!", with the counts when not every track succeeded.
+QString ripFinishText(const RipJobResult& result);
 
 // Rips the tracks at the given 1-based table-of-contents positions, in order. Every output
 // is written into a temporary file beside its destination and moved into place when the

@@ -8,6 +8,16 @@
 
 namespace sonivex {
 
+PictureButton* PictureButton::skinned(const QString& caption, const QRect& g, QWidget* parent, const QString& name) {
+    using Skin::ButtonState;
+    auto* b = new PictureButton(Skin::pictureButton(caption, ButtonState::Up, g.width(), g.height()),
+                                Skin::pictureButton(caption, ButtonState::Hover, g.width(), g.height()),
+                                Skin::pictureButton(caption, ButtonState::Down, g.width(), g.height()), parent);
+    b->setGeometry(g);
+    b->setObjectName(name);
+    return b;
+}
+
 PictureButton::PictureButton(const QPixmap& up, const QPixmap& hover, const QPixmap& down, QWidget* parent)
     : QAbstractButton(parent), up_(up), hover_(hover), down_(down) {
     setCursor(Qt::PointingHandCursor);

@@ -12,6 +12,8 @@ class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
     PictureButton(const QPixmap& up, const QPixmap& hover, const QPixmap& down, QWidget* parent = nullptr);
+    // A button of the skin with `caption` drawn on its three pictures, at `geometry` in `parent`.
+    static PictureButton* skinned(const QString& caption, const QRect& geometry, QWidget* parent, const QString& name);
 
     // Tab buttons stay down while selected.
     void setDown(bool down);

@@ -12,14 +12,12 @@
 #include "AppIdentity.h"
 #include "BrowseFolder.h"
 #include "CdMci.h"
-#include "EncoderSettings.h"
 #include "JobLists.h"
+#include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "Prompt.h"
 #include "RipJob.h"
 #include "Settings.h"
-#include "Skin.h"
-#include "frmMp3Encode.h"
 #include "frmQueryCDDB.h"
 #include "frmRipperStatus.h"
 
@@ -30,13 +28,7 @@ namespace {
 const QString kTitle = QStringLiteral("Sonivex");
 
 PictureButton* makeButton(const QString& caption, const QRect& g, QWidget* parent, const QString& name) {
-    using Skin::ButtonState;
-    auto* b = new PictureButton(Skin::pictureButton(caption, ButtonState::Up, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Hover, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Down, g.width(), g.height()), parent);
-    b->setGeometry(g);
-    b->setObjectName(name);
-    return b;
+    return PictureButton::skinned(caption, g, parent, name);
 }
 
 QLabel* makeLabel(const QString& text, const QRect& g, QWidget* parent) {
@@ -56,11 +48,6 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     setObjectName(QStringLiteral("CdPanel"));
     CdMciInterpreter::installForProgram();
 
-    runEncodingDialog = [](QWidget* owner) {
-        frmMp3Encode dialog(owner);
-        dialog.exec();
-        return frmMp3Encode::successfinish;
-    };
     runQueryDialog = [](QWidget* owner, const QString& drive) {
         frmQueryCDDB dialog(owner);
         dialog.SetCDRomDriver(drive);
@@ -105,13 +92,7 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     txtOutput->setGeometry(8, 318, 330, 22);
     cmdOutputSelect = makeButton(QStringLiteral("Browse..."), QRect(342, 317, 58, 24), this, QStringLiteral("cmdOutputSelect"));
 
-    makeLabel(QStringLiteral("Output Format"), QRect(410, 8, 192, 16), this);
-    cmdFormat[0] = makeButton(QStringLiteral("MP3"), QRect(410, 26, 92, 24), this, QStringLiteral("cmdFormatMp3"));
-    cmdFormat[1] = makeButton(QStringLiteral("Wave"), QRect(510, 26, 92, 24), this, QStringLiteral("cmdFormatWave"));
-    cmdEncodingSettings =
-        makeButton(QStringLiteral("MP3 Encoding Settings"), QRect(410, 56, 192, 24), this, QStringLiteral("cmdSettings"));
-    labelInfo = makeLabel(QString(), QRect(410, 86, 192, 80), this);
-    labelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    outputFormat = new OutputFormatBlock(this, QPoint(410, 8), 80, QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
     optionDefaultTags = new QRadioButton(QStringLiteral("Write default tags to new mp3"), this);
     optionDefaultTags->setGeometry(410, 168, 192, 20);
     optionCdInfo = new QRadioButton(QStringLiteral("Write CD info to new mp3"), this);
@@ -128,10 +109,8 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     connect(cmdEject, &QAbstractButton::clicked, this, &CdPanel::eject);
     connect(cmdQuery, &QAbstractButton::clicked, this, &CdPanel::query);
     connect(cmdStart, &QAbstractButton::clicked, this, &CdPanel::start);
-    for (int i = 0; i < 2; ++i) connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { pressFormat(i); });
-    connect(cmdEncodingSettings, &QAbstractButton::clicked, this, [this] {
-        if (runEncodingDialog && runEncodingDialog(window())) ShowOutputInfo(0);
-    });
+    connect(outputFormat, &OutputFormatBlock::formatChosen, this, &CdPanel::pressFormat);
+    connect(outputFormat, &OutputFormatBlock::encodingSettingsAccepted, this, [this] { ShowOutputInfo(0); });
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, [this] {
         const QString folder = BrowseFolder(window());
         if (folder.isEmpty()) return;
@@ -223,7 +202,7 @@ void CdPanel::refreshOutputInfo() {
     }
     model_.refresh(listTracks->currentRow());
     showModel();
-    ShowOutputInfo(mp3_ ? 0 : 1);
+    ShowOutputInfo(outputFormat->pressed());
 }
 
 void CdPanel::refreshCdInfo() {
@@ -237,23 +216,16 @@ void CdPanel::refreshCdInfo() {
 
 void CdPanel::shutdown() { stop(); }
 
+bool CdPanel::mp3Format() const { return outputFormat->mp3(); }
+
 void CdPanel::pressFormat(int i) {
-    mp3_ = i == 0;
-    cmdFormat[0]->setDown(mp3_);
-    cmdFormat[1]->setDown(!mp3_);
+    outputFormat->press(i);
     ShowOutputInfo(i);
 }
 
 void CdPanel::ShowOutputInfo(int i) {
+    outputFormat->showSummary(i);
     const bool mp3 = i == 0;
-    if (mp3) {
-        LoadEncoderSettings();
-        QString text = Mp3OutputInfoText(encoderSettings());
-        labelInfo->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
-    } else {
-        labelInfo->setText(QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
-    }
-    cmdEncodingSettings->setVisible(mp3);
     optionDefaultTags->setVisible(mp3);
     optionCdInfo->setVisible(mp3);
 }
@@ -283,7 +255,7 @@ void CdPanel::start() {
     stop();
     RipOptions options;
     options.outputFolder = folder;
-    options.format = mp3_ ? RipFormat::Mp3 : RipFormat::Wav;
+    options.format = mp3Format() ? RipFormat::Mp3 : RipFormat::Wav;
     options.overwrite = checkOverwrite->isChecked();
     options.tags = optionDefaultTags->isChecked() ? RipTags::DefaultTags : RipTags::CdInfo;
     options.cdInfo = cdInformation();

@@ -15,6 +15,7 @@ class QRadioButton;
 
 namespace sonivex {
 
+class OutputFormatBlock;
 class PictureButton;
 struct RipOptions;
 
@@ -29,12 +30,11 @@ public:
     void shutdown() override;
 
     CdTabModel& model() { return model_; }
-    bool mp3Format() const { return mp3_; }
+    bool mp3Format() const;
     // Checked track positions (1-based), in list order.
     QList<int> checkedPositions() const;
 
     // Seams for tests and screenshots: the dialogs the tab opens.
-    std::function<bool(QWidget* owner)> runEncodingDialog;
     std::function<bool(QWidget* owner, const QString& drive)> runQueryDialog;
     std::function<void(QWidget* owner, const QString& drive, const QList<int>& positions, const RipOptions& options)> runRipWindow;
 
@@ -49,12 +49,10 @@ public:
     QLabel* labelAlbum = nullptr;
     QLabel* labelGenre = nullptr;
     QLabel* labelYear = nullptr;
-    QLabel* labelInfo = nullptr;
     PictureButton* cmdPlay = nullptr;
     PictureButton* cmdStop = nullptr;
     PictureButton* cmdEject = nullptr;
-    PictureButton* cmdFormat[2] = {};
-    PictureButton* cmdEncodingSettings = nullptr;
+    OutputFormatBlock* outputFormat = nullptr;
     PictureButton* cmdQuery = nullptr;
     PictureButton* cmdOutputSelect = nullptr;
     PictureButton* cmdStart = nullptr;
@@ -77,7 +75,6 @@ private:
     void showModel();
     void ShowOutputInfo(int i);
     CdTabModel model_;
-    bool mp3_ = true;
     bool noticeShown_ = false;
 };
 

@@ -23,7 +23,7 @@ frmRipperStatus::frmRipperStatus(const QString& drivePath, QList<int> positions,
 void frmRipperStatus::runJob() {
     if (const QString error = PrepareOutputFolder(options_.outputFolder); !error.isEmpty()) {
         result_ = RipJobResult{};
-        result_.tracks.resize(positions_.size());
+        result_.rows.resize(positions_.size());
         setStatus(error, JobStatus::Failed);
         finished(false);
         return;

@@ -136,17 +136,52 @@ TEST_F(DecodeStepTest, StopQuestionNoGoesOnYesStopsWithAValidFile) {
 }
 
 // Priming used to write the file's first frame ahead of every segment.
-TEST_F(DecodeStepTest, SegmentWithStartEqualEndHoldsOneFrameOnly) {
+// Frames of 1152 and 576 samples, mono and stereo, rates where a hundredth of a second is not
+// a whole number of samples: a segment is the whole decoding's samples between its times.
+TEST_F(DecodeStepTest, SegmentIsTheWholeDecodingBetweenItsTimesForEveryFrameSize) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        QStringList options;
+    } cases[] = {
+        {"MPEG-1 stereo", 48000, 2, {QStringLiteral("-b"), QStringLiteral("192")}},
+        {"MPEG-2 mono", 22050, 1, {QStringLiteral("-b"), QStringLiteral("32")}},
+        {"MPEG-2.5 mono, small frames", 8000, 1, {QStringLiteral("-b"), QStringLiteral("8")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString mp3 = makeMp3("kind.mp3", 3.0, c.rate, c.channels, c.options);
+        ASSERT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("whole.wav")), QString());
+        const WavFormat whole = ReadWavFormat(path("whole.wav"));
+        const QByteArray wholePcm = readFile(path("whole.wav")).mid(whole.dataOffset, whole.dataLength);
+        const int block = 2 * c.channels;
+        for (const auto& [start, end] : {std::pair{0.0f, 0.37f}, std::pair{0.01f, 0.05f}, std::pair{1.23f, 2.71f}}) {
+            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end, false), QString());
+            const WavFormat w = ReadWavFormat(path("seg.wav"));
+            EXPECT_EQ(w.channels, c.channels);
+            EXPECT_EQ(w.sampleRate, uint32_t(c.rate));
+            const long from = std::lround(double(start) * c.rate), to = std::lround(double(end) * c.rate);
+            EXPECT_EQ(w.dataLength, (to - from) * block) << start << " - " << end;
+            EXPECT_TRUE(readFile(path("seg.wav")).mid(w.dataOffset) == wholePcm.mid(from * block, (to - from) * block))
+                << start << " - " << end;
+        }
+    }
+}
+
+TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
     const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
     ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false), QString());
-    EXPECT_EQ(ReadWavFormat(path("seg.wav")).dataLength, 1152 * 4);
+    const WavFormat w = ReadWavFormat(path("seg.wav"));
+    EXPECT_EQ(w.error, QString());
+    EXPECT_EQ(w.channels, 2);
+    EXPECT_EQ(w.sampleRate, 44100u);
+    EXPECT_EQ(w.dataLength, 0);
 }
 
 TEST_F(DecodeStepTest, SegmentCoversItsTimesWithHalfScaleBars) {
     const QString mp3 = makeMp3("seg.mp3", 6.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
     ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 1.0f, 3.0f, true), QString());
-    const double seconds = double(ReadWavFormat(path("seg.wav")).dataLength) / (44100 * 4);
-    EXPECT_NEAR(seconds, 2.0, 0.1);
+    EXPECT_EQ(ReadWavFormat(path("seg.wav")).dataLength, 2 * 44100 * 4);
     EXPECT_LE(host.fileBars.last(), 51);
     EXPECT_GE(host.fileBars.last(), 49);
 }

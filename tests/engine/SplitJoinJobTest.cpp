@@ -81,26 +81,6 @@ Pcm readPcm(const QString& wav) {
     return {readFile(wav).mid(qsizetype(w.dataOffset), qsizetype(w.dataLength)), int(w.channels)};
 }
 
-// Where `part` (from its sample `at` on, 2048 samples) lies in `whole`: the offset of the
-// best match within `around` ± `radius`, as the position of part's sample 0.
-long locate(const Pcm& whole, const Pcm& part, long at, long around, long radius) {
-    const auto* w = reinterpret_cast<const int16_t*>(whole.data.constData());
-    const auto* p = reinterpret_cast<const int16_t*>(part.data.constData());
-    const int ch = whole.channels;
-    long best = -1;
-    double bestError = 1e300;
-    for (long pos = around - radius; pos <= around + radius; ++pos) {
-        if (pos + at < 0 || pos + at + 2048 > whole.frames()) continue;
-        double e = 0;
-        for (long i = 0; i < 2048 && e < bestError; ++i) {
-            const double d = double(w[(pos + at + i) * ch]) - p[(at + i) * ch];
-            e += d * d;
-        }
-        if (e < bestError) bestError = e, best = pos;
-    }
-    return best;
-}
-
 class SplitJoinJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,6 +109,17 @@ protected:
         QFile::remove(wav);
         return p;
     }
+    // The whole file through the decoder's own command-line tool.
+    Pcm decodeWithTool(const QString& mp3) {
+        const QString wav = path(GetBaseName(mp3) + QStringLiteral(".tool.wav"));
+        QProcess tool;
+        tool.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/quavex-decode"), {mp3, wav});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        Pcm p = readPcm(wav);
+        QFile::remove(wav);
+        return p;
+    }
     // The files left in the test folder whose names end in `suffix`.
     QStringList leftovers(const QString& suffix) const {
         QStringList found;
@@ -146,31 +137,58 @@ protected:
 
 // ------------------------------------------------------------------------------- split
 
-TEST_F(SplitJoinJobTest, SplitToWavHoldsExactlyTheSegment) {
+TEST_F(SplitJoinJobTest, SplitToWavIsTheWholeDecodingBetweenItsTimes) {
     NEED_TOOL("lame");
     const QString mp3 = makeMp3(QStringLiteral("tone.mp3"), steppedTone(8));
-    const Pcm whole = decodeWhole(mp3);
+    const Pcm whole = decodeWithTool(mp3);
+    ASSERT_EQ(whole.channels, 2);
+    // Each segment holds the whole decoding's samples from round(start * rate) up to
+    // round(end * rate), the end limited to the stream's length.
+    const struct {
+        const char* name;
+        double start, end;
+    } cases[] = {
+        {"from the start", 0.0, 1.0},
+        {"half a second in", 0.5, 1.5},
+        {"one frame in", double(kFrame) / kRate, 1.0},
+        {"inside the first frame", 0.01, 0.02},
+        {"a few frames in, ending inside a frame", 0.1, 0.37},
+        {"mid-file", 3.0, 6.0},
+        {"past the end", 7.5, 9.0},
+        {"empty", 2.0, 2.0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("out%1").arg(++n));
+        QDir().mkpath(folder);
+        const SplitRow row = MakeSplitRow(mp3, folder, ConversionType::Mp3ToWav, c.start, c.end);
+        RecordingHost h;
+        const SplitJobResult r = RunSplitJob(h, {row}, SplitOptions{});
+        ASSERT_TRUE(r.allSucceeded()) << r.rows[0].result.toStdString();
+        EXPECT_EQ(h.statuses.last(), kFinishSplitting);
+
+        const Pcm cut = readPcm(row.destination);
+        const long from = std::lround(c.start * kRate);
+        const long to = std::min(std::lround(c.end * kRate), whole.frames());
+        EXPECT_EQ(cut.channels, 2);
+        EXPECT_EQ(cut.frames(), to - from);
+        EXPECT_TRUE(cut.data == whole.data.mid(from * 4, (to - from) * 4)) << "not the whole decoding's samples";
+    }
+    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
+    EXPECT_TRUE(leftovers(QStringLiteral(".frames")).isEmpty());
+}
+
+TEST_F(SplitJoinJobTest, SplitToWavShowsItsSegmentInTheJobLine) {
+    NEED_TOOL("lame");
+    const QString mp3 = makeMp3(QStringLiteral("tone.mp3"), steppedTone(8));
     QDir().mkpath(path(QStringLiteral("out")));
     const SplitRow row = MakeSplitRow(mp3, path(QStringLiteral("out")), ConversionType::Mp3ToWav, 3.0, 6.0);
     const SplitJobResult r = RunSplitJob(host, {row}, SplitOptions{});
     ASSERT_TRUE(r.allSucceeded()) << r.rows[0].result.toStdString();
     EXPECT_EQ(host.jobLines, QStringList{QStringLiteral("MP3->WAV    [ 00:03:00 ] - [ 00:06:00 ]")});
-    EXPECT_EQ(host.statuses.last(), kFinishSplitting);
-
-    const Pcm cut = readPcm(row.destination);
-    ASSERT_EQ(cut.channels, 2);
-    // The segment's first and last samples lie within one frame of 3 s and 6 s of the stream.
-    const long start = locate(whole, cut, 4 * kFrame, 3 * kRate, 3 * kFrame);
-    EXPECT_LE(std::labs(start - 3 * kRate), kFrame) << "starts at sample " << start;
-    const long end = start + cut.frames();
-    EXPECT_LE(std::labs(end - 6 * kRate), kFrame) << "ends at sample " << end;
-    RecordProperty("start", int(start));
-    RecordProperty("end", int(end));
-    // And the audio is the stream's own from there on (the same decoder, sample for sample).
-    EXPECT_EQ(cut.data.mid(4 * kFrame * 4, 20000), whole.data.mid((start + 4 * kFrame) * 4, 20000));
     // No stray frame from the file's start: nothing of the first second's 200 Hz tone.
-    EXPECT_LT(tonePower(cut.data, 2, kRate, 0, kFrame, 200), kQuiet);
-    EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
+    EXPECT_LT(tonePower(readPcm(row.destination).data, 2, kRate, 0, kFrame, 200), kQuiet);
 }
 
 TEST_F(SplitJoinJobTest, SplitToMp3HoldsTheSegmentAndLeavesNoTemporaryFile) {
@@ -239,7 +257,8 @@ TEST_F(SplitJoinJobTest, DeclinedOverwriteKeepsTheOldFileAndAFailedRowLeavesNoth
     const SplitJobResult r = RunSplitJob(host, {kept, broken}, options);
     EXPECT_FALSE(r.allSucceeded());
     EXPECT_EQ(r.skipped(), 1);
-    EXPECT_EQ(r.rows[1].result, QStringLiteral("mp3 input error"));
+    EXPECT_TRUE(r.rows[1].result.startsWith(QStringLiteral("mp3 input error: cannot read ") + broken.source))
+        << r.rows[1].result.toStdString();
     EXPECT_EQ(readFile(kept.destination), QByteArray("old"));
     EXPECT_EQ(readFile(broken.destination), QByteArray("old too"));  // a failed row replaces nothing
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
@@ -447,9 +466,12 @@ TEST_F(JoinJobTest, CommandsSplitAndJoinHeadless) {
                                   QStringLiteral("-o"), outDir, sources[0], sources[1]});
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("MP3->WAV    [ 00:00:50 ] - [ 00:01:50 ]")));
-    for (const char* name : {"one.WAV", "two.WAV"}) {
-        const Pcm p = readPcm(outDir + QLatin1Char('/') + QLatin1String(name));
-        EXPECT_NEAR(double(p.frames()), kRate, 3 * kFrame) << name;
+    // 0.5 s to 1.5 s, near the start: exactly those samples of each whole decoding.
+    for (int i : {0, 1}) {
+        const Pcm whole = decodeWithTool(sources[i]);
+        const Pcm p = readPcm(outDir + QLatin1Char('/') + GetBaseName(sources[i]) + QStringLiteral(".WAV"));
+        EXPECT_EQ(p.frames(), kRate) << sources[i].toStdString();
+        EXPECT_TRUE(p.data == whole.data.mid(kRate / 2 * 4, kRate * 4)) << sources[i].toStdString();
     }
     // Existing outputs without --overwrite and no terminal: nothing overwritten, exit 1.
     run = runTarnwick({QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"),

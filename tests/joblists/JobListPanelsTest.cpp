@@ -18,6 +18,7 @@
 #include "FilePicker.h"
 #include "JobListPanels.h"
 #include "ModalDriver.h"
+#include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
@@ -112,10 +113,10 @@ TEST_F(JobTabs, SetUpOfTheThreeTabs) {
     for (JobListPanel* p : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
         EXPECT_TRUE(p->IsPressed(0));
         EXPECT_FALSE(p->IsPressed(1));
-        EXPECT_TRUE(p->cmdFormat[0]->isShownDown());
+        EXPECT_TRUE(p->outputFormat->cmdFormat[0]->isShownDown());
         EXPECT_FALSE(p->checkWriteTags->isChecked());
         EXPECT_TRUE(p->checkOverwrite->isChecked());
-        EXPECT_EQ(p->labelInfo->text(),
+        EXPECT_EQ(p->outputFormat->labelInfo->text(),
                   "MPEG Version: MPEG1\nChannel Mode: Joint Stereo\nSample Rate: 44100Hz\nEncode Method: CBR\nBit Rate: 128Kbps");
         EXPECT_EQ(p->grid->Rows(), 0);
     }
@@ -157,8 +158,8 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
 
     // "Wave" changes only the summary: rows keep their types.
     convert.pressFormat(1);
-    EXPECT_EQ(convert.labelInfo->text(), kWaveOutputInfo);
-    EXPECT_TRUE(convert.cmdEncodingSettings->isHidden());
+    EXPECT_EQ(convert.outputFormat->labelInfo->text(), kWaveOutputInfo);
+    EXPECT_TRUE(convert.outputFormat->cmdEncodingSettings->isHidden());
     EXPECT_TRUE(convert.checkWriteTags->isHidden());
     EXPECT_EQ(column(g, ConvertCol::Type), (QStringList{"MP3->WAV", "WAV->MP3"}));
     convert.pressFormat(0);
@@ -246,9 +247,9 @@ TEST_F(JobTabs, SplitRowsFollowTheFormatButton) {
     split.pressFormat(1);
     EXPECT_EQ(column(g, CutCol::Type), (QStringList{"MP3->WAV", "MP3->WAV"}));
     EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{out.filePath("Song.WAV"), out.filePath("junk.WAV")}));
-    EXPECT_TRUE(split.cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(split.outputFormat->cmdEncodingSettings->isHidden());
     EXPECT_TRUE(split.checkWriteTags->isHidden());
-    EXPECT_FALSE(split.labelInfo->isHidden());
+    EXPECT_FALSE(split.outputFormat->labelInfo->isHidden());
     // New rows take the pressed button's type.
     split.addRow(media().mp3b);
     EXPECT_EQ(g->RowCells(3)[CutCol::Type - 1], "MP3->WAV");
@@ -288,7 +289,7 @@ TEST_F(JobTabs, JoinRowsTotalsAndOrder) {
     EXPECT_EQ(column(g, CombineCol::Type), (QStringList{"MP3->WAV", "MP3->WAV", "MP3->WAV"}));
     EXPECT_EQ(join.txtOutput->text(), out.filePath("output.WAV"));
     EXPECT_FALSE(join.checkWriteTags->isHidden());
-    EXPECT_TRUE(join.cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(join.outputFormat->cmdEncodingSettings->isHidden());
 
     // The output file picker: a name without an extension gets the format's.
     FilePickRequest seen;
@@ -339,20 +340,20 @@ TEST_F(JobTabs, AddPlaylistReadsTheChosenPlaylist) {
 TEST_F(JobTabs, EncodingSettingsOkRebuildsTheSummary) {
     SplitPanel split;
     split.pressFormat(1);
-    split.runEncodingDialog = [](QWidget*) {
+    split.outputFormat->runEncodingDialog = [](QWidget*) {
         Registry::CreateKey(kSettingsKey);
         Registry::WriteText(kSettingsKey, QStringLiteral("BitrateMethod"), QStringLiteral("CBR"));
         Registry::WriteText(kSettingsKey, QStringLiteral("CBRBitrate"), QStringLiteral("192"));
         return true;
     };
     split.openEncodingSettings();
-    EXPECT_TRUE(split.labelInfo->text().endsWith("Bit Rate: 192Kbps")) << split.labelInfo->text().toStdString();
-    EXPECT_FALSE(split.cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(split.outputFormat->labelInfo->text().endsWith("Bit Rate: 192Kbps")) << split.outputFormat->labelInfo->text().toStdString();
+    EXPECT_FALSE(split.outputFormat->cmdEncodingSettings->isHidden());
     // Cancelled: the summary stays as it was.
     split.pressFormat(1);
-    split.runEncodingDialog = [](QWidget*) { return false; };
+    split.outputFormat->runEncodingDialog = [](QWidget*) { return false; };
     split.openEncodingSettings();
-    EXPECT_EQ(split.labelInfo->text(), kWaveOutputInfo);
+    EXPECT_EQ(split.outputFormat->labelInfo->text(), kWaveOutputInfo);
     Registry::WriteText(kSettingsKey, QStringLiteral("CBRBitrate"), QStringLiteral("128"));
 }
 

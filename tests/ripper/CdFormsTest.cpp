@@ -17,6 +17,7 @@
 #include "CdPanel.h"
 #include "EngineTestSupport.h"
 #include "MciCommand.h"
+#include "OutputFormatBlock.h"
 #include "Registry.h"
 #include "RipJob.h"
 #include "RipperTestSupport.h"
@@ -113,7 +114,7 @@ TEST_F(CdForms, StartChecksTracksAndFolderThenHandsTheJobOver) {
     EXPECT_EQ(given.outputFolder, QStringLiteral("/music/out"));
     EXPECT_EQ(given.format, RipFormat::Wav);
     EXPECT_FALSE(panel.optionCdInfo->isVisible() && panel.isVisible());
-    EXPECT_EQ(panel.labelInfo->text(), QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
+    EXPECT_EQ(panel.outputFormat->labelInfo->text(), QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
 }
 
 TEST_F(CdForms, PlayWithoutSelectionAsksForATrack) {

@@ -50,6 +50,22 @@ TEST(RipCommand, RipsTheChosenTracksOfAnImageToWav) {
     EXPECT_TRUE(again.out.contains(QStringLiteral("skipped")));
 }
 
+TEST(RipCommand, FinishLineCountsRippedFailedAndSkippedTracks) {
+    QTemporaryDir dir;
+    const QString image = makeCdImage(dir.path(), QStringLiteral("disc"), kTestDisc);
+    // Track 2 breaks off inside, track 3 lies beyond the image's end; track 3's file exists.
+    ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(240) * kBlock));
+    const QString out = dir.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    writeFile(out + QStringLiteral("/track03.wav"), "old three");
+    const ProgramRun r = runTarnwick({QStringLiteral("rip"), QStringLiteral("--device"), image, QStringLiteral("--wav"),
+                                      QStringLiteral("-o"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 1 skipped\n"))) << r.out.toStdString();
+    EXPECT_EQ(readFile(out + QStringLiteral("/track01.wav")), makeWavHeader(225 * kBlock) + trackAudio(1, 225));
+    EXPECT_EQ(readFile(out + QStringLiteral("/track03.wav")), QByteArray("old three"));
+}
+
 // An output folder that cannot be made (its parent is a file) stops the rip before any track.
 TEST(RipCommand, AnOutputFolderThatCannotBeMadeStopsWithTheReason) {
     QTemporaryDir dir;

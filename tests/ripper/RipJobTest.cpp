@@ -219,8 +219,8 @@ TEST_F(RipJobTest, OverwriteQuestionNoKeepsTheFileAndCancelStops) {
     EXPECT_EQ(readFile(second), QByteArray("old two"));
     EXPECT_TRUE(r.cancelled);
     EXPECT_FALSE(QFile::exists(RipOutputName(out, 3, RipFormat::Wav)));
-    EXPECT_EQ(r.tracks[0].state, RipTrackOutcome::State::Skipped);
-    EXPECT_EQ(r.tracks[2].state, RipTrackOutcome::State::NotReached);
+    EXPECT_EQ(r.rows[0].state, RipTrackOutcome::State::Skipped);
+    EXPECT_EQ(r.rows[2].state, RipTrackOutcome::State::NotReached);
 }
 
 TEST_F(RipJobTest, ExistingFileIsReplacedOnlyBySuccess) {
@@ -238,14 +238,44 @@ TEST_F(RipJobTest, UnreadableBlocksEndTheTrackWithTheErrorTextAndTheRunGoesOn) {
     ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 + 26 * 2) * kBlock));
     RecordingHost host;
     const RipJobResult r = RunRipJob(host, {2, 1}, options(RipFormat::Wav));
-    EXPECT_EQ(r.tracks[0].result, AspiErrorText(kCdErrReadFailed));
-    EXPECT_EQ(r.tracks[1].result, QString());
+    EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
+    EXPECT_EQ(r.rows[1].result, QString());
     const QString partial = RipOutputName(out, 2, RipFormat::Wav);
     EXPECT_EQ(QFileInfo(partial).size(), 44 + 2 * 26 * kBlock);
     EXPECT_EQ(headerDataSize(partial), uint32_t(2 * 26 * kBlock));
-    EXPECT_EQ(host.statuses.last(), kFinishRipping);
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 0 skipped"));
     EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
     EXPECT_EQ(host.ends, QList<bool>({false}));
+}
+
+// The finish line counts ripped, failed and skipped tracks the way the other jobs count rows.
+TEST_F(RipJobTest, FinishLineCountsRippedFailedAndSkippedTracks) {
+    openDisc(kTestDisc);
+    // The image loses the end of track 2 and all of track 3 after the table of contents was read.
+    ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(240) * kBlock));
+    const QString third = RipOutputName(out, 3, RipFormat::Wav);
+    writeFile(third, "old three");
+    RipOptions o = options(RipFormat::Wav);
+    o.overwrite = false;
+    RecordingHost host;
+    host.answers = {PromptAnswer::No};
+    const RipJobResult r = RunRipJob(host, {1, 2, 3}, o);
+    EXPECT_FALSE(r.allSucceeded());
+    EXPECT_EQ(r.succeeded(), 1);
+    EXPECT_EQ(r.failed(), 1);
+    EXPECT_EQ(r.skipped(), 1);
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 1 skipped"));
+    EXPECT_EQ(ripFinishText(r), host.statuses.last());
+    EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
+    EXPECT_EQ(host.skipReasons, QStringList{kSkippedExisting});
+    EXPECT_EQ(readFile(third), QByteArray("old three"));
+    EXPECT_EQ(host.ends, QList<bool>({false}));
+
+    // Every track ripped: the plain finish line, shown as a success.
+    RecordingHost clean;
+    ASSERT_TRUE(RunRipJob(clean, {1}, options(RipFormat::Wav)).allSucceeded());
+    EXPECT_EQ(clean.statuses.last(), kFinishRipping);
+    EXPECT_EQ(clean.statusKinds.last(), JobStatus::Finished);
 }
 
 // A track that fails replaces nothing: the file already under its name stays as it was (what
@@ -263,7 +293,7 @@ TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
         o.applyDefaultTags = [&](const QString& f) { tagged << f; };
         RecordingHost host;
         const RipJobResult r = RunRipJob(host, {1}, o);
-        EXPECT_EQ(r.tracks[0].result, AspiErrorText(kCdErrReadFailed));
+        EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
         EXPECT_EQ(readFile(old), QByteArray("old track"));
         EXPECT_TRUE(tagged.isEmpty());
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
@@ -282,7 +312,7 @@ TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
     host.cancel = true;
     const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
     EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(r.tracks[0].result, kStoppedPartialKept);
+    EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
     EXPECT_EQ(headerDataSize(wav), uint32_t(QFileInfo(wav).size() - 44));
     EXPECT_TRUE(leftovers().isEmpty());
 }
@@ -291,6 +321,6 @@ TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
     CloseCdDrive();
     RecordingHost host;
     const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
-    EXPECT_EQ(r.tracks[0].result, AspiErrorText(kCdErrInvalidHandle));
+    EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrInvalidHandle));
     EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, RipFormat::Wav)));
 }

@@ -12,6 +12,7 @@
 #include "FilePicker.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
+#include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
@@ -69,7 +70,7 @@ TEST(Panels, InstalledPanelsAndMenuRouting) {
     // Switching to a job tab refreshes its summary: the MP3 lines whatever button is pressed.
     join->pressFormat(1);
     w.SelectTab(3);
-    EXPECT_TRUE(join->labelInfo->text().startsWith("MPEG Version: MPEG1"));
-    EXPECT_FALSE(join->cmdEncodingSettings->isHidden());
+    EXPECT_TRUE(join->outputFormat->labelInfo->text().startsWith("MPEG Version: MPEG1"));
+    EXPECT_FALSE(join->outputFormat->cmdEncodingSettings->isHidden());
     EXPECT_FALSE(w.panel(3)->isHidden());
 }

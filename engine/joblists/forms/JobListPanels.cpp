@@ -9,19 +9,17 @@
 #include "BrowseFolder.h"
 #include "ConvertJob.h"
 #include "DefaultFont.h"
-#include "EncoderSettings.h"
 #include "FilePicker.h"
 #include "GradientScrollBar.h"
+#include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
 #include "Prompt.h"
 #include "Settings.h"
-#include "Skin.h"
 #include "frmCombineStatus.h"
 #include "frmConvertStatus.h"
 #include "frmCutStatus.h"
-#include "frmMp3Encode.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
 
@@ -31,13 +29,7 @@ namespace {
 const QString kTitle = QStringLiteral("Sonivex");
 
 PictureButton* makeButton(const QString& caption, const QRect& g, QWidget* parent, const QString& name) {
-    using Skin::ButtonState;
-    auto* b = new PictureButton(Skin::pictureButton(caption, ButtonState::Up, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Hover, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Down, g.width(), g.height()), parent);
-    b->setGeometry(g);
-    b->setObjectName(name);
-    return b;
+    return PictureButton::skinned(caption, g, parent, name);
 }
 
 QLabel* makeLabel(const QString& text, const QRect& g, QWidget* parent) {
@@ -54,13 +46,7 @@ const QString kMp3Filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
 
 // ---------------------------------------------------------------- shared
 
-JobListPanel::JobListPanel(Texts texts, QWidget* parent) : TabPanel(parent), texts_(std::move(texts)) {
-    runEncodingDialog = [](QWidget* owner) {
-        frmMp3Encode dialog(owner);
-        dialog.exec();
-        return frmMp3Encode::successfinish;
-    };
-}
+JobListPanel::JobListPanel(Texts texts, QWidget* parent) : TabPanel(parent), texts_(std::move(texts)) {}
 
 void JobListPanel::buildCommon(const QString& outputLabel) {
     grid = new vbalGrid(this);
@@ -71,14 +57,7 @@ void JobListPanel::buildCommon(const QString& outputLabel) {
     cmdClear = makeButton(QStringLiteral("Clear"), QRect(510, 38, 92, 24), this, QStringLiteral("cmdClear"));
     cmdAddProject->setToolTip(QStringLiteral("Add the files of a playlist"));
 
-    makeLabel(QStringLiteral("Output Format"), QRect(410, 100, 192, 16), this);
-    cmdFormat[0] = makeButton(QStringLiteral("MP3"), QRect(410, 118, 92, 24), this, QStringLiteral("cmdFormatMp3"));
-    cmdFormat[1] = makeButton(QStringLiteral("Wave"), QRect(510, 118, 92, 24), this, QStringLiteral("cmdFormatWave"));
-    cmdEncodingSettings =
-        makeButton(QStringLiteral("MP3 Encoding Settings"), QRect(410, 148, 192, 24), this, QStringLiteral("cmdSettings"));
-    labelInfo = makeLabel(QString(), QRect(410, 178, 192, 86), this);
-    labelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    labelInfo->setTextFormat(Qt::PlainText);
+    outputFormat = new OutputFormatBlock(this, QPoint(410, 100), 86, kWaveOutputInfo);
 
     makeLabel(outputLabel, QRect(8, 262, 300, 16), this);
     txtOutput = new QLineEdit(this);
@@ -95,37 +74,30 @@ void JobListPanel::buildCommon(const QString& outputLabel) {
     connect(cmdDelete, &QAbstractButton::clicked, this, &JobListPanel::deleteRow);
     connect(cmdClear, &QAbstractButton::clicked, this, &JobListPanel::clearRows);
     connect(cmdStart, &QAbstractButton::clicked, this, [this] { start(); });
-    connect(cmdEncodingSettings, &QAbstractButton::clicked, this, &JobListPanel::openEncodingSettings);
-    for (int i = 0; i < 2; ++i) connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { pressFormat(i); });
+    connect(outputFormat, &OutputFormatBlock::formatChosen, this, &JobListPanel::pressFormat);
+    connect(outputFormat, &OutputFormatBlock::encodingSettingsAccepted, this, [this] { ShowOutputInfo(0); });
 }
 
+OutputFormat JobListPanel::format() const { return outputFormat->mp3() ? OutputFormat::Mp3 : OutputFormat::Wave; }
+
 void JobListPanel::pressFormat(int i) {
-    format_ = i == 0 ? OutputFormat::Mp3 : OutputFormat::Wave;
-    cmdFormat[0]->setDown(i == 0);
-    cmdFormat[1]->setDown(i != 0);
+    outputFormat->press(i);
     ShowOutputInfo(i);
     formatChanged();
 }
 
 void JobListPanel::ShowOutputInfo(int i) {
+    outputFormat->showSummary(i);
     if (i != 0) {
-        labelInfo->setText(kWaveOutputInfo);
-        cmdEncodingSettings->hide();
         if (waveHidesWriteTags_) checkWriteTags->hide();
-        if (waveShowsLabel_) labelInfo->show();
+        if (waveShowsLabel_) outputFormat->labelInfo->show();
         return;
     }
-    LoadEncoderSettings();
-    QString text = Mp3OutputInfoText(encoderSettings());
-    labelInfo->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
-    labelInfo->show();
-    cmdEncodingSettings->show();
+    outputFormat->labelInfo->show();
     checkWriteTags->show();
 }
 
-void JobListPanel::openEncodingSettings() {
-    if (runEncodingDialog && runEncodingDialog(window())) ShowOutputInfo(0);
-}
+void JobListPanel::openEncodingSettings() { outputFormat->openEncodingSettings(); }
 
 void JobListPanel::addFiles() {
     FilePickRequest request;
@@ -491,13 +463,13 @@ void SplitPanel::previewStateEvent(const QString& state) {
 }
 
 void SplitPanel::addRow(const QString& path) {
-    rows_.add(path, format_, programValues().splitOutputFolder, info_);
+    rows_.add(path, format(), programValues().splitOutputFolder, info_);
     grid->AddRow(path, rows_.cells(rows_.count()));
 }
 
 void SplitPanel::RefreshSplitRows() {
     programValues().splitOutputFolder = txtOutput->text().trimmed();
-    rows_.setFormat(format_, programValues().splitOutputFolder);
+    rows_.setFormat(format(), programValues().splitOutputFolder);
     showRows(grid->SelectedRow());
 }
 
@@ -563,15 +535,15 @@ void JoinPanel::SetupJoinTab() {
 }
 
 void JoinPanel::addRow(const QString& path) {
-    rows_.add(path, format_, info_);
+    rows_.add(path, format(), info_);
     grid->AddRow(path, rows_.cells(rows_.count()));
     UpdateJoinTotalTime();
 }
 
 void JoinPanel::RefreshJoinRows() {
-    rows_.setFormat(format_);
+    rows_.setFormat(format());
     showRows(grid->SelectedRow());
-    programValues().joinOutputFile = JoinOutputFileFor(txtOutput->text(), format_);
+    programValues().joinOutputFile = JoinOutputFileFor(txtOutput->text(), format());
     txtOutput->setText(programValues().joinOutputFile);
 }
 
@@ -587,12 +559,12 @@ void JoinPanel::selectOutputFile() {
     FilePickRequest request;
     request.mode = FilePickRequest::Mode::SaveName;
     request.title = QStringLiteral("Choose Output File");
-    request.filter = format_ == OutputFormat::Mp3 ? kMp3Filter : QStringLiteral("Wave Files (*.WAV)|*.WAV");
+    request.filter = format() == OutputFormat::Mp3 ? kMp3Filter : QStringLiteral("Wave Files (*.WAV)|*.WAV");
     request.startFolder = GetFolder(programValues().joinOutputFile);
     const FilePickResult picked = PickFiles(request, this);
     if (!picked.accepted || picked.paths.isEmpty()) return;
     QString file = picked.paths.first();
-    if (!GetFileName(file).contains(QLatin1Char('.'))) file += QLatin1Char('.') + OutputExtension(format_);
+    if (!GetFileName(file).contains(QLatin1Char('.'))) file += QLatin1Char('.') + OutputExtension(format());
     programValues().joinOutputFile = file;
     txtOutput->setText(file);
 }

@@ -19,6 +19,7 @@ class QToolButton;
 namespace sonivex {
 
 class GradientScrollBar;
+class OutputFormatBlock;
 class PictureButton;
 class vbalGrid;
 
@@ -36,15 +37,13 @@ public:
     PictureButton* cmdStart = nullptr;
     QLineEdit* txtOutput = nullptr;
     PictureButton* cmdOutputSelect = nullptr;
-    std::array<PictureButton*, 2> cmdFormat{};  // 0 "MP3", 1 "Wave"
+    OutputFormatBlock* outputFormat = nullptr;
     QCheckBox* checkWriteTags = nullptr;
     QCheckBox* checkOverwrite = nullptr;
-    PictureButton* cmdEncodingSettings = nullptr;
-    QLabel* labelInfo = nullptr;
 
     // The pressed format button.
-    OutputFormat format() const { return format_; }
-    bool IsPressed(int button) const { return int(format_) == button; }
+    OutputFormat format() const;
+    bool IsPressed(int button) const { return int(format()) == button; }
     // Presses format button `i` and runs its handler.
     void pressFormat(int i);
 
@@ -60,9 +59,6 @@ public:
     virtual void ShowOutputInfo(int i);
 
     void refreshOutputInfo() override { ShowOutputInfo(0); }
-
-    // The encoding settings dialog; replaceable so tests need not show it. Returns true after OK.
-    std::function<bool(QWidget* owner)> runEncodingDialog;
 
     virtual const JobListModel& rows() const = 0;
 
@@ -81,7 +77,6 @@ protected:
     bool checkStart(JobTab tab);
 
     cMP3Info info_;
-    OutputFormat format_ = OutputFormat::Mp3;
     Texts texts_;
     bool waveHidesWriteTags_ = true;  // the join tab keeps its box visible
     bool waveShowsLabel_ = true;      // the convert tab leaves its label as it is

@@ -1,0 +1,59 @@
+#include "OutputFormatBlock.h"
+
+#include <QLabel>
+
+#include "EncoderSettings.h"
+#include "JobLists.h"
+#include "PictureButton.h"
+#include "frmMp3Encode.h"
+
+namespace sonivex {
+
+OutputFormatBlock::OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeight, QString waveSummary)
+    : QWidget(parent), waveSummary_(std::move(waveSummary)) {
+    setObjectName(QStringLiteral("outputFormat"));
+    setGeometry(at.x(), at.y(), 192, 78 + summaryHeight);
+    runEncodingDialog = [](QWidget* owner) {
+        frmMp3Encode dialog(owner);
+        dialog.exec();
+        return frmMp3Encode::successfinish;
+    };
+
+    auto* heading = new QLabel(QStringLiteral("Output Format"), this);
+    heading->setGeometry(0, 0, 192, 16);
+    heading->setTextFormat(Qt::PlainText);
+    cmdFormat[0] = PictureButton::skinned(QStringLiteral("MP3"), QRect(0, 18, 92, 24), this, QStringLiteral("cmdFormatMp3"));
+    cmdFormat[1] = PictureButton::skinned(QStringLiteral("Wave"), QRect(100, 18, 92, 24), this, QStringLiteral("cmdFormatWave"));
+    cmdEncodingSettings = PictureButton::skinned(QStringLiteral("MP3 Encoding Settings"), QRect(0, 48, 192, 24), this,
+                                                 QStringLiteral("cmdSettings"));
+    labelInfo = new QLabel(this);
+    labelInfo->setGeometry(0, 78, 192, summaryHeight);
+    labelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    labelInfo->setTextFormat(Qt::PlainText);
+
+    for (int i = 0; i < 2; ++i) connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { emit formatChosen(i); });
+    connect(cmdEncodingSettings, &QAbstractButton::clicked, this, &OutputFormatBlock::openEncodingSettings);
+}
+
+void OutputFormatBlock::press(int i) {
+    pressed_ = i == 0 ? 0 : 1;
+    cmdFormat[0]->setDown(pressed_ == 0);
+    cmdFormat[1]->setDown(pressed_ == 1);
+}
+
+void OutputFormatBlock::showSummary(int i) {
+    if (i == 0) {
+        LoadEncoderSettings();
+        QString text = Mp3OutputInfoText(encoderSettings());
+        labelInfo->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    } else {
+        labelInfo->setText(waveSummary_);
+    }
+    cmdEncodingSettings->setVisible(i == 0);
+}
+
+void OutputFormatBlock::openEncodingSettings() {
+    if (runEncodingDialog && runEncodingDialog(window())) emit encodingSettingsAccepted();
+}
+
+}  // namespace sonivex
