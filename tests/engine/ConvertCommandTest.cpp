@@ -52,7 +52,7 @@ QList<qint64> childrenOf(qint64 parent) {
 qint64 childWriting(qint64 parent, const QString& suffix) {
     for (const qint64 child : childrenOf(parent)) {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(child);
-        for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot))
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
             if (QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget().endsWith(suffix)) return child;
     }
     return 0;
