@@ -12,6 +12,7 @@
 #include <memory>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -82,11 +83,12 @@ bool readSome(int fd, QByteArray& buffer) {
     }
 }
 
-bool writeAll(int fd, const QByteArray& data) {
+// Sends all of `data` over the socket `fd`; false when the other end is gone.
+bool sendAll(int fd, const QByteArray& data) {
     const char* p = data.constData();
     size_t left = size_t(data.size());
     while (left > 0) {
-        const ssize_t put = ::write(fd, p, left);
+        const ssize_t put = ::send(fd, p, left, MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         p += put;
@@ -113,10 +115,12 @@ public:
         if (pid_ > 0) collect();
     }
 
-    // Starts `tarnwick convert --worker ARGS`; "" or why it could not start.
+    // Starts `tarnwick convert --worker ARGS`; "" or why it could not start. The rows go over
+    // a socket, so that a row given to a worker that has died fails the write instead of
+    // raising SIGPIPE in the batch.
     QString start(const QStringList& arguments) {
         int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0) return QString::fromLocal8Bit(std::strerror(errno));
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return QString::fromLocal8Bit(std::strerror(errno));
         if (::pipe2(out, O_CLOEXEC) != 0) {
             const int e = errno;
             ::close(in[0]);
@@ -133,17 +137,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        // The batch ignores SIGPIPE while it runs; the worker gets the usual behaviour back.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), environ);
-        posix_spawnattr_destroy(&attributes);
+        const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -160,7 +155,7 @@ public:
 
     bool give(int row, int total, const QString& source) {
         row_ = row;
-        return toWorker_ >= 0 && writeAll(toWorker_, requestFor(row + 1, total, source));
+        return toWorker_ >= 0 && sendAll(toWorker_, requestFor(row + 1, total, source));
     }
     // No more rows: the worker exits after the current one.
     void endInput() { closeFd(toWorker_); }
@@ -196,23 +191,6 @@ private:
     int row_ = -1;  // the row being converted, -1 when idle
 };
 
-// Ignores SIGPIPE while the batch runs: a worker that died is noticed at the end of its
-// output, not by the batch being killed when it writes the next row.
-class IgnoreBrokenPipes {
-public:
-    IgnoreBrokenPipes() {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &old_);
-    }
-    ~IgnoreBrokenPipes() { sigaction(SIGPIPE, &old_, nullptr); }
-    IgnoreBrokenPipes(const IgnoreBrokenPipes&) = delete;
-    IgnoreBrokenPipes& operator=(const IgnoreBrokenPipes&) = delete;
-
-private:
-    struct sigaction old_ = {};
-};
-
 // Whether two rows must run in the order given: one's destination is the other's source or
 // destination.
 bool rowsConflict(const ConvertRow& a, const ConvertRow& b) {
@@ -235,7 +213,6 @@ public:
     }
 
     ConvertJobResult run() {
-        IgnoreBrokenPipes ignorePipes;
         for (;;) {
             if (g_interrupted && !stopping_) stop();
             handOutRows();

@@ -48,12 +48,14 @@ QList<qint64> childrenOf(qint64 parent) {
     return found;
 }
 
-// The child of `parent` that has a file whose name ends with `suffix` open, or 0.
-qint64 childWriting(qint64 parent, const QString& suffix) {
+// The child of `parent` that has a temporary file for `destination` open, or 0.
+qint64 childWriting(qint64 parent, const QString& destination) {
     for (const qint64 child : childrenOf(parent)) {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(child);
-        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-            if (QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget().endsWith(suffix)) return child;
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget();
+            if (target.startsWith(destination + QLatin1Char('.')) && target.endsWith(SafeOutput::temporarySuffix())) return child;
+        }
     }
     return 0;
 }
@@ -239,8 +241,8 @@ TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
     auto p = startTarnwick(args + sources);
     // The worker encoding the long row holds its temporary file open.
     qint64 victim = 0;
-    const QString temporary = SafeOutput::temporarySuffix();
-    ASSERT_TRUE(waitFor([&] { return (victim = childWriting(p->processId(), temporary)) != 0; }));
+    const QString longMp3 = out() + QStringLiteral("/long.MP3");
+    ASSERT_TRUE(waitFor([&] { return (victim = childWriting(p->processId(), longMp3)) != 0; }));
     ASSERT_EQ(::kill(pid_t(victim), SIGKILL), 0);
     const ProgramRun r = finishRun(*p);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
@@ -251,7 +253,7 @@ TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
         << r.out.toStdString();
     EXPECT_EQ(r.out.count(QStringLiteral("result:      ok")), 4) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Finish Converting! 4 converted, 1 failed, 0 skipped\n"))) << r.out.toStdString();
-    EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/long.MP3")));
+    EXPECT_FALSE(QFile::exists(longMp3));
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(mp3Frames(readFile(out() + QStringLiteral("/short%1.MP3").arg(i))).empty()) << i;
 }
 
