@@ -203,6 +203,7 @@ bool rowsConflict(const ConvertRow& a, const ConvertRow& b) {
 struct RowAnswer {
     bool finished = false;
     QByteArray lines;
+    QString keptPartialFile;  // after a stop: the destination left with what was done
 };
 
 class WorkerPool {
@@ -221,6 +222,9 @@ public:
             waitForAnswers();
         }
         if (g_interrupted) outcome_.cancelled = true;
+        // Several rows may have been stopped at once: the first of them is named.
+        for (const RowAnswer& answer : answers_)
+            if (outcome_.keptPartialFile.isEmpty()) outcome_.keptPartialFile = answer.keptPartialFile;
         return outcome_;
     }
 
@@ -235,7 +239,8 @@ private:
             if (!slot) slot = std::make_unique<Worker>();
             if (slot->output() < 0) {
                 if (const QString error = slot->start(arguments_); !error.isEmpty()) {
-                    fail(next_++, QStringLiteral("cannot start a worker process: %1").arg(error), QByteArray());
+                    fail(next_, QStringLiteral("the conversion of %1 could not start: %2").arg(rows_[next_].source, error), QByteArray());
+                    ++next_;
                     slot.reset();
                     continue;
                 }
@@ -288,13 +293,13 @@ private:
         if (row < 0) return;
         RowAnswer& answer = answers_[row];
         answer.lines = buffer.left(mark);
-        readRecord(buffer.mid(mark + 1, end - mark - 1), outcome_.rows[row]);
+        readRecord(buffer.mid(mark + 1, end - mark - 1), outcome_.rows[row], answer);
         answer.finished = true;
         buffer.remove(0, end + 1);
         worker.rowAnswered();
     }
 
-    void readRecord(const QByteArray& record, ConvertRowOutcome& row) {
+    void readRecord(const QByteArray& record, ConvertRowOutcome& row, RowAnswer& answer) {
         const int first = record.indexOf(' ');
         const int second = record.indexOf(' ', first + 1);
         const QByteArray state = record.left(first);
@@ -307,7 +312,7 @@ private:
         }
         if (record.mid(first + 1, second - first - 1) == "cancelled") outcome_.cancelled = true;
         const QByteArray kept = second > 0 ? record.mid(second + 1) : QByteArray();
-        if (!kept.isEmpty() && outcome_.keptPartialFile.isEmpty()) outcome_.keptPartialFile = QFile::decodeName(kept);
+        answer.keptPartialFile = QFile::decodeName(kept);
     }
 
     // The worker's output ended: a row it still had failed, with what it printed of it.
