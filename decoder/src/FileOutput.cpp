@@ -135,7 +135,7 @@ int open(void* instance) {
     // Large writes: a frame is at most 4608 bytes, the default buffer about as small. The
     // C library sizes a buffer it allocates itself by the file system's block size whatever
     // size is asked for, so the buffer is given.
-    constexpr size_t kBufferSize = 64 * 1024;
+    constexpr size_t kBufferSize = 32 * 1024;
     out->buffer = static_cast<char*>(std::malloc(kBufferSize));
     if (out->buffer) std::setvbuf(out->file, out->buffer, _IOFBF, kBufferSize);
     return 0;
