@@ -38,7 +38,6 @@ int runConvertCommand(const QStringList& args) {
     options.overwrite = false;
     QStringList files;
     int jobs = QThread::idealThreadCount();
-    bool worker = false;  // a worker process of a batch
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
@@ -52,8 +51,6 @@ int runConvertCommand(const QStringList& args) {
         } else if (a == QLatin1String("--jobs") || a == QLatin1String("-j")) {
             bool ok = false;
             if (++i >= args.size() || (jobs = args[i].toInt(&ok), !ok) || jobs < 1) return usage();
-        } else if (a == kConvertWorkerOption) {
-            worker = true;
         } else if (a == QLatin1String("--")) {
             files += args.mid(i + 1);
             break;
@@ -63,12 +60,6 @@ int runConvertCommand(const QStringList& args) {
         } else {
             files << a;
         }
-    }
-    if (worker) {
-        // The rows come over standard input, the output folder with the options.
-        if (!folderGiven || !files.isEmpty()) return usage();
-        CommandJobScope scope;
-        return RunConvertWorker(folder, options);
     }
     if (files.isEmpty()) return usage();
     if (!folderGiven) {
@@ -103,10 +94,7 @@ int runConvertCommand(const QStringList& args) {
                 std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
                 return 1;
             }
-            QStringList workerOptions{QStringLiteral("-o"), folder};
-            if (options.overwrite) workerOptions << QStringLiteral("--overwrite");
-            if (options.writeTags) workerOptions << QStringLiteral("--write-tags");
-            result = RunConvertBatchOnWorkers(rows, workerOptions, jobs);
+            result = RunConvertBatchOnWorkers(rows, folder, options, jobs);
         } else {
             result = RunConvertJob(host, rows, options);
         }

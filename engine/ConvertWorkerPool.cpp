@@ -9,17 +9,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "TerminalJobHost.h"
-
-extern char** environ;
 
 namespace sonivex {
 
@@ -102,6 +100,51 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
+// Reads the worker's requests from standard input.
+class RequestReader {
+public:
+    // False at the end of the input or on a stop request.
+    bool next(int& row, int& total, QString& source) {
+        QList<QByteArray> fields;
+        while (!takeFields(buffer_, 3, fields)) {
+            if (g_interrupted || !readSome(STDIN_FILENO, buffer_) || g_interrupted) return false;
+        }
+        row = fields[0].toInt();
+        total = fields[1].toInt();
+        source = QFile::decodeName(fields[2]);
+        return row >= 1 && total >= row;
+    }
+
+private:
+    QByteArray buffer_;
+};
+
+// The worker's side: reads rows from standard input until it ends (or a stop request), runs
+// each into `folder` and answers with the row's lines and its outcome. Returns the exit
+// status.
+int RunConvertWorker(const QString& folder, const ConvertOptions& options) {
+    RequestReader requests;
+    int row = 0, total = 0;
+    QString source;
+    while (requests.next(row, total, source)) {
+        ConvertRow job;
+        ConvertJobResult result;
+        if (MakeConvertRow(source, folder, job)) {
+            TerminalJobHost host(total, row, false);
+            result = RunConvertJob(host, {job}, options);
+            host.finish();
+        } else {
+            result.rows.resize(1);
+        }
+        const QByteArray record = outcomeRecord(result);
+        std::fwrite(record.constData(), 1, size_t(record.size()), stdout);
+        std::fflush(stdout);
+        if (result.cancelled) break;
+    }
+    return 0;
+}
+
+
 // One worker process and the two pipes to it. The destructor ends the conversation (the
 // worker exits at the end of its input) and collects the process.
 class Worker {
@@ -115,10 +158,13 @@ public:
         if (pid_ > 0) collect();
     }
 
-    // Starts `tarnwick convert --worker ARGS`; "" or why it could not start. The rows go over
-    // a socket, so that a row given to a worker that has died fails the write instead of
-    // raising SIGPIPE in the batch.
-    QString start(const QStringList& arguments) {
+    // Starts a worker process: a copy of this one that runs `work` on its own ends of a socket
+    // (its standard input: the rows go over a socket, so that a row given to a worker that
+    // has died fails the write instead of raising SIGPIPE in the batch) and a pipe (its
+    // standard output). `othersEnds` are the other workers' ends, which the copy closes: one
+    // of them left open would keep that worker's input from ever ending. "" or why it could
+    // not start.
+    QString start(const std::function<int()>& work, const std::vector<int>& othersEnds) {
         int in[2], out[2];
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return QString::fromLocal8Bit(std::strerror(errno));
         if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -127,25 +173,25 @@ public:
             ::close(in[1]);
             return QString::fromLocal8Bit(std::strerror(e));
         }
-        std::vector<QByteArray> owned{QByteArrayLiteral("tarnwick"), QByteArrayLiteral("convert"), kConvertWorkerOption.toLocal8Bit()};
-        for (const QString& a : arguments) owned.push_back(a.toLocal8Bit());
-        std::vector<char*> argv;
-        for (QByteArray& a : owned) argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        if (rc != 0) {
+        std::fflush(stdout);  // nothing buffered is printed twice
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (const int fd : othersEnds) ::close(fd);
             ::close(in[1]);
             ::close(out[0]);
-            return QString::fromLocal8Bit(std::strerror(rc));
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(in[0]);
+            ::close(out[1]);
+            ::_exit(work());
+        }
+        const int e = errno;
+        ::close(in[0]);
+        ::close(out[1]);
+        if (pid < 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            return QString::fromLocal8Bit(std::strerror(e));
         }
         pid_ = pid;
         toWorker_ = in[1];
@@ -163,6 +209,7 @@ public:
         if (pid_ > 0) ::kill(pid_, sig);
     }
 
+    int input() const { return toWorker_; }
     int output() const { return fromWorker_; }
     QByteArray& received() { return received_; }
     int row() const { return row_; }
@@ -208,8 +255,8 @@ struct RowAnswer {
 
 class WorkerPool {
 public:
-    WorkerPool(const QList<ConvertRow>& rows, const QStringList& arguments, int jobs)
-        : rows_(rows), arguments_(arguments), answers_(rows.size()), slots_(size_t(std::min<qsizetype>(jobs, rows.size()))) {
+    WorkerPool(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options, int jobs)
+        : rows_(rows), folder_(folder), options_(options), answers_(rows.size()), slots_(size_t(std::min<qsizetype>(jobs, rows.size()))) {
         outcome_.rows.resize(rows.size());
     }
 
@@ -238,7 +285,8 @@ private:
             if (stopping_ || outcome_.cancelled || next_ >= count() || mustWait(next_)) return;
             if (!slot) slot = std::make_unique<Worker>();
             if (slot->output() < 0) {
-                if (const QString error = slot->start(arguments_); !error.isEmpty()) {
+                if (const QString error = slot->start([this] { return RunConvertWorker(folder_, options_); }, openEnds());
+                    !error.isEmpty()) {
                     fail(next_, QStringLiteral("the conversion of %1 could not start: %2").arg(rows_[next_].source, error), QByteArray());
                     ++next_;
                     slot.reset();
@@ -248,6 +296,15 @@ private:
             const int row = next_++;
             if (!slot->give(row, count(), rows_[row].source)) workerEnded(slot);
         }
+    }
+
+    // The batch's ends of the pipes to its workers.
+    std::vector<int> openEnds() const {
+        std::vector<int> ends;
+        for (const auto& slot : slots_) {
+            if (slot) ends.insert(ends.end(), {slot->input(), slot->output()});
+        }
+        return ends;
     }
 
     bool mustWait(int row) const {
@@ -365,7 +422,8 @@ private:
     }
 
     const QList<ConvertRow>& rows_;
-    const QStringList& arguments_;
+    const QString& folder_;
+    const ConvertOptions& options_;
     std::vector<RowAnswer> answers_;
     std::vector<std::unique_ptr<Worker>> slots_;
     ConvertJobResult outcome_;
@@ -374,51 +432,11 @@ private:
     bool stopping_ = false;
 };
 
-// Reads the worker's requests from standard input.
-class RequestReader {
-public:
-    // False at the end of the input or on a stop request.
-    bool next(int& row, int& total, QString& source) {
-        QList<QByteArray> fields;
-        while (!takeFields(buffer_, 3, fields)) {
-            if (g_interrupted || !readSome(STDIN_FILENO, buffer_) || g_interrupted) return false;
-        }
-        row = fields[0].toInt();
-        total = fields[1].toInt();
-        source = QFile::decodeName(fields[2]);
-        return row >= 1 && total >= row;
-    }
-
-private:
-    QByteArray buffer_;
-};
-
 }  // namespace
 
-ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QStringList& workerArguments, int jobs) {
-    return WorkerPool(rows, workerArguments, jobs).run();
-}
-
-int RunConvertWorker(const QString& folder, const ConvertOptions& options) {
-    RequestReader requests;
-    int row = 0, total = 0;
-    QString source;
-    while (requests.next(row, total, source)) {
-        ConvertRow job;
-        ConvertJobResult result;
-        if (MakeConvertRow(source, folder, job)) {
-            TerminalJobHost host(total, row, false);
-            result = RunConvertJob(host, {job}, options);
-            host.finish();
-        } else {
-            result.rows.resize(1);
-        }
-        const QByteArray record = outcomeRecord(result);
-        std::fwrite(record.constData(), 1, size_t(record.size()), stdout);
-        std::fflush(stdout);
-        if (result.cancelled) break;
-    }
-    return 0;
+ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
+                                          int jobs) {
+    return WorkerPool(rows, folder, options, jobs).run();
 }
 
 }  // namespace sonivex
