@@ -144,7 +144,6 @@ int RunConvertWorker(const QString& folder, const ConvertOptions& options) {
     return 0;
 }
 
-
 // One worker process and the two pipes to it. The destructor ends the conversation (the
 // worker exits at the end of its input) and collects the process.
 class Worker {
@@ -302,7 +301,9 @@ private:
     std::vector<int> openEnds() const {
         std::vector<int> ends;
         for (const auto& slot : slots_) {
-            if (slot) ends.insert(ends.end(), {slot->input(), slot->output()});
+            if (!slot) continue;
+            for (const int fd : {slot->input(), slot->output()})
+                if (fd >= 0) ends.push_back(fd);
         }
         return ends;
     }
