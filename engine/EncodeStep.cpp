@@ -82,9 +82,19 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
         throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
     if (!out.OpenFile(mp3)) throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));
     outputCreated = true;
-    auto writeOut = [&](const std::vector<uint8_t>& buffer, uint32_t count) {
-        if (count && !out.WriteBytes(buffer.data(), count))
+    // The frames of many chunks go out in one write (a chunk makes one frame of a few
+    // hundred bytes).
+    constexpr size_t kWriteBlock = 64 * 1024;
+    std::vector<uint8_t> pending;
+    pending.reserve(kWriteBlock + outputSize);
+    auto writePending = [&] {
+        if (!pending.empty() && !out.WriteBytes(pending.data(), uint32_t(pending.size())))
             throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));
+        pending.clear();
+    };
+    auto writeOut = [&](const std::vector<uint8_t>& buffer, uint32_t count) {
+        pending.insert(pending.end(), buffer.begin(), buffer.begin() + count);
+        if (pending.size() >= kWriteBlock) writePending();
     };
 
     // A sample frame is 2 bytes per channel; a chunk is what LAME asks for.
@@ -119,6 +129,7 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
 
     uint32_t produced = 0;
     if (beDeinitStream(stream.get(), output.data(), &produced) == BE_ERR_SUCCESSFUL) writeOut(output, produced);
+    writePending();
     in.CloseFile();
     if (!out.FlushBuffers() || !out.CloseFile())
         throw fileError(QStringLiteral("cannot write %1: %2").arg(mp3, out.errorText()));

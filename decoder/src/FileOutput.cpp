@@ -18,6 +18,7 @@ struct FileOutput {
     ModuleNode* node;
     Decoder* decoder;
     FILE* file;
+    char* buffer;  // the file's write buffer, owned here
     bool isStdout;
     uint32_t dataBytes;
     int sampleRate;
@@ -131,8 +132,12 @@ int open(void* instance) {
         report(out->decoder, out->node->id, "cannot open output file", std::strerror(err));
         return QUAVEX_E_OPEN;
     }
-    // Large writes: a frame is at most 4608 bytes, the default buffer about as small.
-    std::setvbuf(out->file, nullptr, _IOFBF, 64 * 1024);
+    // Large writes: a frame is at most 4608 bytes, the default buffer about as small. The
+    // C library sizes a buffer it allocates itself by the file system's block size whatever
+    // size is asked for, so the buffer is given.
+    constexpr size_t kBufferSize = 32 * 1024;
+    out->buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (out->buffer) std::setvbuf(out->file, out->buffer, _IOFBF, kBufferSize);
     return 0;
 }
 
@@ -183,6 +188,8 @@ int close(void* instance) {
         if (std::fclose(out->file) != 0) noteFailure(out);
     }
     out->file = nullptr;
+    std::free(out->buffer);
+    out->buffer = nullptr;
     const bool toStdout = out->isStdout;
     out->isStdout = false;
     if (!out->failed) return 0;

@@ -1,9 +1,18 @@
 // tarnwick convert, run as a program.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <memory>
+
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
 #include "ProgramRun.h"
+#include "SafeOutput.h"
 #include "TestEnvironment.h"
 
 using namespace sonivex;
@@ -12,6 +21,56 @@ using namespace sonivex::test;
 namespace {
 
 ProgramRun tarnwick(const QStringList& args) { return runTarnwick(args); }
+
+// Starts tarnwick without waiting; standard input closed, so nothing is asked.
+std::unique_ptr<QProcess> startTarnwick(const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
+    p->setArguments(args);
+    p->start();
+    p->waitForStarted();
+    p->closeWriteChannel();
+    return p;
+}
+
+// The process ids whose parent is `parent`, from /proc.
+QList<qint64> childrenOf(qint64 parent) {
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        // The parent id is the second field after the name, which is in parentheses.
+        const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == parent) found << pid;
+    }
+    return found;
+}
+
+// The child of `parent` that has a temporary file for `destination` open, or 0.
+qint64 childWriting(qint64 parent, const QString& destination) {
+    for (const qint64 child : childrenOf(parent)) {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(child);
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFileInfo(fds + QLatin1Char('/') + fd).symLinkTarget();
+            if (target.startsWith(destination + QLatin1Char('.')) && target.endsWith(SafeOutput::temporarySuffix())) return child;
+        }
+    }
+    return 0;
+}
+
+// Waits up to 30 s for `condition`.
+template <typename Condition>
+bool waitFor(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 30000) return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 class ConvertCommandTest : public ::testing::Test {
 protected:
@@ -108,6 +167,12 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
     const QString bad = dir.filePath(QStringLiteral("float.wav"));
     ASSERT_TRUE(writeFile(bad, riff({chunk("fmt ", fmtBody(3, 2, 44100, 32)), chunk("data", QByteArray(800, '\0'))})));
     sources.insert(2, bad);
+    // Names that a line- or space-separated exchange with the workers would break.
+    for (const char* odd : {"two  spaces .wav", "new\nline.wav", " \x1f-mark.wav"}) {
+        const QString w = dir.filePath(QString::fromLatin1(odd));
+        ASSERT_TRUE(makeWav(w, 0.3));
+        sources.insert(4, w);
+    }
 
     struct Run {
         ProgramRun r;
@@ -125,27 +190,32 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         return run;
     };
     const Run one = runWith(QStringLiteral("1"));
-    const Run three = runWith(QStringLiteral("3"));
     EXPECT_EQ(one.r.exitCode, 1) << one.r.err.toStdString();
-    EXPECT_EQ(three.r.exitCode, one.r.exitCode) << three.r.err.toStdString();
-    QString expected = one.r.out;
-    expected.replace(one.folder, three.folder);
-    EXPECT_EQ(three.r.out.toStdString(), expected.toStdString());
-    EXPECT_TRUE(three.r.out.contains(QStringLiteral("unsupported WAV format: floating point")));
-    EXPECT_TRUE(three.r.out.contains(QStringLiteral("1 failed, 1 skipped"))) << three.r.out.toStdString();
-    // Rows in the order given.
-    int at = -1;
-    const int rows = int(sources.size());
-    for (int i = 1; i <= rows; ++i) {
-        const int next = three.r.out.indexOf(QStringLiteral("[%1/%2]").arg(i).arg(rows));
-        EXPECT_GT(next, at) << "row " << i;
-        at = next;
+    const QStringList made = QDir(one.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_GE(made.size(), 8);
+    // Two workers take the nine rows in turn; three start with a row each.
+    for (const QString& jobs : {QStringLiteral("2"), QStringLiteral("3")}) {
+        SCOPED_TRACE("--jobs " + jobs.toStdString());
+        const Run many = runWith(jobs);
+        EXPECT_EQ(many.r.exitCode, one.r.exitCode) << many.r.err.toStdString();
+        QString expected = one.r.out;
+        expected.replace(one.folder, many.folder);
+        EXPECT_EQ(many.r.out.toStdString(), expected.toStdString());
+        EXPECT_TRUE(many.r.out.contains(QStringLiteral("unsupported WAV format: floating point")));
+        EXPECT_TRUE(many.r.out.contains(QStringLiteral("1 failed, 1 skipped"))) << many.r.out.toStdString();
+        EXPECT_TRUE(many.r.out.contains(dir.filePath(QStringLiteral("new\nline.wav"))));
+        // Rows in the order given.
+        int at = -1;
+        const int rows = int(sources.size());
+        for (int i = 1; i <= rows; ++i) {
+            const int next = many.r.out.indexOf(QStringLiteral("[%1/%2]").arg(i).arg(rows));
+            EXPECT_GT(next, at) << "row " << i;
+            at = next;
+        }
+        EXPECT_EQ(QDir(many.folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), made);
+        for (const QString& f : made)
+            EXPECT_EQ(readFile(many.folder + QLatin1Char('/') + f), readFile(one.folder + QLatin1Char('/') + f)) << f.toStdString();
     }
-    const QStringList made = QDir(one.folder).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(QDir(three.folder).entryList(QDir::Files, QDir::Name), made);
-    EXPECT_GE(made.size(), 5);
-    for (const QString& f : made)
-        EXPECT_EQ(readFile(three.folder + QLatin1Char('/') + f), readFile(one.folder + QLatin1Char('/') + f)) << f.toStdString();
     for (const char* jobs : {"1", "3"}) {
         const QString folder = dir.filePath(QStringLiteral("chain") + QLatin1String(jobs));
         QDir().mkpath(folder);
@@ -155,6 +225,62 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         EXPECT_EQ(r.exitCode, 1) << jobs;
         EXPECT_TRUE(r.err.contains(QStringLiteral("row 1 writes"))) << r.err.toStdString();
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << jobs;
+    }
+}
+
+// A worker that dies in the middle of a row fails that row, naming the file and how the
+// worker ended; a new worker takes the rows still to do.
+TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
+    QStringList sources{dir.filePath(QStringLiteral("long.wav"))};
+    ASSERT_TRUE(makeWav(sources[0], 60.0));
+    for (int i = 0; i < 4; ++i) {
+        sources << dir.filePath(QStringLiteral("short%1.wav").arg(i));
+        ASSERT_TRUE(makeWav(sources.last(), 0.5));
+    }
+    QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out()};
+    auto p = startTarnwick(args + sources);
+    // The worker encoding the long row holds its temporary file open.
+    qint64 victim = 0;
+    const QString longMp3 = out() + QStringLiteral("/long.MP3");
+    ASSERT_TRUE(waitFor([&] { return (victim = childWriting(p->processId(), longMp3)) != 0; }));
+    ASSERT_EQ(::kill(pid_t(victim), SIGKILL), 0);
+    const ProgramRun r = finishRun(*p);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString firstRow = r.out.left(r.out.indexOf(QStringLiteral("[2/5]")));
+    EXPECT_TRUE(firstRow.startsWith(QStringLiteral("[1/5] WAV->MP3\n  source:      ") + sources[0])) << r.out.toStdString();
+    EXPECT_TRUE(firstRow.contains(QStringLiteral("result:      the conversion of %1 stopped unexpectedly: the worker process was "
+                                                 "killed by signal 9").arg(sources[0])))
+        << r.out.toStdString();
+    EXPECT_EQ(r.out.count(QStringLiteral("result:      ok")), 4) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith(QStringLiteral("Finish Converting! 4 converted, 1 failed, 0 skipped\n"))) << r.out.toStdString();
+    EXPECT_FALSE(QFile::exists(longMp3));
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(mp3Frames(readFile(out() + QStringLiteral("/short%1.MP3").arg(i))).empty()) << i;
+}
+
+// Ctrl-C, SIGTERM and SIGHUP sent to the batch alone reach the rows in its workers: the rows
+// stop, no further row starts, and the batch ends with status 130 and "Stopped."
+TEST_F(ConvertCommandTest, StopSignalsReachTheWorkers) {
+    QStringList sources;
+    for (int i = 0; i < 3; ++i) {
+        sources << dir.filePath(QStringLiteral("long%1.wav").arg(i));
+        ASSERT_TRUE(makeWav(sources.last(), 60.0));
+    }
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const QString folder = dir.filePath(QStringLiteral("out-%1").arg(sig));
+        QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), folder};
+        auto p = startTarnwick(args + sources);
+        // Both workers have begun writing.
+        ASSERT_TRUE(waitFor([&] {
+            return QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files).size() == 2;
+        }));
+        ::kill(pid_t(p->processId()), sig);
+        const ProgramRun r = finishRun(*p, 30000);
+        EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("Stopped."))) << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("result:      ok"))) << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("[3/3]"))) << r.out.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files).isEmpty());
     }
 }
 
