@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 #include "RegularFile.h"
@@ -68,6 +72,34 @@ bool keyExists(const QString& group) {
     return snapshot.settings() && groupExists(*snapshot.settings(), group);
 }
 
+// Changes the settings without ever opening the settings file for writing: the change is made
+// on a copy in the same folder, which then replaces the file in one rename. A crash never
+// leaves half a file, and a FIFO or device put under the name is replaced, never opened.
+void changeSettings(const std::function<void(QSettings&)>& change) {
+    const QString file = settingsFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder)) return;
+    QTemporaryFile copy(folder + QStringLiteral("/.Sonivex-XXXXXX.ini"));
+    if (!copy.open()) return;
+    const bool existed = PathEntryExists(file);
+    if (existed) {
+        QString reason;
+        const std::optional<QByteArray> bytes = readRegularFile(file, SettingsSnapshot::kMaxSettingsBytes, &reason);
+        if (!bytes) return;
+        if (copy.write(*bytes) != bytes->size() || !copy.flush()) return;
+        copy.setPermissions(QFileInfo(file).permissions());
+    }
+    copy.close();
+    {
+        QSettings s(copy.fileName(), QSettings::IniFormat);
+        change(s);
+        s.sync();
+        if (s.status() != QSettings::NoError) return;
+    }
+    if (std::rename(QFile::encodeName(copy.fileName()).constData(), QFile::encodeName(file).constData()) == 0)
+        copy.setAutoRemove(false);
+}
+
 }  // namespace
 
 SettingsSnapshot::SettingsSnapshot(const QString& file) : copy_(QDir::tempPath() + QStringLiteral("/tarnwick-settings-XXXXXX.ini")) {
@@ -108,26 +140,18 @@ QString ReadText(const QString& keyPath, const QString& valueName) {
 void WriteText(const QString& keyPath, const QString& valueName, const QString& text) {
     const QString group = groupOf(keyPath);
     if (!keyExists(group)) return;
-    QSettings s(settingsFile(), QSettings::IniFormat);
-    s.setValue(group.isEmpty() ? valueName : group + QLatin1Char('/') + valueName, text);
-    s.sync();
+    changeSettings([&](QSettings& s) { s.setValue(group.isEmpty() ? valueName : group + QLatin1Char('/') + valueName, text); });
 }
 
 void CreateKey(const QString& keyPath) {
     const QString file = settingsFile();
     if (!settingsFileUsable(file)) return;
-    if (!QFileInfo::exists(file)) {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly)) f.close();
-    }
     const QString group = groupOf(keyPath);
-    if (!group.isEmpty() && !keyExists(group)) {
+    if (QFileInfo::exists(file) && (group.isEmpty() || keyExists(group))) return;
+    changeSettings([&](QSettings& s) {
         // INI files cannot hold an empty group: a marker value keeps the sub-key alive.
-        QSettings s(file, QSettings::IniFormat);
-        s.setValue(group + QStringLiteral("/.exists"), QStringLiteral("1"));
-        s.sync();
-    }
+        if (!group.isEmpty()) s.setValue(group + QStringLiteral("/.exists"), QStringLiteral("1"));
+    });
 }
 
 void WriteSetting(const QString& probeValue, const QString& valueName, const QString& text) {

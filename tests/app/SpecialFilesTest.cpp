@@ -146,6 +146,28 @@ TEST(SettingsFile, ReadsTheCheckedBytesNotTheNameAgain) {
     QFile::remove(settings);
 }
 
+// A settings write never opens the settings file: the change is made on a copy beside it that
+// replaces it in one rename (a new file under the name), keeping the other values and the
+// file's permissions, and leaving no copy behind.
+TEST(SettingsFile, WritesReplaceTheFileInOneRenameAndKeepTheRest) {
+    const QString settings = QSettings(QSettings::IniFormat, QSettings::UserScope, "Velmora", "Sonivex").fileName();
+    QFile::remove(settings);
+    Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("AutoPlayNext"), QStringLiteral("False"));
+    ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &before), 0);
+    Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("DefaultOutputDirectory"), QStringLiteral("/music"));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(settings).constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "the settings file was written in place";
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext")), QStringLiteral("False"));
+    EXPECT_EQ(Registry::ReadText(kSettingsKey, QStringLiteral("DefaultOutputDirectory")), QStringLiteral("/music"));
+    const QStringList left = QDir(QFileInfo(settings).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QFileInfo(settings).fileName()});
+    QFile::remove(settings);
+}
+
 // The crash guard's jump skips destructors: a registered half-written output is removed on
 // the fault path, an unregistered file is not touched.
 TEST(TemporaryOutputs, FaultPathRemovesTheRegisteredOutputs) {
