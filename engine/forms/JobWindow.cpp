@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ConvertJob.h"
 #include "CrashGuard.h"
 #include "DefaultFont.h"
 #include "ProgressArea.h"
@@ -223,6 +224,15 @@ void JobWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     QDialog::closeEvent(event);
+}
+
+QString JobWindow::prepareOutputFolder(const QString& folder) {
+    const QString error = PrepareOutputFolder(folder);
+    if (!error.isEmpty()) {
+        setStatus(error, JobStatus::Failed);
+        finished(false);
+    }
+    return error;
 }
 
 }  // namespace sonivex

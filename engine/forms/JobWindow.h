@@ -81,6 +81,10 @@ protected:
     virtual QStringList rowSources() const = 0;
     virtual QList<double> rowSeconds() const = 0;
 
+    // Makes the job's output folder before any row: "" when it is ready; otherwise the reason,
+    // shown once as the job's failure (the job then writes nothing).
+    QString prepareOutputFolder(const QString& folder);
+
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -20,11 +20,9 @@ frmCombineStatus::frmCombineStatus(QList<JobRow> rows, QString output, JoinOptio
 }
 
 void frmCombineStatus::runJob() {
-    if (const QString error = PrepareOutputFolder(GetFolder(output_)); !error.isEmpty()) {
+    if (const QString error = prepareOutputFolder(GetFolder(output_)); !error.isEmpty()) {
         result_ = JoinJobResult{};
         result_.message = error;
-        setStatus(error, JobStatus::Failed);
-        finished(false);
         return;
     }
     result_ = RunJoinJob(*this, rows_, output_, options_);

@@ -9,13 +9,10 @@ frmConvertStatus::frmConvertStatus(QList<ConvertRow> rows, ConvertOptions option
       rows_(std::move(rows)), options_(std::move(options)), outputFolder_(std::move(outputFolder)) {}
 
 void frmConvertStatus::runJob() {
-    // A folder that cannot be made stops the job before any row: one message, not one per row.
-    if (const QString error = PrepareOutputFolder(outputFolder_); !error.isEmpty()) {
+    if (const QString error = prepareOutputFolder(outputFolder_); !error.isEmpty()) {
         result_ = ConvertJobResult{};
         result_.rows.resize(rows_.size());
         result_.refusal = error;
-        setStatus(error, JobStatus::Failed);
-        finished(false);
         return;
     }
     result_ = RunConvertJob(*this, rows_, options_);

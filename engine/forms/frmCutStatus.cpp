@@ -15,13 +15,10 @@ frmCutStatus::frmCutStatus(QList<SplitRow> rows, SplitOptions options, QString o
 }
 
 void frmCutStatus::runJob() {
-    // A folder that cannot be made stops the job before any row: one message, not one per row.
-    if (const QString error = PrepareOutputFolder(outputFolder_); !error.isEmpty()) {
+    if (const QString error = prepareOutputFolder(outputFolder_); !error.isEmpty()) {
         result_ = SplitJobResult{};
         result_.rows.resize(rows_.size());
         result_.refusal = error;
-        setStatus(error, JobStatus::Failed);
-        finished(false);
         return;
     }
     result_ = RunSplitJob(*this, rows_, options_);

@@ -21,11 +21,9 @@ frmRipperStatus::frmRipperStatus(const QString& drivePath, QList<int> positions,
 }
 
 void frmRipperStatus::runJob() {
-    if (const QString error = PrepareOutputFolder(options_.outputFolder); !error.isEmpty()) {
+    if (const QString error = prepareOutputFolder(options_.outputFolder); !error.isEmpty()) {
         result_ = RipJobResult{};
         result_.rows.resize(positions_.size());
-        setStatus(error, JobStatus::Failed);
-        finished(false);
         return;
     }
     result_ = RunRipJob(*this, positions_, options_);
