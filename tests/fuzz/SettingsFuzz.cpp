@@ -1,4 +1,5 @@
-// libFuzzer target: arbitrary bytes as the settings file, read through the settings store.
+// libFuzzer target: arbitrary bytes as the settings file, read and then changed through the
+// settings store (a change rewrites the whole file from what the INI reader made of it).
 #include "FuzzFile.h"
 #include "Registry.h"
 
@@ -11,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (v.size() > 254) __builtin_trap();
     }
     (void)sonivex::Registry::ReadText(sonivex::kSettingsKey + QStringLiteral("\\Encoder"), QStringLiteral("Bitrate"));
+    sonivex::Registry::WriteSetting(QStringLiteral("AutoPlayNext"), QStringLiteral("AutoPlayNext"), QStringLiteral("True"));
     return 0;
 }
