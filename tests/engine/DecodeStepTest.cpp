@@ -176,10 +176,11 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
         const char* name;
         int rate, channels;
         QStringList options;
+        bool id3v2;  // a leading ID3v2 tag moves every frame
     } cases[] = {
-        {"MPEG-1 stereo 32 kbit/s", 44100, 2, {QStringLiteral("-b"), QStringLiteral("32")}},
-        {"MPEG-1 VBR", 44100, 2, {QStringLiteral("-V"), QStringLiteral("9")}},
-        {"MPEG-2 mono 8 kbit/s", 16000, 1, {QStringLiteral("-b"), QStringLiteral("8")}},
+        {"MPEG-1 stereo 32 kbit/s", 44100, 2, {QStringLiteral("-b"), QStringLiteral("32")}, false},
+        {"MPEG-1 VBR, ID3v2 tag", 44100, 2, {QStringLiteral("-V"), QStringLiteral("9")}, true},
+        {"MPEG-2 mono 8 kbit/s", 16000, 1, {QStringLiteral("-b"), QStringLiteral("8")}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,6 +201,11 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
                                                QStringList{path("noise.wav"), path("long.mp3")});
         ASSERT_TRUE(lame.waitForFinished(120000));
         const QString mp3 = path("long.mp3");
+        if (c.id3v2) {
+            // 300 bytes of tag body (sync-safe size 0x00 0x00 0x02 0x2C), all padding.
+            const QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x02\x2C", 10) + QByteArray(300, '\0');
+            ASSERT_TRUE(writeFile(mp3, tag + readFile(mp3)));
+        }
         ASSERT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("whole.wav")), QString());
         const WavFormat whole = ReadWavFormat(path("whole.wav"));
         const QByteArray wholePcm = readFile(path("whole.wav")).mid(whole.dataOffset, whole.dataLength);
