@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unistd.h>
 #include <functional>
-#include <vector>
 
 #include "DecoderSession.h"
 #include "RegularFile.h"
@@ -121,8 +121,9 @@ qint64 firstFrameOffset(const uchar* p, qint64 size, const std::function<bool(qi
 // Finds, from the frame headers alone (no decoding), a frame a few frames before `first` from
 // which decoding gives the same samples as a whole decoding from frame `first` on: a Layer
 // III frame reaches up to 511 bytes back into earlier frames' main data, and the filters'
-// memory spans the two frames before. Frames k0 + 1 .. first - 3 hold at least that many
-// bytes of main data, so frames first - 3 on fetch exactly their own bytes.
+// memory spans the two frames before. The frames first - 4 back to k0 + 1 hold at least that
+// many bytes of main data, so frames first - 3 on fetch exactly their own bytes and leave the
+// filters as a whole decoding does by frame `first`.
 // The walk needs an unbroken run of frames of one version, layer, rate and channel count from
 // the stream's start to `first`; otherwise (and when `first` is too near the start to gain
 // anything) the start is frame 0 and the caller decodes the whole stream's head.
@@ -151,21 +152,41 @@ DecodeStart findDecodeStart(const QString& source, long long first, long long la
         qint64 offset;
         int mainBytes;  // bytes that reach the Layer III reservoir (the whole body for Layers I, II)
     };
-    std::vector<Frame> frames;
-    qint64 at = start;
+    // The last frames up to `first`: enough to hold the reservoir's reach even for the
+    // smallest frames, so a long stream costs no more memory than a short one.
+    constexpr size_t kWindow = 1024;
+    std::deque<Frame> window;
+    long long count = 0;     // frames walked
+    qint64 at = start;       // where frame `count` begins
+    qint64 lastStart = 0;    // where frame `count - 1` begins
     // Walks to two frames past `last`, or as far as the run goes.
-    while (static_cast<long long>(frames.size()) < last + 2 && headerAt(at, h) && sameShape(h) && at + quavex::frameBytes(h) <= size) {
+    while (count < last + 2 && headerAt(at, h) && sameShape(h) && at + quavex::frameBytes(h) <= size) {
         const int length = quavex::frameBytes(h);
         const int side = h.layer() == 3 ? quavex::sideInfoBytes(h) + (h.protection ? 0 : 2) : 0;
-        frames.push_back({at, std::max(0, length - 4 - side)});
+        if (count <= first) {
+            window.push_back({at, std::max(0, length - 4 - side)});
+            if (window.size() > kWindow) window.pop_front();
+        }
+        lastStart = at;
         at += length;
+        ++count;
     }
-    if (static_cast<long long>(frames.size()) <= first) return {};
-    long long k0 = first - 3;  // one frame more than the filters need
-    for (int reach = 0; k0 > 1 && reach < 511;) reach += frames[size_t(--k0)].mainBytes;
-    if (--k0 < 1) return {};
-    const qint64 end = static_cast<long long>(frames.size()) >= last + 2 ? frames.back().offset : size;
-    return {k0, frames[size_t(k0)].offset, end};
+    if (count <= first) return {};
+    // window.back() is frame `first`; before(i) is frame first - i (null when out of the window).
+    const auto before = [&](long long back) -> const Frame* {
+        return back < static_cast<long long>(window.size()) ? &window[window.size() - 1 - size_t(back)] : nullptr;
+    };
+    long long back = 3;  // one frame more than the filters need
+    for (int reach = 0; reach < 511; ++back) {
+        const Frame* f = before(back + 1);
+        if (!f) return {};
+        reach += f->mainBytes;
+    }
+    // Frames first - back .. first - 4 hold the reach; decoding starts one frame before them.
+    const long long k0 = first - back - 1;
+    if (k0 < 1 || !before(back + 1)) return {};
+    const qint64 end = count >= last + 2 ? lastStart : size;
+    return {k0, before(back + 1)->offset, end};
 }
 
 // Copies the bytes [from, to) of `source` into a new file `destination`; "" or the failure text.
