@@ -168,6 +168,62 @@ TEST_F(DecodeStepTest, SegmentIsTheWholeDecodingBetweenItsTimesForEveryFrameSize
     }
 }
 
+// A late segment of a minute-long file starts decoding a few frames before the segment, not
+// at the stream's start: at low bit rates, noise keeps the bit reservoir full, so a frame's
+// main data reaches back over several frames. The segment is still the whole decoding's samples.
+TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenItsTimes) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        QStringList options;
+        bool id3v2;  // a leading ID3v2 tag moves every frame
+    } cases[] = {
+        {"MPEG-1 stereo 32 kbit/s", 44100, 2, {QStringLiteral("-b"), QStringLiteral("32")}, false},
+        {"MPEG-1 VBR, ID3v2 tag", 44100, 2, {QStringLiteral("-V"), QStringLiteral("9")}, true},
+        {"MPEG-2 mono 8 kbit/s", 16000, 1, {QStringLiteral("-b"), QStringLiteral("8")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Tone plus noise, so that frames fill their budget and borrow from the reservoir.
+        const int frames = 60 * c.rate;
+        QByteArray pcm(qsizetype(frames) * c.channels * 2, Qt::Uninitialized);
+        auto* out = reinterpret_cast<int16_t*>(pcm.data());
+        uint32_t seed = 12345;
+        for (int i = 0; i < frames * c.channels; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const double tone = 6000.0 * std::sin(2.0 * M_PI * 440.0 * (i / c.channels) / c.rate);
+            out[i] = int16_t(tone + double(int(seed >> 16) - 32768) / 4.0);
+        }
+        ASSERT_TRUE(writeFile(path("noise.wav"), makeWavHeader(uint32_t(pcm.size()), uint16_t(c.channels),
+                                                               uint32_t(c.rate)) + pcm));
+        QProcess lame;
+        lame.start(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + c.options +
+                                               QStringList{path("noise.wav"), path("long.mp3")});
+        ASSERT_TRUE(lame.waitForFinished(120000));
+        const QString mp3 = path("long.mp3");
+        if (c.id3v2) {
+            // 300 bytes of tag body (sync-safe size 0x00 0x00 0x02 0x2C), all padding.
+            const QByteArray tag = QByteArray("ID3\x03\x00\x00\x00\x00\x02\x2C", 10) + QByteArray(300, '\0');
+            ASSERT_TRUE(writeFile(mp3, tag + readFile(mp3)));
+        }
+        ASSERT_EQ(DecodeToWav(host, JobPosition{}, mp3, path("whole.wav")), QString());
+        const WavFormat whole = ReadWavFormat(path("whole.wav"));
+        const QByteArray wholePcm = readFile(path("whole.wav")).mid(whole.dataOffset, whole.dataLength);
+        const int block = 2 * c.channels;
+        const long total = long(whole.dataLength / block);
+        const int rate = int(whole.sampleRate);  // lame may resample at low rates
+        for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 100.0f}, std::pair{0.3f, 0.9f}}) {
+            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end, false), QString());
+            const WavFormat w = ReadWavFormat(path("seg.wav"));
+            const long from = std::lround(double(start) * rate);
+            const long to = std::min(total, std::lround(double(end) * rate));
+            EXPECT_EQ(w.dataLength, (to - from) * block) << start << " - " << end;
+            EXPECT_TRUE(readFile(path("seg.wav")).mid(w.dataOffset) == wholePcm.mid(from * block, (to - from) * block))
+                << start << " - " << end;
+        }
+    }
+}
+
 TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
     const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
     ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false), QString());
