@@ -88,7 +88,7 @@ int runConvertCommand(const QStringList& args) {
         // Ctrl-C, a terminal hang-up and a termination request are the Cancel button; a fault
         // inside a step becomes that row's error text.
         CommandJobScope scope;
-        if (jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite)) {
+        if (jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite) && ProcessCanBeCopied()) {
             // The workers see one row at a time: the whole batch is checked here first.
             if (const QString refusal = CheckConvertBatch(rows); !refusal.isEmpty()) {
                 std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());

@@ -1,5 +1,6 @@
 #include "ConvertWorkerPool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -434,6 +435,10 @@ private:
 };
 
 }  // namespace
+
+bool ProcessCanBeCopied() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
+}
 
 ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
                                           int jobs) {

@@ -11,9 +11,14 @@
 
 namespace sonivex {
 
+// Whether workers can be made as copies of this process: only while it runs a single thread
+// (a copy holds only the copying thread, so a lock another thread held would never be freed).
+bool ProcessCanBeCopied();
+
 // Runs the rows on up to `jobs` workers, each writing into `folder` with `options`, and
-// prints every row's lines on standard output in row order. A row that conflicts with an unfinished earlier row waits for it; a worker that dies gives
-// its row a failure naming the file and the batch goes on. A stop request (Ctrl-C, SIGTERM,
+// prints every row's lines on standard output in row order. A row that conflicts with an
+// unfinished earlier row waits for it; a worker that dies gives its row a failure naming the
+// file and the batch goes on. A stop request (Ctrl-C, SIGTERM,
 // SIGHUP) is passed on to the workers, no new row starts, and the result is cancelled.
 ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
                                           int jobs);

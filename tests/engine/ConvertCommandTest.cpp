@@ -7,10 +7,13 @@
 #include <QThread>
 
 #include <csignal>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
+#include "ConvertWorkerPool.h"
 #include "ProgramRun.h"
 #include "SafeOutput.h"
 #include "TestEnvironment.h"
@@ -282,6 +285,18 @@ TEST_F(ConvertCommandTest, StopSignalsReachTheWorkers) {
         EXPECT_FALSE(r.out.contains(QStringLiteral("[3/3]"))) << r.out.toStdString();
         EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files).isEmpty());
     }
+}
+
+// Workers are copies of the batch process, made only while it runs one thread: a copy of a
+// process with another thread could wait forever for a lock that thread held.
+TEST(ConvertWorkerPool, CopiesOnlyASingleThreadedProcess) {
+    const bool alone = ProcessCanBeCopied();
+    std::promise<void> release;
+    std::thread other([wait = release.get_future()]() mutable { wait.wait(); });
+    EXPECT_FALSE(ProcessCanBeCopied());
+    release.set_value();
+    other.join();
+    EXPECT_EQ(ProcessCanBeCopied(), alone);
 }
 
 TEST_F(ConvertCommandTest, JobsMustBeAPositiveNumber) {
