@@ -36,13 +36,8 @@ const QColor kCommentGrey(107, 107, 107);
 const QString kOpenedFilesPlaylist = QStringLiteral("Opened files");
 
 PictureButton* makeButton(const QString& caption, const QString& tip, const QRect& g, QWidget* parent) {
-    using Skin::ButtonState;
-    auto* b = new PictureButton(Skin::pictureButton(caption, ButtonState::Up, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Hover, g.width(), g.height()),
-                                Skin::pictureButton(caption, ButtonState::Down, g.width(), g.height()), parent);
-    b->setGeometry(g);
+    auto* b = PictureButton::skinned(caption, g, parent, QStringLiteral("cmd") + QString(caption).remove(QLatin1Char(' ')));
     b->setToolTip(tip);
-    b->setObjectName(QStringLiteral("cmd") + QString(caption).remove(QLatin1Char(' ')));
     return b;
 }
 
