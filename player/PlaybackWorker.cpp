@@ -26,6 +26,9 @@ PlaybackWorker::PlaybackWorker(QObject* receiver) : receiver_(receiver), pump_(t
 }
 
 PlaybackWorker::~PlaybackWorker() {
+    // Deleting the stopped streams runs this thread's events: no tick may reach a worker
+    // that is going away.
+    pump_.stop();
     dropOutput();
     releaseRetiredOutputs();
 }

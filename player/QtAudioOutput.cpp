@@ -38,23 +38,48 @@ namespace {
 // The sound server's thread may still be reporting on a stream that was just stopped (the
 // end-of-data notice races with the stop) and would then touch a deleted sink: stopped sinks
 // are kept a moment, per thread, before they are deleted.
+//
+// A sink's destructor runs the thread's pending events, so deleting one can start or stop
+// another stream, retire a sink or come back here. Sinks are therefore deleted only from the
+// thread's event loop or at the thread's end, never from inside a stop; they are taken off the
+// list before deletion, and deletions never nest.
 constexpr int kRetireMs = 1500;
 struct RetiredSink {
     std::unique_ptr<QAudioSink> sink;
     QElapsedTimer age;
 };
 thread_local std::vector<RetiredSink> t_retired;
+thread_local bool t_deleting = false;
 
-void purgeRetired(qint64 minAgeMs) {
-    std::erase_if(t_retired, [minAgeMs](const RetiredSink& r) { return r.age.elapsed() >= minAgeMs; });
+void deleteRetired(qint64 minAgeMs) {
+    if (t_deleting) return;
+    std::vector<RetiredSink> due;
+    for (auto it = t_retired.begin(); it != t_retired.end();) {
+        if (it->age.elapsed() >= minAgeMs) {
+            due.push_back(std::move(*it));
+            it = t_retired.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    t_deleting = true;
+    due.clear();
+    t_deleting = false;
+}
+
+void scheduleDeletion() {
+    if (!QThread::currentThread()->eventDispatcher()) return;
+    QTimer::singleShot(kRetireMs + 100, [] {
+        deleteRetired(kRetireMs);
+        if (!t_retired.empty()) scheduleDeletion();
+    });
 }
 
 void retireSink(std::unique_ptr<QAudioSink> sink) {
-    purgeRetired(kRetireMs);
     RetiredSink r{std::move(sink), {}};
     r.age.start();
     t_retired.push_back(std::move(r));
-    if (QThread::currentThread()->eventDispatcher()) QTimer::singleShot(kRetireMs + 100, [] { purgeRetired(kRetireMs); });
+    if (t_retired.size() == 1) scheduleDeletion();
 }
 
 // Sound queued in the stream (the server grants about half of what is asked). A stop drops
@@ -253,7 +278,8 @@ void releaseRetiredOutputs() {
     qint64 youngest = kGraceMs;
     for (const RetiredSink& r : t_retired) youngest = std::min(youngest, r.age.elapsed());
     if (!t_retired.empty() && youngest < kGraceMs) QThread::msleep(static_cast<unsigned long>(kGraceMs - youngest));
-    t_retired.clear();
+    // Deleting may retire more (see deleteRetired), so go on until the list stays empty.
+    while (!t_retired.empty() && !t_deleting) deleteRetired(0);
 }
 
 }  // namespace vireo

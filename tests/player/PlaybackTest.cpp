@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <vector>
 
+#include "AudioOutput.h"
 #include "CVireoCtrl.h"
 #include "DecoderSession.h"
 #include "PlayerFixtures.h"
@@ -299,4 +301,27 @@ TEST_F(PlaybackTest, EveryStreamKindPlaysToItsEnd) {
         ASSERT_TRUE(log.waitState(QStringLiteral("STOPPED"), 2000, from + 2));
         c.MP3Close();
     }
+}
+
+// Streams stopped together while the thread is too busy to run its events: their deletions
+// fall due together, and deleting a stopped stream runs the thread's pending events. Each
+// stream is deleted exactly once (a double deletion crashes here, or is reported under the
+// address sanitizer), and the thread can still open streams afterwards.
+TEST_F(PlaybackTest, StreamsStoppedTogetherAreEachDeletedOnce) {
+    const QByteArray silence(44100 / 10 * 4, '\0');
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<vireo::AudioOutput>> outputs;
+        for (int i = 0; i < 4; ++i) {
+            outputs.push_back(vireo::createAudioOutput());
+            ASSERT_TRUE(outputs.back()->open(44100, 2)) << "round " << round << ", stream " << i;
+            outputs.back()->write(silence.constData(), silence.size());
+        }
+        outputs.clear();
+        QThread::msleep(1700);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(1800);
+    vireo::releaseRetiredOutputs();
+    auto out = vireo::createAudioOutput();
+    EXPECT_TRUE(out->open(44100, 2));
 }
