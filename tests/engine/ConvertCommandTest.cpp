@@ -11,9 +11,9 @@
 #include <memory>
 #include <thread>
 
+#include "ConvertWorkerPool.h"
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
-#include "ConvertWorkerPool.h"
 #include "ProgramRun.h"
 #include "SafeOutput.h"
 #include "TestEnvironment.h"
