@@ -53,4 +53,7 @@ int32_t readConfigInt(const LameConfig& config, int offset);
 // "No Error", "Invalid format", ... for the encoder interface's codes 0 to 5; "" otherwise.
 QString LameErrorText(int code);
 
+// The job tabs' encoding summary: the MP3 lines for `settings`, each ending in CR LF.
+QString Mp3OutputInfoText(const EncoderSettings& settings);
+
 }  // namespace sonivex

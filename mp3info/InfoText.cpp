@@ -26,4 +26,18 @@ QString Mp3InformationText(cMP3Info& info) {
            QStringLiteral("\r\n") + line4;
 }
 
+QString Mp3PreviewText(const QString& path) {
+    cMP3Info info;
+    info.setFileName(path);
+    info.ReadMP3Header();
+    info.ReadTag();
+    QString text = Mp3InformationText(info);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (info.ValidHeader() && info.TagPresent()) {
+        text += QStringLiteral("\n\nTitle: ") + info.title() + QStringLiteral("\nArtist: ") + info.Artist() +
+                QStringLiteral("\nAlbum: ") + info.Album();
+    }
+    return text;
+}
+
 }  // namespace sonivex

@@ -11,6 +11,10 @@ namespace sonivex {
 // Reads totaltime(), which runs the decoder once.
 QString Mp3InformationText(cMP3Info& info);
 
+// The add-files dialog's text for a highlighted file: the information text, then title,
+// artist and album when the file has a tag.
+QString Mp3PreviewText(const QString& path);
+
 inline const char* const kInvalidMp3Text = "Invalid MP3 file!";
 
 }  // namespace sonivex

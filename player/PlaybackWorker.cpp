@@ -76,7 +76,7 @@ void PlaybackWorker::openInput(const QByteArray& name, bool isNull) {
     if (wasActive) setState(kStateStopped);
     state_ = kStateStopped;
     if (isNull) return;
-    auto session = std::make_unique<DecoderSession>();
+    auto session = std::make_unique<PlaybackDecoder>();
     if (!session->open(name)) return;
     session_ = std::move(session);
     reportDuration();
@@ -96,7 +96,8 @@ void PlaybackWorker::stop() {
     pump_.stop();
     const bool wasStopped = state_ == kStateStopped;
     resetPlayback(0);
-    if (session_) session_->seek(0.0);
+    // Rewind; a stream that cannot seek simply starts again from where it is.
+    if (session_) (void)session_->seek(0.0);
     if (!wasStopped) setState(kStateStopped);
 }
 
@@ -138,7 +139,7 @@ void PlaybackWorker::play() {
         return;
     }
     if (state_ == kStateEof) {
-        session_->seek(0.0);
+        (void)session_->seek(0.0);  // as in stop()
         resetPlayback(0);
     }
     if (!fillPcm() || !openOutput()) {
@@ -176,18 +177,18 @@ bool PlaybackWorker::fillPcm() {
     for (;;) {
         PcmFrame frame;
         switch (session_->decode(frame)) {
-        case DecoderSession::Step::Pcm:
+        case PlaybackDecoder::Step::Pcm:
             if (frame.bytes <= 0 || frame.sampleRate <= 0 || frame.channels < 1 || frame.channels > 2) break;
             pcm_.append(frame.data, frame.bytes);
             pcmRate_ = frame.sampleRate;
             pcmChannels_ = frame.channels;
             anyPcm_ = true;
             return true;
-        case DecoderSession::Step::Damaged:
+        case PlaybackDecoder::Step::Damaged:
             if (++damaged < kMaxDamagedInARow) break;
             [[fallthrough]];
-        case DecoderSession::Step::End:
-        case DecoderSession::Step::Failed:
+        case PlaybackDecoder::Step::End:
+        case PlaybackDecoder::Step::Failed:
             inputEnded_ = true;
             return false;
         }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "AudioOutput.h"
-#include "DecoderSession.h"
+#include "PlaybackDecoder.h"
 #include "PlayerMessages.h"
 
 namespace vireo {
@@ -41,7 +41,7 @@ private:
 
     QObject* receiver_;
     QTimer pump_;
-    std::unique_ptr<DecoderSession> session_;
+    std::unique_ptr<PlaybackDecoder> session_;
     std::unique_ptr<AudioOutput> output_;
     PlayerState state_ = kStateStopped;
     QByteArray device_;

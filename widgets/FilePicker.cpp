@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QRegularExpression>
 
-#include "InfoText.h"
-#include "cMP3Info.h"
-#include "mainbas.h"
 
 namespace sonivex {
 namespace {
@@ -43,7 +40,7 @@ FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner) {
     if (handler()) return handler()(request);
     FilePickResult result;
     QFileDialog dialog(owner, request.title, request.startFolder);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, request.preview);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, bool(request.preview));
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setNameFilters(QtNameFilters(request.filter));
     dialog.setDefaultSuffix(request.defaultSuffix);
@@ -72,22 +69,13 @@ FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner) {
             preview->setWordWrap(true);
             preview->setTextFormat(Qt::PlainText);
             grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
-            auto info = std::make_shared<cMP3Info>();
-            QObject::connect(&dialog, &QFileDialog::currentChanged, preview, [preview, info](const QString& path) {
+            QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                             [preview, describe = request.preview](const QString& path) {
                 if (!QFileInfo(path).isFile()) {
                     preview->clear();
                     return;
                 }
-                info->setFileName(path);
-                info->ReadMP3Header();
-                info->ReadTag();
-                QString text = Mp3InformationText(*info);
-                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                if (info->ValidHeader() && info->TagPresent()) {
-                    text += QStringLiteral("\n\nTitle: ") + info->title() + QStringLiteral("\nArtist: ") +
-                            info->Artist() + QStringLiteral("\nAlbum: ") + info->Album();
-                }
-                preview->setText(text);
+                preview->setText(describe(path));
             });
         }
     }

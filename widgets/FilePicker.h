@@ -17,7 +17,9 @@ struct FilePickRequest {
     QString filter;  // "Text|*.A;*.B|Text|*.C": description and pattern pairs
     QString startFolder;
     QString defaultSuffix;  // without the dot
-    bool preview = false;   // show the highlighted file's MP3 information
+    // When set, the text shown beside the list for the highlighted regular file (the
+    // add-files dialog shows the MP3 information there).
+    std::function<QString(const QString& path)> preview;
 };
 
 struct FilePickResult {

@@ -15,6 +15,7 @@
 #include "ElidingLabel.h"
 #include "FileDrop.h"
 #include "FilePicker.h"
+#include "InfoText.h"
 #include "M3uImport.h"
 #include "ManagerRows.h"
 #include "PictureButton.h"
@@ -290,7 +291,7 @@ void ManagerPanel::addFiles() {
     request.filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
     request.defaultSuffix = QStringLiteral("MP3");
     request.startFolder = programValues().lastAddFolder;
-    request.preview = true;
+    request.preview = Mp3PreviewText;
     const FilePickResult picked = PickFiles(request, this);
     if (!picked.accepted || picked.paths.isEmpty()) {
         enableGridEvents();

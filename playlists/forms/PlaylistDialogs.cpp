@@ -159,4 +159,12 @@ QString ChoosePlaylist(QWidget* parent) {
     return dialog.returnproject();
 }
 
+std::optional<QStringList> ChoosePlaylistFiles(QWidget* parent) {
+    const QString name = ChoosePlaylist(parent);
+    if (name.isEmpty()) return std::nullopt;
+    QStringList lines;
+    ReadPlaylist(name, lines);
+    return lines;
+}
+
 }  // namespace sonivex

@@ -2,6 +2,8 @@
 // "&OK" and the window's close box both try to confirm; a refused name keeps the dialog open.
 #pragma once
 #include <QDialog>
+#include <QStringList>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -72,5 +74,9 @@ private:
 
 // Shows the playlist chooser modally; "" when cancelled.
 QString ChoosePlaylist(QWidget* parent);
+
+// Shows the playlist chooser and reads the chosen playlist's lines; nothing when cancelled.
+// A read error keeps the lines read before it.
+std::optional<QStringList> ChoosePlaylistFiles(QWidget* parent);
 
 }  // namespace sonivex

@@ -12,7 +12,6 @@
 #include "AppIdentity.h"
 #include "BrowseFolder.h"
 #include "CdMci.h"
-#include "JobLists.h"
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "Prompt.h"

@@ -323,6 +323,7 @@ TEST_F(JobTabs, AddPlaylistReadsTheChosenPlaylist) {
     ASSERT_EQ(WritePlaylist(QStringLiteral("other"), {media().mp3b}), QString());
     ConvertPanel convert;
     JoinPanel join;
+    convert.choosePlaylistFiles = join.choosePlaylistFiles = ChoosePlaylistFiles;
     whenModalOpens([](QDialog* d) {
         auto* dialog = qobject_cast<frmSelectProject*>(d);
         ASSERT_NE(dialog, nullptr);

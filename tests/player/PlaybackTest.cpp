@@ -13,7 +13,7 @@
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
-#include "DecoderSession.h"
+#include "PlaybackDecoder.h"
 #include "PlayerFixtures.h"
 #include "PulseServer.h"
 
@@ -56,14 +56,14 @@ private:
 };
 
 std::vector<int16_t> decodeAll(const QString& path, int* rate, int* channels) {
-    vireo::DecoderSession s;
+    vireo::PlaybackDecoder s;
     std::vector<int16_t> out;
     if (!s.open(QFile::encodeName(path))) return out;
     for (;;) {
         vireo::PcmFrame f;
         const auto step = s.decode(f);
-        if (step == vireo::DecoderSession::Step::Damaged) continue;
-        if (step != vireo::DecoderSession::Step::Pcm) break;
+        if (step == vireo::PlaybackDecoder::Step::Damaged) continue;
+        if (step != vireo::PlaybackDecoder::Step::Pcm) break;
         *rate = f.sampleRate;
         *channels = f.channels;
         const auto* p = reinterpret_cast<const int16_t*>(f.data);

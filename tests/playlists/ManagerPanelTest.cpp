@@ -16,6 +16,7 @@
 #include "AudioFixtures.h"
 #include "BrowseFolder.h"
 #include "FilePicker.h"
+#include "InfoText.h"
 #include "ManagerPanel.h"
 #include "ModalDriver.h"
 #include "PictureButton.h"
@@ -178,7 +179,7 @@ TEST_F(Manager, AddFilesWritesEveryRowAndSelectsTheFirst) {
     m.menuItemChosen(QStringLiteral("AddMp3"), QStringLiteral("Add mp3 file(s)"));
     EXPECT_EQ(seen.filter, "MP3 Files (*.MP3)|*.MP3");
     EXPECT_EQ(seen.defaultSuffix, "MP3");
-    EXPECT_TRUE(seen.preview);
+    EXPECT_TRUE(bool(seen.preview));
     EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().a}));  // exactly one line
     // With one file chosen the add folder becomes that file's folder.
     EXPECT_EQ(programValues().lastAddFolder, media().dir.path());
@@ -486,7 +487,7 @@ TEST_F(Manager, AddFilesDialogPreviewsTheHighlightedFile) {
     request.filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
     request.startFolder = media().dir.path();
     request.defaultSuffix = QStringLiteral("MP3");
-    request.preview = true;
+    request.preview = Mp3PreviewText;
     QString preview;
     QStringList filters;
     whenModalOpens([&](QDialog* d) {

@@ -7,20 +7,21 @@
 #include <QMenu>
 #include <QScreen>
 
-#include "CVireoCtrl.h"
 #include "CdPanel.h"
+#include "CVireoCtrl.h"
 #include "DroppedFiles.h"
 #include "FileDrop.h"
+#include "frmEditTag.h"
+#include "frmmain.h"
+#include "frmRenamer.h"
+#include "frmSettings.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
+#include "PlaylistDialogs.h"
 #include "PlaylistModel.h"
 #include "Prompt.h"
 #include "Remembered.h"
-#include "frmEditTag.h"
-#include "frmRenamer.h"
-#include "frmSettings.h"
-#include "frmmain.h"
 #include "vbalGrid.h"
 
 namespace sonivex {
@@ -140,6 +141,7 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet
         const int tab = i + 1;
         JobListPanel* job = jobs[i];
         window.setPanel(tab, job);
+        job->choosePlaylistFiles = ChoosePlaylistFiles;
         for (const QString& path : addToJobLists) job->addRow(path);
         QObject::connect(job->grid, &vbalGrid::deleteRequested, job, &JobListPanel::deleteRow);
         AcceptFileDrops(job->grid, [&window, tab](const QStringList& paths) { AddDroppedToJobList(window, tab, paths); });

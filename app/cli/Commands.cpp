@@ -16,7 +16,7 @@ const Command* commands() {
         {"defaults", runDefaultsCommand,
          "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
         {"info", runInfoCommand, "info FILE..."},
-        {"play", vireo::runPlayCommand, "play FILE..."},
+        {"play", runPlayCommand, "play FILE..."},
         {"rename", runRenameCommand, "rename --pattern N [--dry-run] FILE..."},
         {"tag", runTagCommand,
          "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "

@@ -31,8 +31,6 @@ QString RetargetDesPath(const QString& folder, const QString& desPath);
 // The join output file for the output box's text: its folder, base name and the format's extension.
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format);
 
-// The tab's encoding summary: the MP3 lines for `settings`, each ending in CR LF.
-QString Mp3OutputInfoText(const EncoderSettings& settings);
 inline const QString kWaveOutputInfo =
     QStringLiteral("Output Wave contains orginal MP3 Sample rate and channel information. ");
 

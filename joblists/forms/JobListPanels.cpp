@@ -10,11 +10,10 @@
 #include "ConvertJob.h"
 #include "DefaultFont.h"
 #include "FilePicker.h"
+#include "InfoText.h"
 #include "GradientScrollBar.h"
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
-#include "PlaylistDialogs.h"
-#include "PlaylistStore.h"
 #include "Prompt.h"
 #include "Settings.h"
 #include "frmCombineStatus.h"
@@ -105,7 +104,7 @@ void JobListPanel::addFiles() {
     request.filter = texts_.addFilter;
     request.defaultSuffix = QStringLiteral("MP3");
     request.startFolder = programValues().lastAddFolder;
-    request.preview = true;
+    request.preview = Mp3PreviewText;
     const FilePickResult picked = PickFiles(request, this);
     if (!picked.accepted || picked.paths.isEmpty()) return;
     programValues().lastAddFolder = picked.paths.size() == 1 ? GetFolder(picked.paths.first()) : picked.folder;
@@ -113,12 +112,11 @@ void JobListPanel::addFiles() {
 }
 
 void JobListPanel::addPlaylist() {
-    const QString name = ChoosePlaylist(window());
-    if (name.isEmpty()) return;
+    if (!choosePlaylistFiles) return;
+    const std::optional<QStringList> lines = choosePlaylistFiles(window());
+    if (!lines) return;
     stopPlayback();
-    QStringList lines;
-    ReadPlaylist(name, lines);  // a read error keeps the lines read before it: none
-    for (const QString& line : lines) addRow(line);
+    for (const QString& line : *lines) addRow(line);
 }
 
 void JobListPanel::showRows(int selected) {

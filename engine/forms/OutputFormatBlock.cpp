@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "EncoderSettings.h"
-#include "JobLists.h"
+#include "EncoderSettings.h"
 #include "PictureButton.h"
 #include "frmMp3Encode.h"
 

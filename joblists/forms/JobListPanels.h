@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "JobListModel.h"
 #include "JobLists.h"
@@ -40,6 +41,10 @@ public:
     OutputFormatBlock* outputFormat = nullptr;
     QCheckBox* checkWriteTags = nullptr;
     QCheckBox* checkOverwrite = nullptr;
+
+    // Where "Add Playlist" gets its files: the lines of a playlist the user chooses, or an
+    // empty optional when the choice was cancelled. The window installs the manager's chooser.
+    std::function<std::optional<QStringList>(QWidget* owner)> choosePlaylistFiles;
 
     // The pressed format button.
     OutputFormat format() const;

@@ -12,9 +12,13 @@
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
-#include "DecoderSession.h"
+#include "PlaybackDecoder.h"
 
-namespace vireo {
+namespace sonivex {
+
+using vireo::CVireoCtrl;
+using vireo::PlaybackDecoder;
+using vireo::audioOutputAvailable;
 
 namespace {
 
@@ -29,7 +33,7 @@ QString openProblem(const QString& path) {
     if (!info.exists()) return QStringLiteral("no such file");
     if (!info.isFile()) return QStringLiteral("not a regular file");
     if (!info.isReadable()) return QStringLiteral("permission denied");
-    DecoderSession probe;
+    PlaybackDecoder probe;
     if (!probe.open(QFile::encodeName(path))) return QStringLiteral("not an MPEG audio file");
     return {};
 }
@@ -143,4 +147,4 @@ int runPlayCommand(const QStringList& args) {
     return status;
 }
 
-}  // namespace vireo
+}  // namespace sonivex

@@ -2,10 +2,10 @@
 #pragma once
 #include <QStringList>
 
-namespace vireo {
+namespace sonivex {
 
 // Exit status: 0 every file played to its end, 1 a file could not be played or there is no
 // audio output, 2 usage error, 130 stopped by Ctrl-C.
 int runPlayCommand(const QStringList& args);
 
-}  // namespace vireo
+}  // namespace sonivex

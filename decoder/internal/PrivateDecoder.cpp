@@ -1,0 +1,77 @@
+#include "PrivateDecoder.h"
+
+#include "quavex.h"
+#include "FileModules.h"
+#include "Framework.h"
+#include "MpegCodec.h"
+
+namespace quavex {
+
+void PrivateDecoder::Deleter::operator()(Decoder* d) const { destroyDecoder(d); }
+
+PrivateDecoder::PrivateDecoder() = default;
+PrivateDecoder::~PrivateDecoder() = default;
+
+bool PrivateDecoder::open(const char* path) {
+    decoder_.reset();
+    if (!path || !*path) return false;
+    std::unique_ptr<Decoder, Deleter> d(createDecoder());
+    if (!d) return false;
+    // The file input module refuses anything but a regular file, so a FIFO never blocks here.
+    try {
+        if (registerModule(d.get(), kCodec, &mpegCodecModule()) < 0) return false;
+        if (registerModule(d.get(), kInput, &fileInputModule()) < 0) return false;
+        if (openByName(d.get(), kInput, path) != 0) return false;
+        if (openInstance(d.get(), kInput) != 0) return false;
+    } catch (...) {
+        return false;
+    }
+    decoder_ = std::move(d);
+    return true;
+}
+
+bool PrivateDecoder::isOpen() const { return decoder_ != nullptr; }
+
+PrivateDecoder::Step PrivateDecoder::decode(PcmView& frame) {
+    if (!decoder_) return Step::End;
+    int rc;
+    try {
+        rc = decodeStep(decoder_.get(), nullptr);
+    } catch (...) {
+        rc = QUAVEX_E_DAMAGED;
+    }
+    if (rc == QUAVEX_E_END) return Step::End;
+    if (rc == QUAVEX_E_DAMAGED) return Step::Damaged;
+    if (rc != 0) return Step::Failed;
+    const PcmBlock* pcm = decoder_->pcm;
+    if (pcm->bytesPerSample != 2) return Step::Damaged;
+    frame.data = static_cast<const char*>(pcm->buffer);
+    frame.bytes = pcm->samples * pcm->bytesPerSample * pcm->channels;
+    frame.sampleRate = pcm->sampleRate;
+    frame.channels = pcm->channels;
+    return Step::Pcm;
+}
+
+bool PrivateDecoder::seek(double fraction) {
+    if (!decoder_) return false;
+    Decoder* d = decoder_.get();
+    if (!(fraction >= 0.0)) fraction = 0.0;
+    if (fraction > 1.0) fraction = 1.0;
+    if (d->input->state != 1) return false;
+    float mapped = static_cast<float>(fraction);
+    CodecControl* c = d->codec;
+    try {
+        if (c->instance && c->module && c->module->codec.fractionToFraction)
+            mapped = c->module->codec.fractionToFraction(c->instance, mapped);
+        const auto offset = static_cast<int64_t>(static_cast<double>(d->input->size) * mapped);
+        return seekService(d, offset) == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+int PrivateDecoder::durationMs() const { return decoder_ ? decoder_->status->duration : 0; }
+
+double PrivateDecoder::position() const { return decoder_ ? decoder_->status->position : 0.0; }
+
+}  // namespace quavex

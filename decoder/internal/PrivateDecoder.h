@@ -1,0 +1,49 @@
+// The decoder for in-house C++ callers that need an instance of their own (the player runs
+// on its own thread; the exported C functions share one process-wide instance that the
+// program's jobs and probes use). Not part of the library's C interface: linked statically
+// from the library's internals, never exported from libquavex.so.
+#pragma once
+#include <memory>
+
+namespace quavex {
+
+struct Decoder;
+
+// One decoded frame. `data` points into the decoder's own buffer and stays valid until the
+// next call on the same PrivateDecoder.
+struct PcmView {
+    const char* data = nullptr;
+    int bytes = 0;          // interleaved signed 16-bit samples, bytes in all
+    int sampleRate = 0;     // Hz
+    int channels = 0;       // 1 or 2
+};
+
+class PrivateDecoder {
+public:
+    enum class Step { Pcm, Damaged, End, Failed };
+
+    PrivateDecoder();
+    ~PrivateDecoder();
+    PrivateDecoder(const PrivateDecoder&) = delete;
+    PrivateDecoder& operator=(const PrivateDecoder&) = delete;
+
+    // Opens a file (file-system bytes). False when it is missing, not a regular file or not
+    // a stream the decoder takes; any earlier stream is closed first.
+    [[nodiscard]] bool open(const char* path);
+    bool isOpen() const;
+    // Decodes one frame. On Step::Pcm, `frame` is filled; on any other step it is untouched.
+    [[nodiscard]] Step decode(PcmView& frame);
+    // Moves to a fraction (0..1) of the stream. False when the stream cannot seek.
+    [[nodiscard]] bool seek(double fraction);
+
+    int durationMs() const;   // 0 when nothing is open
+    double position() const;  // fraction of the stream consumed
+
+private:
+    struct Deleter {
+        void operator()(Decoder* d) const;
+    };
+    std::unique_ptr<Decoder, Deleter> decoder_;
+};
+
+}  // namespace quavex
