@@ -1,12 +1,14 @@
 # Sonivex: `make` builds, `make run` starts Tarnwick, `make test` runs every test,
 # `make install PREFIX=/usr/local` installs the program, its libraries and desktop files.
-# `make test SANITIZE=1` builds and tests with AddressSanitizer and UBSan in build-asan/.
+# `make test SANITIZE=1` builds (with clang) and tests with AddressSanitizer and UBSan in
+# build-asan/, which also holds the libFuzzer targets that scripts/fuzz-all runs.
 # CMAKE_OPTIONS passes options to the first configuration (CI: -DSONIVEX_WERROR=ON).
 
 SANITIZE ?= 0
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
-CMAKE_OPTIONS += -DSONIVEX_SANITIZE=ON
+# clang, so that the same build also makes the libFuzzer targets (scripts/fuzz-all).
+CMAKE_OPTIONS += -DSONIVEX_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 else
 BUILD_DIR ?= build
 endif

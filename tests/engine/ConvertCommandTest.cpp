@@ -2,9 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
+#include <QTest>
 
 #include <csignal>
 #include <future>
@@ -61,18 +60,6 @@ qint64 childWriting(qint64 parent, const QString& destination) {
         }
     }
     return 0;
-}
-
-// Waits up to 30 s for `condition`.
-template <typename Condition>
-bool waitFor(Condition condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 30000) return false;
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 class ConvertCommandTest : public ::testing::Test {
@@ -245,7 +232,7 @@ TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
     // The worker encoding the long row holds its temporary file open.
     qint64 victim = 0;
     const QString longMp3 = out() + QStringLiteral("/long.MP3");
-    ASSERT_TRUE(waitFor([&] { return (victim = childWriting(p->processId(), longMp3)) != 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (victim = childWriting(p->processId(), longMp3)) != 0; }, 30000));
     ASSERT_EQ(::kill(pid_t(victim), SIGKILL), 0);
     const ProgramRun r = finishRun(*p);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
@@ -274,9 +261,9 @@ TEST_F(ConvertCommandTest, StopSignalsReachTheWorkers) {
         QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), folder};
         auto p = startTarnwick(args + sources);
         // Both workers have begun writing.
-        ASSERT_TRUE(waitFor([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             return QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files).size() == 2;
-        }));
+        }, 30000));
         ::kill(pid_t(p->processId()), sig);
         const ProgramRun r = finishRun(*p, 30000);
         EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTest>
 #include <QThread>
 
 #include <csignal>
@@ -123,10 +124,10 @@ TEST_F(ConvertSafety, SignalsStopTheJobHonestly) {
         const QString out = path(QStringLiteral("out-%1").arg(sig));
         auto p = start({QStringLiteral("convert"), QStringLiteral("-o"), out, path("long.wav")});
         // Wait until the encoder has begun writing.
-        QElapsedTimer clock;
-        clock.start();
-        while (temporaryLeftovers(out).isEmpty() && clock.elapsed() < 20000) QThread::msleep(20);
-        QThread::msleep(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QStringList writing = temporaryLeftovers(out);
+            return !writing.isEmpty() && QFileInfo(out + QLatin1Char('/') + writing.first()).size() > 0;
+        }, 20000)) << sig;
         ::kill(pid_t(p->processId()), sig);
         const ProgramRun r = finishRun(*p, 30000);
         EXPECT_EQ(r.exitCode, 130) << sig << r.out.toStdString();

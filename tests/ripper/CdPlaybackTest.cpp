@@ -3,13 +3,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <csignal>
 
 #include "CdMci.h"
+#include "PulseServer.h"
 #include "RipperTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -17,44 +14,6 @@ using namespace sonivex;
 using namespace sonivex::test;
 
 namespace {
-
-// A sound server with one null sink, for the length of one test.
-class NullSinkServer {
-public:
-    NullSinkServer() {
-        if (!haveProgram("pulseaudio")) return;
-        const QString runtime = dir_.path();
-        server_.setProgram(QStringLiteral("pulseaudio"));
-        server_.setArguments({QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--daemonize=no"), QStringLiteral("-n"),
-                              QStringLiteral("--load=module-null-sink sink_name=testsink"),
-                              QStringLiteral("--load=module-native-protocol-unix socket=%1/native auth-anonymous=1").arg(runtime)});
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        server_.setProcessEnvironment(env);
-        server_.start();
-        if (!server_.waitForStarted(5000)) return;
-        for (int i = 0; i < 100 && !QFile::exists(runtime + QStringLiteral("/native")); ++i) QThread::msleep(50);
-        previous_ = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", QStringLiteral("unix:%1/native").arg(runtime).toLocal8Bit());
-        ready_ = QFile::exists(runtime + QStringLiteral("/native"));
-    }
-    ~NullSinkServer() {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(3000)) server_.kill();
-            server_.waitForFinished(3000);
-        }
-        if (previous_.isNull()) qunsetenv("PULSE_SERVER");
-        else qputenv("PULSE_SERVER", previous_);
-    }
-    bool ready() const { return ready_; }
-
-private:
-    QTemporaryDir dir_;
-    QProcess server_;
-    QByteArray previous_;
-    bool ready_ = false;
-};
 
 QString reply(CdMciInterpreter& mci, const QString& command) {
     QString r;
@@ -65,11 +24,10 @@ QString reply(CdMciInterpreter& mci, const QString& command) {
 }  // namespace
 
 TEST(CdPlayback, PlaysFromTheSeekTrackReportsPositionAndStopsAtTheEnd) {
-    NullSinkServer sound;
-    if (!sound.ready()) {
-        if (qEnvironmentVariableIntValue("SONIVEX_REQUIRE_ORACLES") == 1) FAIL() << "pulseaudio is needed for this test";
-        GTEST_SKIP() << "pulseaudio is needed for this test";
-    }
+    if (!PulseServer::available()) SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec and pactl are needed for this test");
+    PulseServer sound;
+    QString error;
+    ASSERT_TRUE(sound.start(&error)) << error.toStdString();
     QTemporaryDir dir;
     const QString image = makeCdImage(dir.path(), QStringLiteral("disc"), {75, 75 * 2});
     CdMciInterpreter mci;

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <cstdlib>
@@ -128,8 +129,13 @@ private:
         pacer_->start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("testsink.monitor"),
                                                 QStringLiteral("--latency-msec=10"), QStringLiteral("--raw")});
         if (!pacer_->waitForStarted(5000)) return fail(error, QStringLiteral("parec did not start"));
-        QThread::msleep(100);
-        return true;
+        // Pacing once the server lists parec's stream.
+        const bool connected = QTest::qWaitFor([] {
+            QProcess list;
+            list.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+            return list.waitForFinished(3000) && !list.readAllStandardOutput().trimmed().isEmpty();
+        }, 5000);
+        return connected || fail(error, QStringLiteral("parec did not connect"));
     }
     static bool fail(QString* error, const QString& why) {
         if (error) *error = why;
