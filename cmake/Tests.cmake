@@ -14,7 +14,11 @@
 # more on each forced vector path of the decoder library (QUAVEX_SIMD), prefixed
 # "simd-<path>." and labelled simd; the plain registration runs on the best path of the machine.
 function(sonivex_add_gtest name)
-  cmake_parse_arguments(T "NO_QT" "" "UNIT;TOOL;GUI;SIMD;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_QT" "" "UNIT;TOOL;GUI;SIMD;LIBS;SOURCES" ${ARGN})
+  if(T_SOURCES)
+    message(FATAL_ERROR "sonivex_add_gtest(${name}): list the test files under UNIT, TOOL or GUI "
+      "(cmake/Tests.cmake says which), not SOURCES")
+  endif()
   add_executable(${name} ${T_UNIT} ${T_TOOL} ${T_GUI})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_NO_QT)
