@@ -4,7 +4,8 @@
 #   core        Qt Core libraries (subsystem cores, the player, the commands)
 #   forms       Qt Widgets libraries (forms/, widgets, the main window, the test fixtures)
 #   tests       GoogleTest executables on Qt
-#   plain_tests GoogleTest executables without Qt (the decoder's)
+# (The decoder's tests, without Qt, compile quickly as they are; with <string> precompiled,
+# gcc 12 warns falsely about string concatenations in them.)
 # With gcc the first target of a kind compiles the header and the others reuse it
 # (REUSE_FROM), which needs the same code-generation flags: all targets of a kind are of the
 # same type (static libraries or executables), and the headers below read no macro that
@@ -21,7 +22,6 @@ set(SONIVEX_PCH_forms ${SONIVEX_PCH_core}
   <QLineEdit> <QPainter> <QPushButton> <QVBoxLayout> <QWidget>)
 # No QtTest header: Qt's test library defines per-target macros that its headers read.
 set(SONIVEX_PCH_tests ${SONIVEX_PCH_forms} <gtest/gtest.h> <gmock/gmock.h>)
-set(SONIVEX_PCH_plain_tests ${SONIVEX_PCH_std} <gtest/gtest.h> <gmock/gmock.h>)
 
 # The compiler cache may serve sources that use a precompiled header when it ignores the
 # header's time stamp and the macros defined in it (see ccache's "Precompiled headers").

@@ -24,9 +24,14 @@ function(sonivex_add_gtest name)
   if(T_NO_QT)
     target_link_libraries(${name} PRIVATE sonivex_test_main ${T_LIBS})
     set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    sonivex_precompiled(${name} plain_tests)
   else()
     target_link_libraries(${name} PRIVATE sonivex_test_qt ${T_LIBS})
+    # Qt's test library defines these per folder (for QFINDTESTDATA, unused here); differing
+    # from the test executable that compiled it, they would keep gcc from using the shared
+    # precompiled header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+    endif()
     sonivex_precompiled(${name} tests)
   endif()
   target_compile_definitions(${name} PRIVATE
