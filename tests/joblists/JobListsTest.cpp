@@ -7,7 +7,7 @@
 
 using namespace sonivex;
 
-TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
+TEST(ConvertListRows, TypeAndDestinationFollowTheExtension) {
     struct Case {
         const char* path;
         const char* folder;
