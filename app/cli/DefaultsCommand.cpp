@@ -55,7 +55,8 @@ int runDefaultsCommand(const QStringList& args) {
     }
 
     // The data folder and its installed default-tag file, as the window prepares them.
-    prepareDataFolder();
+    // A folder that cannot be made shows when the defaults are read or saved.
+    (void)prepareDataFolder();
     const QString file = DefaultTagFilePath();
     DefaultTagValues values = ReadDefaultTags(file);
 

@@ -123,6 +123,7 @@ int runSplitCommand(const QStringList& args) {
         result = RunSplitJob(host, rows, options);
     }
     host.finish();
+    if (!result.refusal.isEmpty()) return 1;
     say(result.cancelled ? convertStoppedText(result) : splitFinishText(result));
     return !result.cancelled && result.allSucceeded() ? 0 : 1;
 }
