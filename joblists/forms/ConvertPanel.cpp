@@ -26,9 +26,7 @@ ConvertPanel::ConvertPanel(QWidget* parent)
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &ConvertPanel::selectOutputFolder);
     openJobWindow = [this](QWidget* owner) {
-        ConvertOptions options;
-        options.overwrite = checkOverwrite->isChecked();
-        options.writeTags = checkWriteTags->isChecked();
+        const auto options = jobOptions<ConvertOptions>();
         frmConvertStatus job(rows_.rows(), options, programValues().convertOutputFolder, owner);
         job.exec();
         // The window closes after a confirmed stop: say here which partial file stayed.
@@ -47,11 +45,7 @@ void ConvertPanel::SetupConvertTab() {
     grid->setColumnCellAlignment(ConvertCol::Type, Qt::AlignHCenter);
     grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
     grid->AddColumn(QStringLiteral("DesPath"), QStringLiteral("DesPath"), 0, Qt::AlignLeft, true);
-    txtOutput->setText(programValues().convertOutputFolder);
-    pressFormat(0);
-    checkWriteTags->setChecked(false);
-    checkOverwrite->setChecked(true);
-    ShowOutputInfo(0);
+    resetOutputControls(programValues().convertOutputFolder);
 }
 
 void ConvertPanel::addRow(const QString& path) {

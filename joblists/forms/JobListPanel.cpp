@@ -125,6 +125,14 @@ bool JobListPanel::checkStart(JobTab tab) {
     return false;
 }
 
+void JobListPanel::resetOutputControls(const QString& output) {
+    txtOutput->setText(output);
+    pressFormat(0);
+    checkWriteTags->setChecked(false);
+    checkOverwrite->setChecked(true);
+    ShowOutputInfo(0);
+}
+
 void JobListPanel::chooseOutputFolder(QString& remembered) {
     const QString folder = BrowseFolder(this);
     if (folder.isEmpty()) return;

@@ -1,6 +1,7 @@
 // What the convert, split and join tabs share: each keeps a job list in a grid, an output
 // folder or file, the output-format buttons, the encoding summary and the Start checks.
 #pragma once
+#include <QCheckBox>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -10,7 +11,6 @@
 #include "TabPanel.h"
 #include "cMP3Info.h"
 
-class QCheckBox;
 class QLineEdit;
 
 namespace sonivex {
@@ -72,6 +72,16 @@ protected:
     virtual void formatChanged() {}
     virtual void rowsChanged() {}
     bool checkStart(JobTab tab);
+    // The output box shows `output`; MP3 is pressed, tags are not written, files are overwritten.
+    void resetOutputControls(const QString& output);
+    // The job's options as the check boxes say.
+    template <typename Options>
+    Options jobOptions() const {
+        Options options;
+        options.overwrite = checkOverwrite->isChecked();
+        options.writeTags = checkWriteTags->isChecked();
+        return options;
+    }
     // Browse: the chosen folder becomes `remembered`, the output box's text and every row's
     // destination folder.
     void chooseOutputFolder(QString& remembered);

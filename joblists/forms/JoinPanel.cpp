@@ -34,9 +34,7 @@ JoinPanel::JoinPanel(QWidget* parent)
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });
     openJobWindow = [this](QWidget* owner) {
-        JoinOptions options;
-        options.overwrite = checkOverwrite->isChecked();
-        options.writeTags = checkWriteTags->isChecked();
+        const auto options = jobOptions<JoinOptions>();
         frmCombineStatus job(rows_.rows(), programValues().joinOutputFile, options, owner);
         job.exec();
         if (job.result().end == JoinJobResult::End::Cancelled && !job.result().keptPartialFile.isEmpty())
@@ -53,12 +51,8 @@ void JoinPanel::SetupJoinTab() {
     grid->AddColumn(QStringLiteral("Time"), QStringLiteral("Time"), 80, Qt::AlignRight);
     for (int c : {CombineCol::Type, CombineCol::Time}) grid->setColumnCellAlignment(c, Qt::AlignHCenter);
     grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
-    txtOutput->setText(programValues().joinOutputFile);
-    pressFormat(0);
-    checkWriteTags->setChecked(false);
-    checkOverwrite->setChecked(true);
+    resetOutputControls(programValues().joinOutputFile);
     labelJoinTotalTime->setText(QStringLiteral("00:00"));
-    ShowOutputInfo(0);
 }
 
 void JoinPanel::addRow(const QString& path) {

@@ -33,9 +33,7 @@ SplitPanel::SplitPanel(QWidget* parent)
     connect(grid, &vbalGrid::rowSelected, this, &SplitPanel::rowSelectionChanged);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
     openJobWindow = [this](QWidget* owner) {
-        SplitOptions options;
-        options.overwrite = checkOverwrite->isChecked();
-        options.writeTags = checkWriteTags->isChecked();
+        const auto options = jobOptions<SplitOptions>();
         frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
         job.exec();
         if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
@@ -54,11 +52,7 @@ void SplitPanel::SetupSplitTab() {
     for (int c : {CutCol::Type, CutCol::Start, CutCol::End}) grid->setColumnCellAlignment(c, Qt::AlignHCenter);
     grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
     grid->AddColumn(QStringLiteral("DesPath"), QStringLiteral("DesPath"), 0, Qt::AlignLeft, true);
-    txtOutput->setText(programValues().splitOutputFolder);
-    pressFormat(0);
-    checkWriteTags->setChecked(false);
-    checkOverwrite->setChecked(true);
-    ShowOutputInfo(0);
+    resetOutputControls(programValues().splitOutputFolder);
     labelPlayTimer->setText(QStringLiteral("00:00"));
     labelPlayTimer->hide();
     segment->stopStepping();

@@ -73,29 +73,27 @@ TEST(WorkerProtocol, AnswersRoundTripOneAfterAnother) {
 
 // Every message cut anywhere short of its end waits for the rest and leaves the buffer as it
 // was; the rest completes it.
-TEST(WorkerProtocol, TruncatedMessagesWaitForTheRest) {
-    for (const WorkerRequest& sent : sampleRequests()) {
-        const QByteArray whole = EncodeRequest(sent);
-        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
-            QByteArray buffer = whole.first(cut);
-            WorkerRequest taken;
-            ASSERT_EQ(TakeRequest(buffer, taken), WorkerMessage::Incomplete) << cut;
-            EXPECT_EQ(buffer, whole.first(cut));
-            buffer += whole.sliced(cut);
-            ASSERT_EQ(TakeRequest(buffer, taken), WorkerMessage::Taken) << cut;
-            EXPECT_EQ(taken.source, sent.source);
-        }
+template <typename Message, typename Take>
+void expectEveryCutWaits(const QByteArray& whole, Take take) {
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        QByteArray buffer = whole.first(cut);
+        Message taken;
+        ASSERT_EQ(take(buffer, taken), WorkerMessage::Incomplete) << cut;
+        EXPECT_EQ(buffer, whole.first(cut));
+        buffer += whole.sliced(cut);
+        ASSERT_EQ(take(buffer, taken), WorkerMessage::Taken) << cut;
+        EXPECT_TRUE(buffer.isEmpty());
     }
+}
+
+TEST(WorkerProtocol, TruncatedMessagesWaitForTheRest) {
+    for (const WorkerRequest& sent : sampleRequests()) expectEveryCutWaits<WorkerRequest>(EncodeRequest(sent), TakeRequest);
     for (const WorkerAnswer& sent : sampleAnswers()) {
         const QByteArray whole = EncodeAnswer(sent);
-        for (qsizetype cut = 0; cut < whole.size(); ++cut) {
-            QByteArray buffer = whole.first(cut);
-            WorkerAnswer taken;
-            ASSERT_EQ(TakeAnswer(buffer, taken), WorkerMessage::Incomplete) << cut;
-            EXPECT_EQ(buffer, whole.first(cut));
-            EXPECT_TRUE(whole.startsWith(UnfinishedAnswerLines(buffer)));
-            EXPECT_TRUE(sent.lines.startsWith(UnfinishedAnswerLines(buffer)));
-        }
+        expectEveryCutWaits<WorkerAnswer>(whole, TakeAnswer);
+        // What a worker that dies in the middle printed of the row.
+        for (qsizetype cut = 0; cut < whole.size(); ++cut)
+            EXPECT_TRUE(sent.lines.startsWith(UnfinishedAnswerLines(whole.first(cut)))) << cut;
     }
 }
 

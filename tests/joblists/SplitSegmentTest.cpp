@@ -71,7 +71,8 @@ TEST(PreviewEnd, ComparesTheTypedEndAsShown) {
     };
     const Case cases[] = {
         {"00:12", 12.5, false}, {"00:13", 12.5, true},      {"00:12", 12.999, false}, {"00:13", 12.996, false},
-        {"00:13", 12.994, true}, {"01:00:00", 3600.0, false}, {"01:00:01", 3600.0, true}, {"00:00", -1.0, false},
+        {"00:13", 12.994, true}, {"01:00:00", 3600.0, false}, {"01:00:01", 3600.0, true}, {"00:00", 0.004, false},
+        {"00:01", 0.004, true},
         {"ab:cd", 0.0, false},
     };
     for (const Case& c : cases)

@@ -395,8 +395,10 @@ TEST_F(Manager, PlaylistListShowsTheNamesAndTheCurrentOne) {
     m.deletePlaylist();  // the last one: the one before it follows
     expectShown({"one", "three"}, 1, "three");
     m.listProject->setCurrentRow(0);
+    prompt.answer(PromptAnswer::Yes);
     m.deletePlaylist();
     expectShown({"three"}, 0, "three");
+    prompt.answer(PromptAnswer::Yes);
     m.deletePlaylist();
     expectShown({}, -1, QString());
 }

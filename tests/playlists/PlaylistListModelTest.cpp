@@ -66,7 +66,9 @@ TEST_F(PlaylistListModelTest, CurrentStaysInsideTheNamesAndSignalsOnlyChanges) {
         EXPECT_EQ(model.current(), s.current) << s.set;
         EXPECT_EQ(model.currentName(), QString::fromLatin1(s.name)) << s.set;
         EXPECT_EQ(currents.count() - before, s.signalled ? 1 : 0) << s.set;
-        if (s.signalled) EXPECT_EQ(currents.last().at(0).toInt(), s.current);
+        if (s.signalled) {
+            EXPECT_EQ(currents.last().at(0).toInt(), s.current);
+        }
     }
 }
 
