@@ -16,7 +16,6 @@
 
 namespace sonivex {
 
-using vireo::CVireoCtrl;
 using vireo::PlaybackDecoder;
 using vireo::audioOutputAvailable;
 
