@@ -26,7 +26,7 @@ struct ConvertOptions {
     // WriteDefaultTags.
     std::function<void(const QString& mp3)> applyDefaultTags;
     // The tag step of a new MP3: "" or why its tags were not written.
-    QString tagNewMp3(const QString& mp3) const;
+    [[nodiscard]] QString tagNewMp3(const QString& mp3) const;
 };
 
 // What became of each row.
