@@ -1,0 +1,19 @@
+// What the job commands (convert, split, join, rip) share before their job starts.
+#pragma once
+#include <QString>
+
+#include "CommandLine.h"
+#include "Settings.h"
+
+namespace sonivex {
+
+// The output folder of a job command: -o/--output when given, else the stored folder
+// `stored` of the program's values (with its notice, if any, on standard error); without
+// trailing slashes.
+QString commandOutputFolder(const CommandLine& commandLine, const char* command, QString ProgramValues::*stored);
+
+// Makes `folder` and its missing parents; false after naming the folder and the reason on
+// standard error.
+[[nodiscard]] bool prepareCommandFolder(const char* command, const QString& folder);
+
+}  // namespace sonivex
