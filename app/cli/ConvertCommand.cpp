@@ -16,8 +16,8 @@ namespace {
 
 constexpr CommandOption kConvertOptions[] = {
     {"o", "output", "DIR", "the output folder (default: the stored convert folder)"},
-    {nullptr, "overwrite", nullptr, "replace existing files (otherwise asked on a terminal, kept when not)"},
-    {nullptr, "write-tags", nullptr, "copy the default tag into new MP3 files"},
+    kOverwriteOption,
+    kWriteTagsOption,
     {"j", "jobs", "N", "convert up to N files at once (default: one per processor)"},
 };
 

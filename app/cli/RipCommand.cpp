@@ -17,9 +17,9 @@ namespace {
 constexpr CommandOption kRipOptions[] = {
     {nullptr, "device", "PATH", "the drive or CD image (default: the first one found)"},
     {nullptr, "tracks", "LIST", "the tracks, such as 1,3-5 (default: all)"},
-    {nullptr, "wav", nullptr, "write WAV files instead of MP3 files"},
+    kWavOption,
     {"o", "output", "DIR", "the output folder (default: the stored CD folder)"},
-    {nullptr, "overwrite", nullptr, "replace existing files (otherwise asked on a terminal, kept when not)"},
+    kOverwriteOption,
     {nullptr, "cddb", nullptr, "look the disc up on the stored CDDB server when the local CD database does not know it"},
     {nullptr, "write-tags", nullptr, "tag MP3 files with the default tag instead of the CD information"},
     {nullptr, "list", nullptr, "print the drives and the disc's tracks, and rip nothing"},

@@ -13,17 +13,17 @@ namespace {
 constexpr CommandOption kSplitOptions[] = {
     {nullptr, "start", "MM:SS:CC", "where the segment starts (minutes:seconds:hundredths)"},
     {nullptr, "end", "MM:SS:CC", "where the segment ends"},
-    {nullptr, "wav", nullptr, "write WAV files instead of MP3 files"},
+    kWavOption,
     {"o", "output", "DIR", "the output folder (default: the stored split folder)"},
-    {nullptr, "overwrite", nullptr, "replace existing files (otherwise asked on a terminal, kept when not)"},
-    {nullptr, "write-tags", nullptr, "copy the default tag into new MP3 files"},
+    kOverwriteOption,
+    kWriteTagsOption,
 };
 
 constexpr CommandOption kJoinOptions[] = {
-    {nullptr, "wav", nullptr, "write a WAV file instead of an MP3 file"},
+    kWavOption,
     {"o", "output", "OUTFILE", "the file written"},
-    {nullptr, "overwrite", nullptr, "replace an existing file (otherwise asked on a terminal, kept when not)"},
-    {nullptr, "write-tags", nullptr, "copy the default tag into the new MP3 file"},
+    kOverwriteOption,
+    kWriteTagsOption,
 };
 
 ConversionType outputType(const CommandLine& commandLine) {

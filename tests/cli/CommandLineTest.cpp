@@ -172,7 +172,9 @@ TEST(CommandLine, ParsesOptionsWhereverTheyStand) {
         EXPECT_EQ(commandLine.value("output"), QLatin1String(c.output));
         int jobs = 7;
         EXPECT_EQ(commandLine.number("jobs", 1, 64, jobs), c.jobs != 0);
-        if (c.jobs) EXPECT_EQ(jobs, c.jobs);
+        if (c.jobs) {
+            EXPECT_EQ(jobs, c.jobs);
+        }
         EXPECT_EQ(commandLine.operands(), c.operands);
     }
 }

@@ -76,7 +76,7 @@ TEST_F(StopSignalTest, JobCommandsStopKeepThePartialFileAndExit130) {
         {"convert", {QStringLiteral("--jobs"), QStringLiteral("1"), sources->wav}, "long.MP3"},
         {"split", {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), sources->mp3},
          "long.MP3"},
-        {"join", {sources->mp3, sources->mp3}, "joined.mp3"},
+        {"join", {sources->mp3}, "joined.mp3"},
         {"rip", {QStringLiteral("--device"), sources->image}, "track01.mp3"},
     };
     for (const auto& job : jobs) {
