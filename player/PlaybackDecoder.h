@@ -1,35 +1,49 @@
 // One MP3 file open for playing, on a decoder instance of its own. The decoder library's
 // exported functions share one process-wide instance that decode jobs and stream probes
 // use on the user-interface thread; the player runs on its own thread, so it decodes
-// through the library's private in-house interface, which gives it an instance of its own.
+// through the library's in-house interface, which gives it an instance of its own.
 #pragma once
 #include <QByteArray>
 
-#include "PrivateDecoder.h"
+#include <memory>
+
+namespace quavex {
+class PrivateDecoder;
+}
 
 namespace vireo {
 
-using PcmFrame = quavex::PcmView;
+struct PcmFrame {
+    const char* data = nullptr;
+    int bytes = 0;
+    int sampleRate = 0;
+    int channels = 0;
+};
 
 class PlaybackDecoder {
 public:
-    using Step = quavex::PrivateDecoder::Step;
+    enum class Step { Pcm, Damaged, End, Failed };
+
+    PlaybackDecoder();
+    ~PlaybackDecoder();
+    PlaybackDecoder(const PlaybackDecoder&) = delete;
+    PlaybackDecoder& operator=(const PlaybackDecoder&) = delete;
 
     // Opens a regular file (file-system bytes). False when it is missing, not a regular
     // file, or not a stream the decoder takes.
-    [[nodiscard]] bool open(const QByteArray& path) { return decoder_.open(path.constData()); }
-    bool isOpen() const { return decoder_.isOpen(); }
+    [[nodiscard]] bool open(const QByteArray& path);
+    bool isOpen() const;
     // Decodes one frame; on Step::Pcm, `frame` points into the decoder's own buffer, valid
     // until the next call.
-    [[nodiscard]] Step decode(PcmFrame& frame) { return decoder_.decode(frame); }
+    [[nodiscard]] Step decode(PcmFrame& frame);
     // Moves to a fraction (0..1) of the stream. False when the stream cannot seek.
-    [[nodiscard]] bool seek(double fraction) { return decoder_.seek(fraction); }
+    [[nodiscard]] bool seek(double fraction);
 
-    int durationMs() const { return decoder_.durationMs(); }
-    double position() const { return decoder_.position(); }  // fraction of the stream consumed
+    int durationMs() const;
+    double position() const;  // fraction of the stream consumed
 
 private:
-    quavex::PrivateDecoder decoder_;
+    std::unique_ptr<quavex::PrivateDecoder> decoder_;
 };
 
 }  // namespace vireo
