@@ -123,9 +123,8 @@ QString programUsage() {
     QString text = QStringLiteral(
         "usage: tarnwick [FILE|FOLDER]...\n"
         "       tarnwick [--version] [--screenshot FILE.png [--tab N] [--add FILE]...]\n"
-        "       tarnwick COMMAND [OPTION]... [FILE]...\n"
         "The Sonivex window (with the MP3 files and folders given in the current playlist), or one of the\n"
-        "commands. `tarnwick help COMMAND` or `tarnwick COMMAND --help` prints a command's usage.\n"
+        "commands below. `tarnwick help COMMAND` or `tarnwick COMMAND --help` prints a command's usage.\n"
         "\ncommands:\n");
     QList<std::pair<QString, QString>> rows;
     for (const Command* c : commands()) rows.append({QStringLiteral("tarnwick ") + QLatin1String(c->name), QLatin1String(c->summary)});
