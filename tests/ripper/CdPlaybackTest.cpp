@@ -17,7 +17,7 @@ namespace {
 
 QString reply(CdMciInterpreter& mci, const QString& command) {
     QString r;
-    mci.execute(command, &r);
+    EXPECT_EQ(mci.execute(command, &r), 0) << command.toStdString();
     return r;
 }
 

@@ -20,9 +20,9 @@
 #include <QUrl>
 
 #include "AudioFixtures.h"
+#include "ConvertPanel.h"
 #include "DroppedFiles.h"
 #include "FilePicker.h"
-#include "JobListPanels.h"
 #include "ManagerPanel.h"
 #include "ModalDriver.h"
 #include "Panels.h"
@@ -32,6 +32,7 @@
 #include "Remembered.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "SplitPanel.h"
 #include "frmConvertStatus.h"
 #include "frmmain.h"
 #include "vbalGrid.h"
