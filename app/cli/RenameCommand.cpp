@@ -72,15 +72,8 @@ int runRenameCommand(const QStringList& args) {
     if (dryRun) return 0;
 
     const RenameRunResult result = RunRenames(rows);
-    if (!result.ok()) {
-        print(stderr, result.error);
-        print(stderr, QStringLiteral("%1 of %2 files renamed; the rest keep their names.")
-                          .arg(result.renamed)
-                          .arg(rows.size()));
-        return 1;
-    }
-    print(stdout, RenamedMessage(result.renamed));
-    return 0;
+    print(result.ok() ? stdout : stderr, RenameRunMessage(result, static_cast<int>(rows.size())));
+    return result.ok() ? 0 : 1;
 }
 
 }  // namespace sonivex

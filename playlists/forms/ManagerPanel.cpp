@@ -624,7 +624,10 @@ void ManagerPanel::tagEdit() {
 
 void ManagerPanel::renameFiles() {
     stopPlayback();
-    if (openRenamer) openRenamer(window(), playlist_);
+    if (!openRenamer) return;
+    openRenamer(window(), playlist_);
+    // The selected file may have a new name now: the information panel shows it as it is.
+    selectionChanged();
 }
 
 }  // namespace sonivex

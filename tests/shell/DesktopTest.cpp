@@ -11,17 +11,22 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QUrl>
 
+#include "AppIdentity.h"
 #include "AudioFixtures.h"
+#include "Commands.h"
 #include "DroppedFiles.h"
 #include "FilePicker.h"
+#include "HelpWindow.h"
 #include "JobListPanels.h"
 #include "ManagerPanel.h"
 #include "ModalDriver.h"
@@ -346,6 +351,47 @@ TEST(HonestFeedback, OpeningWithoutALauncherIsReported) {
     EXPECT_FALSE(frmmain::openExternal(QUrl(QStringLiteral("https://sonivex.velmora.example/")), "the web page"));
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.asked[0].text.contains("could not open the web page"));
+}
+
+// The help once said playing, tagging, renaming, split and join were "not part of this version
+// yet", and F1 without a browser only showed an error. The page names every tab and command,
+// and F1 opens it in a window of the program's own when no browser opens it.
+TEST(HonestFeedback, HelpDescribesTheProgramAndOpensWithoutABrowser) {
+    QFile page(installedDataFolder() + QStringLiteral("/help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_FALSE(html.contains(QStringLiteral("not part of this version")));
+    for (const char* tab : frmmain::kTabCaptions) EXPECT_TRUE(html.contains(QString::fromLatin1(tab))) << tab;
+    for (const Command* c = commands(); c->name; ++c) {
+        EXPECT_TRUE(html.contains(QStringLiteral("tarnwick ") + QString::fromLatin1(c->name))) << c->name;
+    }
+    for (const char* window : {"tag editor", "renamer", "job window", "encoding settings"}) {
+        EXPECT_TRUE(html.contains(QString::fromLatin1(window), Qt::CaseInsensitive)) << window;
+    }
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        GTEST_SKIP() << "a launcher exists here; F1 would start it";
+    }
+    ScriptedPrompt prompt;
+    frmmain window;
+    auto pressF1 = [&window] {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+    };
+    pressF1();
+    QPointer<HelpWindow> help = window.findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser->toPlainText().contains(QStringLiteral("The five tabs")));
+    EXPECT_TRUE(prompt.asked.isEmpty());  // no error box
+    pressF1();  // a second F1 raises the same window
+    EXPECT_EQ(window.findChildren<HelpWindow*>().size(), 1);
+    EXPECT_TRUE(help->isVisible());
+    QTest::keyClick(help->browser, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull() || !help->isVisible());
 }
 
 // Every button of the manager, the settings button and the job tabs' Start buttons have their
