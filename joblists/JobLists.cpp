@@ -42,6 +42,10 @@ StartCheck CheckStart(JobTab tab, int rowCount, const QString& outputText) {
 }
 
 bool PreviewPassedEnd(const QString& playerTime, const QString& endText) {
+    return PreviewPassedEnd(playerTime, double(ParseTimeMsc(endText)));
+}
+
+bool PreviewPassedEnd(const QString& playerTime, double endSeconds) {
     const QStringList parts = playerTime.trimmed().split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 3) return false;
     long long shown = 0;
@@ -51,7 +55,8 @@ bool PreviewPassedEnd(const QString& playerTime, const QString& endText) {
         if (!ok || v < 0) return false;
         shown = shown * 60 + v;
     }
-    return shown > static_cast<long long>(ParseTimeMsc(endText));
+    const long long endHundredths = RoundHalfEven(endSeconds * 100.0);
+    return shown > endHundredths / 100;
 }
 
 }  // namespace sonivex

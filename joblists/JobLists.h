@@ -39,6 +39,8 @@ inline const QString kWaveOutputInfo =
 // seconds: an end of 00:12:50 or 00:12:00 stops when 00:13 is shown, an end of 61:00:00 when
 // 01:01:01 is shown. An unreadable time text never stops the preview.
 bool PreviewPassedEnd(const QString& playerTime, const QString& endText);
+// The same against an end in seconds, taken as the End Time shows it (to the hundredth).
+bool PreviewPassedEnd(const QString& playerTime, double endSeconds);
 
 // The Start buttons' checks.
 enum class JobTab { Convert, Split, Join };

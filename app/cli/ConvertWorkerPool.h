@@ -19,7 +19,8 @@ bool ProcessCanBeCopied();
 // prints every row's lines on standard output in row order. A row that conflicts with an
 // unfinished earlier row waits for it; a worker that dies gives its row a failure naming the
 // file and the batch goes on. A stop request (Ctrl-C, SIGTERM,
-// SIGHUP) is passed on to the workers, no new row starts, and the result is cancelled.
+// SIGHUP) is passed on to the workers, no new row starts, and the result is cancelled. A
+// batch that is killed takes its workers with it: none of them moves a file into place after.
 ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
                                           int jobs);
 

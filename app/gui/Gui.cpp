@@ -13,6 +13,7 @@
 #include "ManagerPanel.h"
 #include "MessageBoxPrompt.h"
 #include "Prompt.h"
+#include "SingleInstance.h"
 #include "Skin.h"
 #include "StartupFiles.h"
 #include "Version.h"
@@ -21,6 +22,20 @@
 
 namespace sonivex {
 namespace {
+
+// The prompt service while the splash shows: closes the splash before the first message.
+class SplashClosingPrompt final : public Prompt {
+public:
+    SplashClosingPrompt(QSplashScreen& splash, Prompt& inner) : splash_(splash), inner_(inner) {}
+    PromptAnswer ask(const PromptRequest& request) override {
+        splash_.close();
+        return inner_.ask(request);
+    }
+
+private:
+    QSplashScreen& splash_;
+    Prompt& inner_;
+};
 
 struct ScreenshotRequest {
     QString file;
@@ -80,8 +95,17 @@ int runGui(int argc, char** argv) {
 
     if (shot.wanted) return takeScreenshot(shot);
 
+    // A window already runs in this session: it takes the files and this start ends.
+    if (SingleInstance::handOver(shot.open)) {
+        Prompt::install(nullptr);
+        return 0;
+    }
+
     try {
         QSplashScreen splash(Skin::splash(versionLine()), Qt::WindowStaysOnTopHint);
+        // A message during start-up (no mixer, ...) must not wait hidden behind the splash.
+        SplashClosingPrompt startupPrompt(splash, prompt);
+        Prompt::install(&startupPrompt);
         splash.show();
         app.processEvents();
         frmmain window;
@@ -89,9 +113,22 @@ int runGui(int argc, char** argv) {
         RestoreWindowState(window);
         window.show();
         splash.finish(&window);
-        if (!shot.open.isEmpty()) {
+        Prompt::install(&prompt);
+        auto openInManager = [&window](const QStringList& paths) {
+            if (paths.isEmpty()) return;
             window.SelectTab(0);
-            if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) manager->addOutsidePaths(shot.open);
+            if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) manager->addOutsidePaths(paths);
+        };
+        openInManager(shot.open);
+        SingleInstance instance;
+        if (!instance.listen([&window, openInManager](const QStringList& paths) {
+                openInManager(paths);
+                if (window.isMinimized()) window.showNormal();
+                window.raise();
+                window.activateWindow();
+            })) {
+            std::fprintf(stderr, "tarnwick: another start could not reach this window (%s)\n",
+                         QFile::encodeName(SingleInstance::socketPath()).constData());
         }
         const int rc = app.exec();
         RememberWindowState(window);

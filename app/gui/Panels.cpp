@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "CdPanel.h"
+#include "ConvertPanel.h"
 #include "CVireoCtrl.h"
 #include "DroppedFiles.h"
 #include "FileDrop.h"
@@ -15,13 +16,14 @@
 #include "frmmain.h"
 #include "frmRenamer.h"
 #include "frmSettings.h"
-#include "JobListPanels.h"
+#include "JoinPanel.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistModel.h"
 #include "Prompt.h"
 #include "Remembered.h"
+#include "SplitPanel.h"
 #include "vbalGrid.h"
 
 namespace sonivex {

@@ -1,11 +1,14 @@
-// The MP3 manager tab: the playlist list, the information panel, the grid that shows the loaded
-// playlist's rows (kept by a PlaylistModel) and the buttons that change them.
+// The MP3 manager tab: the playlist list (a view of a PlaylistListModel), the information
+// panel, the grid that shows the loaded playlist's rows (kept by a PlaylistModel) and the
+// buttons that change them. ManagerPlaylists.cpp holds the playlist operations and
+// ManagerPlayback.cpp the playback, volume and level meter.
 #pragma once
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
 
+#include "PlaylistListModel.h"
 #include "PlaylistModel.h"
 #include "TabPanel.h"
 #include "VolumeControl.h"
@@ -86,6 +89,8 @@ public:
     const PlaylistModel& playlist() const { return playlist_; }
     // The playlist the grid's rows belong to ("" when none is loaded).
     QString loadedPlaylist() const { return playlist_.name(); }
+    // The playlists listed and the current one; the playlist list shows them.
+    const PlaylistListModel& playlistNames() const { return names_; }
     QString selectedPlaylist() const;
     bool gridEventsEnabled() const { return gridEvents_; }
 
@@ -131,6 +136,8 @@ signals:
     void popupRequested(const QString& menu);
 
 private:
+    static inline const QString kTitle = QStringLiteral("Sonivex");
+
     bool requirePlaylist(const QString& message);
     void addPaths(const QStringList& paths, const std::function<void()>& afterRow = {});
     void afterAdding();
@@ -139,6 +146,9 @@ private:
     void fillGrid();
     void showRowInGrid(int index);
     void enableGridEvents();
+    // The playlist list as a view of the names.
+    void connectListToModel();
+    // Makes playlist `row` current (-1: none) and loads it.
     void selectPlaylistRow(int row);
     QLabel* addHeading(const QString& text, int x, int y, int w);
     QLabel* addValue(int x, int y, int w);
@@ -146,6 +156,7 @@ private:
     void showVolume(int percent);
 
     cMP3Info info_;
+    PlaylistListModel names_;
     PlaylistModel playlist_{info_};
     CVireoCtrl* player_ = nullptr;
     bool managerPlaying_ = false;

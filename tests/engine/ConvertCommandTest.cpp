@@ -287,6 +287,35 @@ TEST_F(ConvertCommandTest, StopSignalsReachTheWorkers) {
     }
 }
 
+// Whether process `pid` has ended (gone, or a zombie left for its parent to collect).
+bool processEnded(qint64 pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// A batch killed outright takes its workers with it: they end at once, and none of them
+// moves its unfinished file into place afterwards.
+TEST_F(ConvertCommandTest, WorkersEndWhenTheBatchIsKilled) {
+    QStringList sources;
+    for (int i = 0; i < 3; ++i) {
+        sources << dir.filePath(QStringLiteral("long%1.wav").arg(i));
+        ASSERT_TRUE(makeWav(sources.last(), 60.0));
+    }
+    QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), QStringLiteral("2"), QStringLiteral("-o"), out()};
+    auto p = startTarnwick(args + sources);
+    const qint64 batch = p->processId();
+    QList<qint64> workers;
+    ASSERT_TRUE(waitFor([&] {
+        workers = childrenOf(batch);
+        return workers.size() == 2 && childWriting(batch, out() + QStringLiteral("/long0.MP3")) != 0;
+    }));
+    ASSERT_EQ(::kill(pid_t(batch), SIGKILL), 0);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    for (const qint64 worker : workers) EXPECT_TRUE(waitFor([&] { return processEnded(worker); })) << worker;
+    // Nothing is left running that could still move a file: no destination came or comes.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/long%1.MP3").arg(i))) << i;
+}
+
 // Workers are copies of the batch process, made only while it runs one thread: a copy of a
 // process with another thread could wait forever for a lock that thread held.
 TEST(ConvertWorkerPool, CopiesOnlyASingleThreadedProcess) {

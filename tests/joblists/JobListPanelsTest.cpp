@@ -15,8 +15,9 @@
 
 #include "AudioFixtures.h"
 #include "BrowseFolder.h"
+#include "ConvertPanel.h"
 #include "FilePicker.h"
-#include "JobListPanels.h"
+#include "JoinPanel.h"
 #include "ModalDriver.h"
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
@@ -25,6 +26,7 @@
 #include "Registry.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "SplitPanel.h"
 #include "cMP3Info.h"
 #include "frmConvertStatus.h"
 #include "vbalGrid.h"

@@ -14,10 +14,11 @@
 
 #include "AudioFixtures.h"
 #include "GradientScrollBar.h"
-#include "JobListPanels.h"
 #include "PictureButton.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "SplitPanel.h"
+#include "SplitSegmentEditor.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
 
@@ -61,6 +62,23 @@ TEST(PreviewEnd, ComparesWholeSeconds) {
         EXPECT_EQ(PreviewPassedEnd(QString::fromLatin1(c.shown), QString::fromLatin1(c.end)), c.stops) << c.shown << " vs " << c.end;
 }
 
+// The end as the row holds it counts as the End Time shows it, to the hundredth.
+TEST(PreviewEnd, ComparesTheTypedEndAsShown) {
+    struct Case {
+        const char* shown;
+        double end;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"00:12", 12.5, false}, {"00:13", 12.5, true},      {"00:12", 12.999, false}, {"00:13", 12.996, false},
+        {"00:13", 12.994, true}, {"01:00:00", 3600.0, false}, {"01:00:01", 3600.0, true}, {"00:00", 0.004, false},
+        {"00:01", 0.004, true},
+        {"ab:cd", 0.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewPassedEnd(QString::fromLatin1(c.shown), c.end), c.stops) << c.shown << " vs " << c.end;
+}
+
 class SegmentControls : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,95 +112,125 @@ protected:
 };
 
 TEST_F(SegmentControls, SelectingARowLoadsItsSegment) {
-    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:00:00");
     clickRow(1);
     ASSERT_EQ(split.grid->SelectedRow(), 1);
-    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
-    EXPECT_EQ(split.LabelEndTime->text(), "00:05:00");
-    EXPECT_EQ(split.scrollStartTime->Max(), 500);
-    EXPECT_EQ(split.scrollEndTime->Max(), 500);
-    EXPECT_EQ(split.scrollEndTime->Value(), 500);
-    EXPECT_TRUE(split.Labelcutmp3info->text().startsWith(" MPEG 1.0,  Layer 3,  ")) << split.Labelcutmp3info->text().toStdString();
-    EXPECT_TRUE(split.Labelcutmp3info->text().endsWith("Hz,  Joint stereo") || split.Labelcutmp3info->text().endsWith("Hz,  Stereo"));
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:00:00");
+    EXPECT_EQ(split.segment->LabelEndTime->text(), "00:05:00");
+    EXPECT_EQ(split.segment->scrollStartTime->Max(), 500);
+    EXPECT_EQ(split.segment->scrollEndTime->Max(), 500);
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 500);
+    EXPECT_TRUE(split.segment->Labelcutmp3info->text().startsWith(" MPEG 1.0,  Layer 3,  ")) << split.segment->Labelcutmp3info->text().toStdString();
+    EXPECT_TRUE(split.segment->Labelcutmp3info->text().endsWith("Hz,  Joint stereo") || split.segment->Labelcutmp3info->text().endsWith("Hz,  Stereo"));
 
     // Row 2 gets its own segment; row 1's stays when it is selected again.
-    type(split.LabelStartTime, QStringLiteral("0:1:5"));
+    type(split.segment->LabelStartTime, QStringLiteral("0:1:5"));
     clickRow(2);
-    EXPECT_EQ(split.LabelStartTime->text(), "00:00:00");
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:00:00");
     clickRow(1);
-    EXPECT_EQ(split.LabelStartTime->text(), "00:01:05");
-    EXPECT_EQ(split.scrollStartTime->Value(), 105);
-    EXPECT_EQ(split.scrollEndTime->Min(), 105);
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:01:05");
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 105);
+    EXPECT_EQ(split.segment->scrollEndTime->Min(), 105);
 }
 
 TEST_F(SegmentControls, TypedTimesClampAndWriteTheRow) {
     clickRow(1);
-    type(split.LabelStartTime, QStringLiteral("0:1:5"));
-    EXPECT_EQ(split.scrollStartTime->Value(), 105);
-    EXPECT_EQ(split.LabelStartTime->text(), "00:01:05");
+    type(split.segment->LabelStartTime, QStringLiteral("0:1:5"));
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 105);
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:01:05");
     EXPECT_EQ(cell(1, CutCol::Start), "00:01:05");
     EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 1.05);
     EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");  // only the selected row
 
     // A text with an empty part is ignored and stays in the box.
-    type(split.LabelStartTime, QStringLiteral("1::2"));
-    EXPECT_EQ(split.LabelStartTime->text(), "1::2");
-    EXPECT_EQ(split.scrollStartTime->Value(), 105);
+    type(split.segment->LabelStartTime, QStringLiteral("1::2"));
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "1::2");
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 105);
     // A single number is valid text but parses to zero.
-    type(split.LabelStartTime, QStringLiteral("12"));
-    EXPECT_EQ(split.scrollStartTime->Value(), 0);
+    type(split.segment->LabelStartTime, QStringLiteral("12"));
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 0);
     EXPECT_EQ(cell(1, CutCol::Start), "00:00:00");
 
     // Beyond the file's length: clamped to its end, and the end follows the start.
-    type(split.LabelEndTime, QStringLiteral("00:02:00"));
+    type(split.segment->LabelEndTime, QStringLiteral("00:02:00"));
     EXPECT_EQ(cell(1, CutCol::End), "00:02:00");
-    type(split.LabelStartTime, QStringLiteral("99:99:99"));
-    EXPECT_EQ(split.scrollStartTime->Value(), 500);
-    EXPECT_EQ(split.LabelStartTime->text(), "00:05:00");
-    EXPECT_EQ(split.scrollEndTime->Value(), 500);
+    type(split.segment->LabelStartTime, QStringLiteral("99:99:99"));
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 500);
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:05:00");
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 500);
     EXPECT_EQ(cell(1, CutCol::End), "00:05:00");
 
     // The end can never go below the start.
-    type(split.LabelStartTime, QStringLiteral("00:03:00"));
-    EXPECT_EQ(split.scrollEndTime->Min(), 300);
-    EXPECT_EQ(split.scrollEndTime->Value(), 500);  // an end above the start stays
-    type(split.LabelEndTime, QStringLiteral("00:01:00"));
-    EXPECT_EQ(split.scrollEndTime->Value(), 300);
+    type(split.segment->LabelStartTime, QStringLiteral("00:03:00"));
+    EXPECT_EQ(split.segment->scrollEndTime->Min(), 300);
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 500);  // an end above the start stays
+    type(split.segment->LabelEndTime, QStringLiteral("00:01:00"));
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 300);
     EXPECT_EQ(cell(1, CutCol::End), "00:03:00");
     EXPECT_DOUBLE_EQ(split.rows().row(1).endSeconds, 3.0);
 }
 
+// The editor and the preview read the row's typed start and end, whatever its cells show.
+TEST_F(SegmentControls, TheTypedRowCountsNotItsCellText) {
+    ScriptedPrompt prompt;
+    QStringList calls;
+    split.previewPlayer.play = [&](const QString&, int position, int) { calls << QStringLiteral("play %1").arg(position); };
+    split.previewPlayer.stop = [&] { calls << QStringLiteral("stop"); };
+    clickRow(1);
+    type(split.segment->LabelStartTime, QStringLiteral("0:1:5"));
+    type(split.segment->LabelEndTime, QStringLiteral("0:3:50"));
+    clickRow(2);
+    split.grid->setCellText(1, CutCol::Start, QStringLiteral("00:04:00"));
+    split.grid->setCellText(1, CutCol::End, QStringLiteral("not a time"));
+    clickRow(1);
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:01:05");
+    EXPECT_EQ(split.segment->LabelEndTime->text(), "00:03:50");
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 105);
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 350);
+    EXPECT_EQ(cell(1, CutCol::Start), "00:01:05");  // the cells show the row again
+    EXPECT_EQ(cell(1, CutCol::End), "00:03:50");
+
+    split.grid->setCellText(1, CutCol::Start, QStringLiteral("00:04:00"));
+    split.grid->setCellText(1, CutCol::End, QStringLiteral("00:00:00"));
+    split.cmdCutPlay->click();
+    EXPECT_EQ(calls, QStringList{"play 84"});  // 1.05 s of 5 s: nearest(1.05 × 400 / 5)
+    split.previewTimerCode(QStringLiteral("00:03"));
+    EXPECT_TRUE(split.segmentPreviewOn());
+    split.previewTimerCode(QStringLiteral("00:04"));
+    EXPECT_FALSE(split.segmentPreviewOn());
+}
+
 TEST_F(SegmentControls, NothingMovesWithoutASelectedRow) {
-    type(split.LabelStartTime, QStringLiteral("00:02:00"));
+    type(split.segment->LabelStartTime, QStringLiteral("00:02:00"));
     EXPECT_EQ(cell(1, CutCol::Start), "00:00:00");
     EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");
-    EXPECT_EQ(split.LabelStartTime->text(), "00:02:00");  // the box keeps what was typed
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:02:00");  // the box keeps what was typed
 }
 
 TEST_F(SegmentControls, HeldArrowStepsAboutTenHundredthsASecond) {
     clickRow(1);
-    QTest::mousePress(split.starttimeup, Qt::LeftButton);
-    EXPECT_EQ(split.stepDirection, "StartTimeUp");
-    EXPECT_EQ(split.scrollStartTime->Value(), 1);  // the immediate first step
+    QTest::mousePress(split.segment->starttimeup, Qt::LeftButton);
+    EXPECT_EQ(split.segment->stepDirection, "StartTimeUp");
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 1);  // the immediate first step
     QElapsedTimer held;
     held.start();
     while (held.elapsed() < 1000) QTest::qWait(20);
-    QTest::mouseRelease(split.starttimeup, Qt::LeftButton);
-    const int afterRelease = split.scrollStartTime->Value();
+    QTest::mouseRelease(split.segment->starttimeup, Qt::LeftButton);
+    const int afterRelease = split.segment->scrollStartTime->Value();
     // Ten ticks in a second, give or take a loaded machine's late timer.
     EXPECT_GE(afterRelease, 6);
     EXPECT_LE(afterRelease, 12);
     EXPECT_EQ(cell(1, CutCol::Start), FormatTimeMsc(afterRelease / 100.0));
     QTest::qWait(300);
-    EXPECT_EQ(split.scrollStartTime->Value(), afterRelease);  // released: the timer is off
-    EXPECT_FALSE(split.cutTimer->isActive());
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), afterRelease);  // released: the timer is off
+    EXPECT_FALSE(split.segment->cutTimer->isActive());
 
     // Down at zero stays at zero; the end arrow moves the end.
-    type(split.LabelStartTime, QStringLiteral("00:00:00"));
-    QTest::mouseClick(split.starttimedown, Qt::LeftButton);
-    EXPECT_EQ(split.scrollStartTime->Value(), 0);
-    QTest::mouseClick(split.endtimedown, Qt::LeftButton);
-    EXPECT_EQ(split.scrollEndTime->Value(), 499);
+    type(split.segment->LabelStartTime, QStringLiteral("00:00:00"));
+    QTest::mouseClick(split.segment->starttimedown, Qt::LeftButton);
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), 0);
+    QTest::mouseClick(split.segment->endtimedown, Qt::LeftButton);
+    EXPECT_EQ(split.segment->scrollEndTime->Value(), 499);
     EXPECT_EQ(cell(1, CutCol::End), "00:04:99");
 }
 
@@ -200,8 +248,8 @@ TEST_F(SegmentControls, PreviewPlaysFromTheStartAndStopsPastTheEnd) {
     EXPECT_TRUE(calls.isEmpty());
 
     clickRow(1);
-    type(split.LabelStartTime, QStringLiteral("00:03:00"));
-    type(split.LabelEndTime, QStringLiteral("00:03:50"));
+    type(split.segment->LabelStartTime, QStringLiteral("00:03:00"));
+    type(split.segment->LabelEndTime, QStringLiteral("00:03:50"));
     split.cmdCutPlay->click();
     // 3 s of a 5 s file: seek to nearest(3 × 400 / 5) = 240 of 400.
     EXPECT_EQ(calls, QStringList{"play five.mp3 240/400"});
@@ -217,7 +265,7 @@ TEST_F(SegmentControls, PreviewPlaysFromTheStartAndStopsPastTheEnd) {
 
     // Any edit stops a playing preview; the end of the file releases the player.
     split.cmdCutPlay->click();
-    type(split.LabelEndTime, QStringLiteral("00:04:00"));
+    type(split.segment->LabelEndTime, QStringLiteral("00:04:00"));
     EXPECT_FALSE(split.segmentPreviewOn());
     split.cmdCutPlay->click();
     calls.clear();

@@ -370,6 +370,39 @@ TEST_F(Manager, NewPlaylistDialogChecksNames) {
     EXPECT_EQ(QFile(PlaylistPath(QStringLiteral("aaa"))).size(), 0);
 }
 
+// The playlist list on screen is a view of the tab's list of playlists: the same names, the
+// same current one, after clicks and after changes.
+TEST_F(Manager, PlaylistListShowsTheNamesAndTheCurrentOne) {
+    WritePlaylist(QStringLiteral("one"), {media().a});
+    WritePlaylist(QStringLiteral("three"), {media().c});
+    WritePlaylist(QStringLiteral("two"), {media().b});
+    ManagerPanel m;
+    ScriptedPrompt prompt;
+    auto expectShown = [&](const QStringList& names, int current, const QString& loaded) {
+        QStringList items;
+        for (int i = 0; i < m.listProject->count(); ++i) items << m.listProject->item(i)->text();
+        EXPECT_EQ(m.playlistNames().names(), names);
+        EXPECT_EQ(items, names);
+        EXPECT_EQ(m.playlistNames().current(), current);
+        EXPECT_EQ(m.listProject->currentRow(), current);
+        EXPECT_EQ(m.loadedPlaylist(), loaded);
+    };
+    expectShown({"one", "three", "two"}, 0, "one");
+    m.listProject->setCurrentRow(2);  // a click
+    expectShown({"one", "three", "two"}, 2, "two");
+    EXPECT_EQ(m.playlist().paths(), QStringList{media().b});
+    prompt.answer(PromptAnswer::Yes);
+    m.deletePlaylist();  // the last one: the one before it follows
+    expectShown({"one", "three"}, 1, "three");
+    m.listProject->setCurrentRow(0);
+    prompt.answer(PromptAnswer::Yes);
+    m.deletePlaylist();
+    expectShown({"three"}, 0, "three");
+    prompt.answer(PromptAnswer::Yes);
+    m.deletePlaylist();
+    expectShown({}, -1, QString());
+}
+
 TEST_F(Manager, RenameAndDeletePlaylists) {
     WritePlaylist(QStringLiteral("one"), {media().a});
     WritePlaylist(QStringLiteral("two"), {media().b});

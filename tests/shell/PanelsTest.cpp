@@ -10,7 +10,6 @@
 
 #include "ModalDriver.h"
 #include "FilePicker.h"
-#include "JobListPanels.h"
 #include "ManagerPanel.h"
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
@@ -19,6 +18,9 @@
 #include "Panels.h"
 #include "ScriptedPrompt.h"
 #include "frmmain.h"
+#include "ConvertPanel.h"
+#include "JoinPanel.h"
+#include "SplitPanel.h"
 
 using namespace sonivex;
 

@@ -1,0 +1,66 @@
+#include "ConvertPanel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "ConvertJob.h"
+#include "DefaultFont.h"
+#include "PanelParts.h"
+#include "PictureButton.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "frmConvertStatus.h"
+#include "vbalGrid.h"
+
+namespace sonivex {
+
+using namespace panelparts;
+
+ConvertPanel::ConvertPanel(QWidget* parent)
+    : JobListPanel({QStringLiteral("Add File"), kMusicFilter, QStringLiteral("You must select a music file to delete!"),
+                    QStringLiteral("Really want to clear all the files in converting list?")},
+                   parent) {
+    waveShowsLabel_ = false;
+    buildCommon(QStringLiteral("Output Directory:"));
+    grid->setObjectName(QStringLiteral("gridconvert"));
+    cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
+    connect(cmdOutputSelect, &QAbstractButton::clicked, this, &ConvertPanel::selectOutputFolder);
+    openJobWindow = [this](QWidget* owner) {
+        const auto options = jobOptions<ConvertOptions>();
+        frmConvertStatus job(rows_.rows(), options, programValues().convertOutputFolder, owner);
+        job.exec();
+        // The window closes after a confirmed stop: say here which partial file stayed.
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+    };
+    ApplyDefaultFont(this);
+    SetupConvertTab();
+}
+
+void ConvertPanel::SetupConvertTab() {
+    grid->ClearColumns();
+    grid->AddColumn(QStringLiteral("Source"), QStringLiteral("Source File"), 140, Qt::AlignLeft);
+    grid->AddColumn(QStringLiteral("Destination"), QStringLiteral("Destination File"), 140, Qt::AlignLeft);
+    grid->AddColumn(QStringLiteral("Convert"), QStringLiteral("Convert"), 90, Qt::AlignRight);
+    grid->setColumnCellAlignment(ConvertCol::Type, Qt::AlignHCenter);
+    grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
+    grid->AddColumn(QStringLiteral("DesPath"), QStringLiteral("DesPath"), 0, Qt::AlignLeft, true);
+    resetOutputControls(programValues().convertOutputFolder);
+}
+
+void ConvertPanel::addRow(const QString& path) {
+    if (rows_.add(path, programValues().convertOutputFolder)) grid->AddRow(path, rows_.cells(rows_.count()));
+}
+
+void ConvertPanel::selectOutputFolder() { chooseOutputFolder(programValues().convertOutputFolder); }
+
+void ConvertPanel::start() {
+    if (!checkStart(JobTab::Convert)) return;
+    const QString folder = txtOutput->text().trimmed();
+    programValues().convertOutputFolder = folder;
+    rows_.retarget(folder);
+    showRows(grid->SelectedRow());
+    if (openJobWindow) openJobWindow(window());
+}
+
+}  // namespace sonivex

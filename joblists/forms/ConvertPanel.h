@@ -1,0 +1,29 @@
+// The convert tab: MP3 to WAV and WAV to MP3, each row into the output folder.
+#pragma once
+#include <functional>
+
+#include "JobListPanel.h"
+
+namespace sonivex {
+
+class ConvertPanel final : public JobListPanel {
+    Q_OBJECT
+public:
+    explicit ConvertPanel(QWidget* parent = nullptr);
+    void SetupConvertTab();
+    void addRow(const QString& path) override;  // creatingconvertplaylist
+    void selectOutputFolder();
+    void start() override;
+    const ConvertListModel& rows() const override { return rows_; }
+
+    // Opens the convert job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
+
+protected:
+    JobListModel& model() override { return rows_; }
+
+private:
+    ConvertListModel rows_;
+};
+
+}  // namespace sonivex

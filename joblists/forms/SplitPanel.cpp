@@ -1,0 +1,152 @@
+#include "SplitPanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "DefaultFont.h"
+#include "OutputFormatBlock.h"
+#include "PanelParts.h"
+#include "PictureButton.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "SplitSegmentEditor.h"
+#include "frmCutStatus.h"
+#include "mainbas.h"
+#include "vbalGrid.h"
+
+namespace sonivex {
+
+using namespace panelparts;
+
+SplitPanel::SplitPanel(QWidget* parent)
+    : JobListPanel({QStringLiteral("Add MP3"), kMp3Filter, QStringLiteral("You must select a MP3 file to delete!"),
+                    QStringLiteral("Really want to clear all the files in cutting list?")},
+                   parent) {
+    buildCommon(QStringLiteral("Output Directory:"));
+    grid->setObjectName(QStringLiteral("gridcut"));
+    cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
+    grid->setGeometry(8, 8, 392, 150);
+    segment = new SplitSegmentEditor(this, grid, rows_, info_);
+    connect(segment, &SplitSegmentEditor::editing, this, &SplitPanel::stopPlayback);
+    buildPreviewControls();
+    connect(grid, &vbalGrid::rowSelected, this, &SplitPanel::rowSelectionChanged);
+    connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
+    openJobWindow = [this](QWidget* owner) {
+        const auto options = jobOptions<SplitOptions>();
+        frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
+        job.exec();
+        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
+            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+    };
+    ApplyDefaultFont(this);
+    SetupSplitTab();
+}
+
+void SplitPanel::SetupSplitTab() {
+    grid->ClearColumns();
+    grid->AddColumn(QStringLiteral("Source"), QStringLiteral("Source File"), 130, Qt::AlignLeft);
+    grid->AddColumn(QStringLiteral("Convert"), QStringLiteral("Convert"), 80, Qt::AlignRight);
+    grid->AddColumn(QStringLiteral("Start"), QStringLiteral("Start Time"), 80, Qt::AlignRight);
+    grid->AddColumn(QStringLiteral("End"), QStringLiteral("End Time"), 80, Qt::AlignRight);
+    for (int c : {CutCol::Type, CutCol::Start, CutCol::End}) grid->setColumnCellAlignment(c, Qt::AlignHCenter);
+    grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
+    grid->AddColumn(QStringLiteral("DesPath"), QStringLiteral("DesPath"), 0, Qt::AlignLeft, true);
+    resetOutputControls(programValues().splitOutputFolder);
+    labelPlayTimer->setText(QStringLiteral("00:00"));
+    labelPlayTimer->hide();
+    segment->stopStepping();
+    segment->reset();
+}
+
+// Play and Stop with the preview time, in the right column.
+void SplitPanel::buildPreviewControls() {
+    cmdCutPlay = makeButton(QStringLiteral("Play"), QRect(410, 290, 60, 24), this, QStringLiteral("cmdCutPlay"));
+    cmdCutStop = makeButton(QStringLiteral("Stop"), QRect(474, 290, 60, 24), this, QStringLiteral("cmdCutStop"));
+    connect(cmdCutPlay, &QAbstractButton::clicked, this, &SplitPanel::cmdCutPlay_Click);
+    connect(cmdCutStop, &QAbstractButton::clicked, this, &SplitPanel::stopPlayback);
+    labelPlayTimer = makeLabel(QStringLiteral("00:00"), QRect(540, 294, 60, 16), this);
+    labelPlayTimer->setObjectName(QStringLiteral("labelcutplaytimer"));
+    labelPlayTimer->setStyleSheet(QStringLiteral("color: red;"));
+}
+
+void SplitPanel::rowSelectionChanged(int row) {
+    stopPlayback();
+    if (row > 0 && row <= rows_.count()) segment->showRow(row);
+    else segment->reset();
+}
+
+void SplitPanel::rowsChanged() { rowSelectionChanged(grid->SelectedRow()); }
+
+void SplitPanel::cmdCutPlay_Click() {
+    const int r = grid->SelectedRow();
+    if (rows_.isEmpty() || r == 0) {
+        inform(QStringLiteral("You must select a mp3 file to play its segment!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    if (!previewPlayer.play) {
+        inform(QStringLiteral("The segment preview needs the player, which this build does not have."),
+               PromptIcon::Information, kTitle);
+        return;
+    }
+    stopPlayback();
+    const QString path = rows_.row(r).source;
+    const double s = rows_.row(r).startSeconds;
+    info_.setFileName(path);
+    info_.ReadMP3Header();
+    const double t = info_.ValidHeader() ? double(RoundHalfEven(info_.totaltime())) : 1.0;
+    segmentPreviewOn_ = true;
+    cmdCutPlay->setDown(true);
+    labelPlayTimer->setText(QStringLiteral("00:00"));
+    labelPlayTimer->show();
+    previewPlayer.play(path, int(RoundHalfEven(s * 400.0 / (t > 0 ? t : 1.0))), 400);
+}
+
+void SplitPanel::endPreviewLook() {
+    segmentPreviewOn_ = false;
+    cmdCutPlay->setDown(false);
+    labelPlayTimer->setText(QStringLiteral("00:00"));
+    labelPlayTimer->hide();
+}
+
+void SplitPanel::stopPlayback() {
+    if (!segmentPreviewOn_) return;
+    if (previewPlayer.stop) previewPlayer.stop();
+    if (previewPlayer.release) previewPlayer.release();
+    endPreviewLook();
+}
+
+void SplitPanel::previewTimerCode(const QString& text) {
+    if (!isCurrentTab()) return;
+    labelPlayTimer->setText(text);
+    const int r = grid->SelectedRow();
+    if (!rows_.isEmpty() && r > 0 && PreviewPassedEnd(text, rows_.row(r).endSeconds)) stopPlayback();
+}
+
+void SplitPanel::previewStateEvent(const QString& state) {
+    if (!isCurrentTab() || state != QLatin1String("EOF")) return;
+    endPreviewLook();
+    if (previewPlayer.release) previewPlayer.release();
+}
+
+void SplitPanel::addRow(const QString& path) {
+    rows_.add(path, format(), programValues().splitOutputFolder, info_);
+    grid->AddRow(path, rows_.cells(rows_.count()));
+}
+
+void SplitPanel::RefreshSplitRows() {
+    programValues().splitOutputFolder = txtOutput->text().trimmed();
+    rows_.setFormat(format(), programValues().splitOutputFolder);
+    showRows(grid->SelectedRow());
+}
+
+void SplitPanel::selectOutputFolder() { chooseOutputFolder(programValues().splitOutputFolder); }
+
+void SplitPanel::start() {
+    if (!checkStart(JobTab::Split)) return;
+    RefreshSplitRows();
+    stopPlayback();
+    if (openJobWindow) openJobWindow(window());
+}
+
+}  // namespace sonivex

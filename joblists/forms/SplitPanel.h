@@ -1,0 +1,73 @@
+// The split tab: a segment of each MP3 file into the output folder, chosen with the segment
+// editor under the list and heard with the preview.
+#pragma once
+#include <functional>
+
+#include "JobListPanel.h"
+
+class QLabel;
+
+namespace sonivex {
+
+class SplitSegmentEditor;
+
+class SplitPanel final : public JobListPanel {
+    Q_OBJECT
+public:
+    explicit SplitPanel(QWidget* parent = nullptr);
+    void SetupSplitTab();
+    void addRow(const QString& path) override;  // creatingcutplaylist
+    void RefreshSplitRows();
+    void selectOutputFolder();
+    void start() override;
+    const SplitListModel& rows() const override { return rows_; }
+
+    // Opens the split job window modally; replaceable by tests that only check what is handed over.
+    std::function<void(QWidget* owner)> openJobWindow;
+
+    // The split list's selection event (0: none): the segment editor shows that row.
+    void rowSelectionChanged(int row);
+    // The start and end of the selected row, under the list.
+    SplitSegmentEditor* segment = nullptr;
+
+    // ---- preview
+    // The player control as the preview uses it. The program's player sets these; without
+    // them Play says that no preview is available.
+    struct PreviewPlayer {
+        // FileName = path, MP3Open, MP3Seek(position, of), MP3Play.
+        std::function<void(const QString& path, int position, int of)> play;
+        // MP3Stop, MP3Close.
+        std::function<void()> stop;
+        // Lets the control let go of the last file (after a stop or the end of the file).
+        std::function<void()> release;
+    } previewPlayer;
+    void cmdCutPlay_Click();
+    void stopPlayback() override;  // the preview's Stop
+    // The player control's events: its time text (mm:ss or hh:mm:ss) and state ("EOF").
+    void previewTimerCode(const QString& text);
+    void previewStateEvent(const QString& state);
+    // The main window passes the player control's events to the tab shown.
+    void playerTimeCode(const QString& text) override { previewTimerCode(text); }
+    void playerState(const QString& state) override { previewStateEvent(state); }
+    bool segmentPreviewOn() const { return segmentPreviewOn_; }
+    // True while the split tab is the main window's current tab (the events act only then).
+    std::function<bool()> isCurrentTab = [] { return true; };
+
+    PictureButton* cmdCutPlay = nullptr;
+    PictureButton* cmdCutStop = nullptr;
+    QLabel* labelPlayTimer = nullptr;
+
+protected:
+    void formatChanged() override { RefreshSplitRows(); }
+    void rowsChanged() override;
+    JobListModel& model() override { return rows_; }
+
+private:
+    void buildPreviewControls();
+    void endPreviewLook();
+
+    SplitListModel rows_;
+    bool segmentPreviewOn_ = false;
+};
+
+}  // namespace sonivex

@@ -1,0 +1,116 @@
+// The manager tab's playback through the window's player, the volume and the level meter.
+#include <QLabel>
+#include <QListWidget>
+
+#include "CVireoCtrl.h"
+#include "ManagerPanel.h"
+#include "PictureButton.h"
+#include "Prompt.h"
+#include "Settings.h"
+#include "VolumePicture.h"
+#include "vbalGrid.h"
+
+namespace sonivex {
+
+void ManagerPanel::play() {
+    if (playlist_.isEmpty() || playlist_.currentRow() < 0) {
+        inform(QStringLiteral("You must select a mp3 file to play!"), PromptIcon::Information, kTitle);
+        return;
+    }
+    if (!player_) return;
+    stopPlayback();
+    player_->setFileName(playlist_.currentPath());
+    player_->MP3Open();
+    managerPlaying_ = true;
+    cmdPlay->setDown(true);
+    player_->MP3Play();
+    if (trace_.isAvailable()) Timer1.start();
+}
+
+void ManagerPanel::stopPlayback() {
+    if (!managerPlaying_) return;
+    if (player_) {
+        player_->MP3Stop();
+        player_->MP3Close();
+    }
+    releasePlayedFile();
+    managerPlaying_ = false;
+    labelPlayTimer->clear();
+    labelPlayTimer->repaint();
+    cmdPlay->setDown(false);
+    if (trace_.isAvailable()) {
+        Timer1.stop();
+        PicVolume->clearTrace();
+    }
+}
+
+void ManagerPanel::releasePlayedFile() {
+    // The player closes its file on MP3Close, so stopping and closing free it for writing.
+    if (!player_) return;
+    player_->MP3Stop();
+    player_->MP3Close();
+}
+
+void ManagerPanel::playerTimeCode(const QString& timestr) { labelPlayTimer->setText(timestr); }
+
+void ManagerPanel::playerState(const QString& state) {
+    if (state != QLatin1String("EOF")) return;
+    labelPlayTimer->clear();
+    managerPlaying_ = false;
+    cmdPlay->setDown(false);
+    if (programValues().autoPlayNext) {
+        continueWithNext();
+        return;
+    }
+    releasePlayedFile();
+}
+
+void ManagerPanel::continueWithNext() {
+    if (playlist_.isEmpty() || playlist_.currentRow() < 0) return;
+    const int next = playlist_.rowAfter(playlist_.currentRow());
+    playlist_.setCurrentRow(next);
+    selectionChanged();
+    play();
+}
+
+void ManagerPanel::showVolume(int percent) { LabelVolume->setText(QStringLiteral("Volume: %1").arg(percent)); }
+
+void ManagerPanel::openMixer(bool report) {
+    volume_.open();
+    if (!trace_.open()) {
+        if (report) inform(QStringLiteral("Couldn't open the mixer."), PromptIcon::None, QString());
+    } else {
+        showVolume(volume_.percent());
+    }
+    layoutCorner();
+}
+
+void ManagerPanel::layoutCorner() {
+    LabelVolume->show();
+    if (trace_.isAvailable()) {
+        PicVolume->show();
+        listProject->setGeometry(8, gridmp3manage->y(), 140, gridmp3manage->height());
+        labelPlayListHeading->move(8, gridmp3manage->y() - 18);
+        labelPlayListHeading->show();
+        return;
+    }
+    PicVolume->hide();
+    listProject->setGeometry(8, 20, 140, gridmp3manage->height() + 122 + 22);
+    labelPlayListHeading->hide();
+    LabelVolume->setText(QStringLiteral("Play List"));
+    gridmp3manage->resize(gridmp3manage->width(), 162 - 4);
+}
+
+void ManagerPanel::shutdown() {
+    Timer1.stop();
+}
+
+void ManagerPanel::togglePlayback() {
+    if (isPlaying()) {
+        stopPlayback();
+    } else {
+        play();
+    }
+}
+
+}  // namespace sonivex
