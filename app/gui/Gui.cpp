@@ -102,6 +102,29 @@ int runGui(int argc, char** argv) {
     }
 
     try {
+        // Serve later starts at once; what they hand over while the window is still being
+        // made waits for it.
+        SingleInstance instance;
+        QStringList handedOver = shot.open;
+        frmmain* ready = nullptr;
+        auto openInManager = [&ready](const QStringList& paths) {
+            if (!ready) return;
+            if (!paths.isEmpty()) {
+                ready->SelectTab(0);
+                if (auto* manager = qobject_cast<ManagerPanel*>(ready->panel(0))) manager->addOutsidePaths(paths);
+            }
+            if (ready->isMinimized()) ready->showNormal();
+            ready->raise();
+            ready->activateWindow();
+        };
+        if (!instance.listen([&](const QStringList& paths) {
+                if (ready) openInManager(paths);
+                else handedOver += paths;
+            })) {
+            std::fprintf(stderr, "tarnwick: later starts cannot reach this window (%s)\n",
+                         QFile::encodeName(SingleInstance::socketPath()).constData());
+        }
+
         QSplashScreen splash(Skin::splash(versionLine()), Qt::WindowStaysOnTopHint);
         // A message during start-up (no mixer, ...) must not wait hidden behind the splash.
         SplashClosingPrompt startupPrompt(splash, prompt);
@@ -114,23 +137,10 @@ int runGui(int argc, char** argv) {
         window.show();
         splash.finish(&window);
         Prompt::install(&prompt);
-        auto openInManager = [&window](const QStringList& paths) {
-            if (paths.isEmpty()) return;
-            window.SelectTab(0);
-            if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) manager->addOutsidePaths(paths);
-        };
-        openInManager(shot.open);
-        SingleInstance instance;
-        if (!instance.listen([&window, openInManager](const QStringList& paths) {
-                openInManager(paths);
-                if (window.isMinimized()) window.showNormal();
-                window.raise();
-                window.activateWindow();
-            })) {
-            std::fprintf(stderr, "tarnwick: another start could not reach this window (%s)\n",
-                         QFile::encodeName(SingleInstance::socketPath()).constData());
-        }
+        ready = &window;
+        if (!handedOver.isEmpty()) openInManager(handedOver);
         const int rc = app.exec();
+        ready = nullptr;
         RememberWindowState(window);
         Prompt::install(nullptr);
         return rc;
