@@ -1,11 +1,18 @@
 #include "PlaylistModel.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+
 #include "PlaylistStore.h"
+#include "Prompt.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
 
-PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent) : QObject(parent), reader_(reader) {}
+PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent)
+    : QObject(parent), reader_(reader), watcher_(new QFileSystemWatcher(this)) {
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PlaylistModel::fileChangedOnDisk);
+}
 
 QStringList PlaylistModel::paths() const {
     QStringList out;
@@ -32,6 +39,8 @@ bool PlaylistModel::load(const QString& name) {
     current_ = -1;
     QStringList lines;
     const bool ok = ReadPlaylist(name, lines);
+    diskLines_ = lines;
+    watchFile();
     rows_.reserve(lines.size());
     for (const QString& line : lines) rows_ << BuildManagerRow(reader_, line);
     emit reset();
@@ -40,6 +49,8 @@ bool PlaylistModel::load(const QString& name) {
 }
 
 void PlaylistModel::unload() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    diskLines_.clear();
     name_.clear();
     rows_.clear();
     current_ = -1;
@@ -48,10 +59,50 @@ void PlaylistModel::unload() {
 }
 
 bool PlaylistModel::save() {
-    const QString error = WritePlaylist(name_, paths());
-    if (error.isEmpty()) return true;
+    // Another program (or another window) changed the file since it was read: never replace
+    // that change without asking.
+    QStringList onDisk;
+    if (ReadPlaylist(name_, onDisk) && onDisk != diskLines_) {
+        const PromptAnswer answer = ask(
+            QStringLiteral("The playlist \"%1\" was changed by another program since Sonivex read it.\n\n"
+                           "Yes: keep the list shown here and replace the file.\n"
+                           "No: load the playlist as the other program left it (the change just made is dropped).")
+                .arg(name_),
+            PromptIcon::Question, PromptButtons::YesNo);
+        if (answer != PromptAnswer::Yes) {
+            reloadFromDisk();
+            return false;
+        }
+    }
+    const QStringList entries = paths();
+    const QString error = WritePlaylist(name_, entries);
+    if (error.isEmpty()) {
+        diskLines_ = entries;
+        watchFile();
+        return true;
+    }
     emit saveFailed(name_, error);
     return false;
+}
+
+void PlaylistModel::watchFile() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    const QString path = PlaylistPath(name_);
+    if (isLoaded() && QFileInfo(path).isFile()) watcher_->addPath(path);
+}
+
+void PlaylistModel::fileChangedOnDisk(const QString& path) {
+    if (!isLoaded() || path != PlaylistPath(name_)) return;
+    // A file replaced by renaming is a new file: watch it again.
+    watchFile();
+    QStringList onDisk;
+    if (ReadPlaylist(name_, onDisk) && onDisk != diskLines_) reloadFromDisk();
+}
+
+void PlaylistModel::reloadFromDisk() {
+    const QString current = currentPath();
+    load(name_);
+    setCurrentRow(current.isEmpty() ? -1 : paths().indexOf(current));
 }
 
 bool PlaylistModel::append(const QStringList& paths, const std::function<void()>& afterRow) {

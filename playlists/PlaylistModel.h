@@ -1,8 +1,11 @@
 // The loaded playlist as a model: its name, its paths and what the manager tab shows of each
 // row, the current row, and every change to the rows. Each change that alters the paths
-// rewrites the playlist file at once; views follow the signals.
+// rewrites the playlist file at once; views follow the signals. A change of the file by
+// anyone else is noticed: the rows are loaded again, and a change of the rows made before
+// that was noticed asks before it replaces the other change.
 #pragma once
 #include <QList>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -83,12 +86,17 @@ signals:
 
 private:
     bool save();
+    void watchFile();
+    void fileChangedOnDisk(const QString& path);
+    void reloadFromDisk();
     bool validIndex(int index) const { return index >= 0 && index < count(); }
 
     cMP3Info& reader_;
     QString name_;
     QList<ManagerRow> rows_;
     int current_ = -1;
+    QStringList diskLines_;  // the file's lines as last read or written
+    QFileSystemWatcher* watcher_;
 };
 
 }  // namespace sonivex

@@ -10,6 +10,7 @@
 #include "AudioFixtures.h"
 #include "PlaylistModel.h"
 #include "PlaylistStore.h"
+#include "ScriptedPrompt.h"
 #include "cMP3Info.h"
 
 using namespace sonivex;
@@ -202,4 +203,40 @@ TEST_F(PlaylistModelTest, RowsOfMissingAndInvalidFiles) {
     EXPECT_EQ(model.row(2).artistTitle, "Ann - Omega");
     EXPECT_EQ(changed.size(), 1);
     EXPECT_FALSE(QFile::exists(PlaylistPath(QStringLiteral("p"))));
+}
+
+// Two windows once overwrote each other's playlist changes. A change of the file by anyone
+// else is loaded; a change made before that was noticed asks before it replaces the other.
+TEST_F(PlaylistModelTest, AFileChangedByAnotherProgramIsNeverSilentlyOverwritten) {
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"a.mp3", "b.mp3"})), QString());
+    ASSERT_TRUE(model.load(QStringLiteral("p")));
+    model.setCurrentRow(1);
+    QSignalSpy resets(&model, &PlaylistModel::reset);
+
+    // Noticed while idle: the rows follow the file and the current file stays current.
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"x.mp3", "b.mp3", "y.mp3"})), QString());
+    EXPECT_TRUE(resets.wait(5000));
+    EXPECT_EQ(model.paths(), names({"x.mp3", "b.mp3", "y.mp3"}));
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(stored("p"), lines(names({"x.mp3", "b.mp3", "y.mp3"})));
+
+    // Changed again, and a row added here before the change was noticed: the user chooses.
+    sonivex::test::ScriptedPrompt prompt;
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"z.mp3"})), QString());
+    prompt.answer(PromptAnswer::No);
+    EXPECT_FALSE(model.append(names({"c.mp3"})));
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.contains(QStringLiteral("changed by another program")));
+    EXPECT_EQ(model.paths(), names({"z.mp3"}));  // the other program's list, loaded
+    EXPECT_EQ(stored("p"), lines(names({"z.mp3"})));
+
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"w.mp3"})), QString());
+    prompt.answer(PromptAnswer::Yes);
+    EXPECT_TRUE(model.append(names({"d.mp3"})));
+    EXPECT_EQ(stored("p"), lines(names({"z.mp3", "d.mp3"})));  // the list shown here, kept
+    EXPECT_TRUE(prompt.allAnswersUsed());
+
+    // The program's own writes ask nothing.
+    EXPECT_TRUE(model.append(names({"e.mp3"})));
+    EXPECT_EQ(prompt.asked.size(), 2);
 }
