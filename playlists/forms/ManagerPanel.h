@@ -41,6 +41,8 @@ public:
     void addFiles();
     void addFolder();
     void importM3u();
+    // Adds the files of M3U list `m3u` to the current playlist and names what it skipped.
+    void importList(const QString& m3u);
     void newPlaylist();
     void deletePlaylist();
     void renamePlaylist();
