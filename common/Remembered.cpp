@@ -30,6 +30,15 @@ int RememberedTab(int tabCount) {
     return ok && tab >= 0 && tab < tabCount ? tab : 0;
 }
 
+std::optional<int> RememberedVolume() {
+    bool ok = false;
+    const int percent = RememberedText(RememberedName::Volume).toInt(&ok);
+    if (!ok || percent < 0 || percent > 100) return std::nullopt;
+    return percent;
+}
+
+void RememberVolume(int percent) { Remember(RememberedName::Volume, QString::number(percent)); }
+
 QPoint PlaceWindow(const std::optional<QPoint>& saved, const QSize& size, const QList<QRect>& screens,
                    const QRect& primary) {
     if (saved) {

@@ -1,5 +1,5 @@
 // What the program remembers between runs in the settings store: the window's position, the
-// last tab, and each job tab's output folder (or file) and output format.
+// last tab, each job tab's output folder (or file) and output format, and the volume.
 #pragma once
 #include <QList>
 #include <QPoint>
@@ -21,6 +21,7 @@ inline const QString JoinOutputFile = QStringLiteral("JoinOutputFile");
 inline const QString ConvertOutputFormat = QStringLiteral("ConvertOutputFormat");
 inline const QString SplitOutputFormat = QStringLiteral("SplitOutputFormat");
 inline const QString JoinOutputFormat = QStringLiteral("JoinOutputFormat");
+inline const QString Volume = QStringLiteral("Volume");
 }  // namespace RememberedName
 
 // The stored text, or "" when the value is missing.
@@ -32,6 +33,10 @@ std::optional<QPoint> RememberedWindowPosition();
 void RememberWindowPosition(const QPoint& topLeft);
 // The saved tab (0..tabCount-1), or 0.
 int RememberedTab(int tabCount);
+
+// The player's volume in percent (0..100) as last left, when one is stored.
+std::optional<int> RememberedVolume();
+void RememberVolume(int percent);
 
 // Where a window of `size` opens: at `saved` when that keeps the window's title area (its
 // top 24 pixels, at least half of its width) on one of `screens`; otherwise centred on `primary`.

@@ -6,9 +6,10 @@
 #include "ManagerPanel.h"
 #include "PictureButton.h"
 #include "Prompt.h"
+#include "Remembered.h"
 #include "Settings.h"
-#include "VolumePicture.h"
 #include "vbalGrid.h"
+#include "VolumePicture.h"
 
 namespace sonivex {
 
@@ -103,6 +104,7 @@ void ManagerPanel::layoutCorner() {
 
 void ManagerPanel::shutdown() {
     Timer1.stop();
+    if (volume_.isOpen()) RememberVolume(volume_.percent());
 }
 
 void ManagerPanel::togglePlayback() {

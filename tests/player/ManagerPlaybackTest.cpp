@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
@@ -15,10 +16,11 @@
 #include "PlayerFixtures.h"
 #include "PlaylistStore.h"
 #include "PulseServer.h"
+#include "Remembered.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
-#include "VolumePicture.h"
 #include "vbalGrid.h"
+#include "VolumePicture.h"
 
 #include <QListWidget>
 
@@ -137,6 +139,41 @@ TEST_F(ManagerPlayback, VolumePictureSetsTheOutputVolume) {
     QCoreApplication::sendEvent(panel_->PicVolume, &outside);
     EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 75"));
     QTest::mouseRelease(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, h));
+    vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
+}
+
+// The volume once answered neither the wheel nor the keyboard, and was not kept between runs.
+TEST_F(ManagerPlayback, VolumeFollowsWheelAndKeysAndIsRemembered) {
+    VolumePicture* knob = panel_->PicVolume;
+    EXPECT_EQ(knob->focusPolicy(), Qt::StrongFocus);
+    auto wheel = [knob](int delta) {
+        QWheelEvent e(QPointF(10, 10), knob->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, delta), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(knob, &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 95"));
+    wheel(-60);
+    wheel(-60);  // two half notches make one
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 90"));
+    QTest::keyClick(knob, Qt::Key_Down);
+    QTest::keyClick(knob, Qt::Key_PageDown);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 65"));
+    QTest::keyClick(knob, Qt::Key_Up);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 70"));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(knob, Qt::Key_PageUp);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 100"));  // kept within 0..100
+    for (int i = 0; i < 3; ++i) QTest::keyClick(knob, Qt::Key_PageDown);
+    EXPECT_EQ(vireo::OutputMixer::volume(), 40 * 655);
+
+    // Left at 40 %: the next run's manager opens at 40 %.
+    panel_->shutdown();
+    vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
+    ManagerPanel next;
+    next.openMixer();
+    EXPECT_EQ(next.LabelVolume->text(), QStringLiteral("Volume: 40"));
+    EXPECT_EQ(vireo::OutputMixer::volume(), 40 * 655);
+    RememberVolume(100);
     vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
 }
 
