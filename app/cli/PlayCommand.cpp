@@ -16,7 +16,6 @@
 
 namespace sonivex {
 
-using vireo::PlaybackDecoder;
 using vireo::audioOutputAvailable;
 
 namespace {
@@ -25,17 +24,6 @@ volatile std::sig_atomic_t g_interrupted = 0;
 void onInterrupt(int) { g_interrupted = 1; }
 
 void line(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
-
-// Why a file cannot be played, or an empty text when it can be opened.
-QString openProblem(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("no such file");
-    if (!info.isFile()) return QStringLiteral("not a regular file");
-    if (!info.isReadable()) return QStringLiteral("permission denied");
-    PlaybackDecoder probe;
-    if (!probe.open(QFile::encodeName(path))) return QStringLiteral("not an MPEG audio file");
-    return {};
-}
 
 enum class Outcome { Ended, Failed, Interrupted };
 
@@ -123,7 +111,7 @@ int runPlayCommand(const QStringList& args) {
     {
         CVireoCtrl player;
         for (const QString& path : files) {
-            if (const QString problem = openProblem(path); !problem.isEmpty()) {
+            if (const QString problem = vireo::PlaybackProblem(path); !problem.isEmpty()) {
                 line(QStringLiteral("tarnwick play: %1: %2").arg(path, problem));
                 status = 1;
                 continue;

@@ -206,6 +206,7 @@ void ManagerPanel::clearInfoPanel() {
                       labelArtist, labelAlbum, labelComment, labelPlayTimer}) {
         l->clear();
     }
+    labelComment->setToolTip(QString());
 }
 
 void ManagerPanel::showFile(const QString& path) {

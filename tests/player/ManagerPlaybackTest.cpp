@@ -11,6 +11,7 @@
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
+#include "Files.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
 #include "PlayerFixtures.h"
@@ -95,6 +96,34 @@ TEST_F(ManagerPlayback, AutoPlayNextRepeatsFromTheTop) {
     const int count = played_.size();
     QTest::qWait(1500);
     EXPECT_EQ(played_.size(), count) << "playback went on after Stop";
+}
+
+// Automatic continuation once stopped at a file that cannot be played, with Play pressed and
+// nothing playing; playing random bytes directly showed nothing.
+TEST_F(ManagerPlayback, FilesThatCannotBePlayedAreSkippedWithANotice) {
+    ScriptedPrompt prompt;
+    QByteArray noise(20000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    ASSERT_TRUE(writeFile(files_[1], noise));
+    programValues().autoPlayNext = true;
+    panel_->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played_.size() >= 2; }, 15000)) << played_.size();
+    EXPECT_EQ(played_.mid(0, 2), QList<int>({1, 3}));
+    EXPECT_EQ(panel_->labelComment->text(), QStringLiteral("1 file skipped"));
+    EXPECT_TRUE(panel_->labelComment->toolTip().contains(files_[1])) << panel_->labelComment->toolTip().toStdString();
+    EXPECT_TRUE(prompt.asked.isEmpty());  // passing over a file asks nothing
+    panel_->stopPlayback();
+
+    // Played directly: the user is told, and nothing pretends to play.
+    panel_->playlist().setCurrentRow(1);
+    panel_->selectionChanged();
+    panel_->play();
+    EXPECT_FALSE(panel_->isPlaying());
+    EXPECT_FALSE(panel_->cmdPlay->isShownDown());
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.startsWith(QStringLiteral("Cannot play ") + files_[1] + QStringLiteral(": ")))
+        << prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(panel_->labelComment->text().startsWith(QStringLiteral("Cannot play: ")));
 }
 
 TEST_F(ManagerPlayback, WithoutAutoPlayNextStopsAfterTheRow) {
