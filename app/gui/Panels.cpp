@@ -23,6 +23,7 @@
 #include "PlaylistModel.h"
 #include "Prompt.h"
 #include "Remembered.h"
+#include "Settings.h"
 #include "SplitPanel.h"
 #include "vbalGrid.h"
 
@@ -112,7 +113,16 @@ void AddDroppedToJobList(frmmain& window, int tab, const QStringList& paths) {
 }
 
 void InstallDialogs(frmmain& window, ManagerPanel& manager) {
-    window.openSettings = [](QWidget* owner) { ShowSettings(owner); };
+    window.openSettings = [&window](QWidget* owner) {
+        const QString before = programValues().defaultOutputDirectory;
+        ShowSettings(owner);
+        const QString after = programValues().defaultOutputDirectory;
+        if (after == before) return;
+        for (int tab = 1; tab <= 3; ++tab) {
+            if (JobListPanel* job = jobPanel(window, tab)) job->followDefaultOutput(before, after);
+        }
+        if (auto* cd = qobject_cast<CdPanel*>(window.panel(4))) cd->followDefaultOutput(before, after);
+    };
     // One tag editor for the window's life: its close mode carries over between uses.
     manager.openTagEditor = [editor = static_cast<frmEditTag*>(nullptr)](QWidget* owner,
                                                                          const QString& path) mutable {
@@ -182,9 +192,12 @@ void RememberWindowState(const frmmain& window) {
                                                  &RememberedName::SplitOutputFolder, &RememberedName::JoinOutputFile};
     for (int tab = 1; tab <= 3; ++tab) {
         if (const JobListPanel* job = jobPanel(window, tab)) {
-            // What the output box shows, typed or picked, whether or not a job ran with it.
+            // What the output box shows, typed or picked, whether or not a job ran with it; an
+            // output that is just the default is not kept, so that it follows the setting.
             const QString output = job->txtOutput->text().trimmed();
-            if (!output.isEmpty()) Remember(*outputNames[tab - 1], output);
+            const bool chosen = IsChosenOutput(output, programValues().defaultOutputDirectory,
+                                               job->outputIsFile() ? QStringLiteral("output.mp3") : QString());
+            Remember(*outputNames[tab - 1], chosen ? output : QString());
             Remember(*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave"));
         }
     }

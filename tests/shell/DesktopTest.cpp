@@ -27,19 +27,22 @@
 #include "ConvertPanel.h"
 #include "DroppedFiles.h"
 #include "FilePicker.h"
+#include "frmConvertStatus.h"
+#include "frmmain.h"
+#include "frmSettings.h"
 #include "HelpWindow.h"
+#include "JoinPanel.h"
 #include "ManagerPanel.h"
 #include "ModalDriver.h"
 #include "Panels.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
+#include "Registry.h"
 #include "Remembered.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SplitPanel.h"
-#include "frmConvertStatus.h"
-#include "frmmain.h"
 #include "vbalGrid.h"
 
 using namespace sonivex;
@@ -297,6 +300,55 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     InstallPanels(third);
     RestoreWindowState(third);
     EXPECT_EQ(third.geometry().center(), screen->availableGeometry().center());
+}
+
+// The default output directory was ignored by the job tabs after any run: their remembered
+// folders, saved at every exit, always won; a typed bare join name became "/name.MP3".
+TEST_F(Desktop, TabsFollowTheDefaultOutputDirectoryUnlessTheUserChoseAFolder) {
+    const QString before = out.filePath(QStringLiteral("music")), after = out.filePath(QStringLiteral("elsewhere"));
+    const QString chosen = out.filePath(QStringLiteral("mine"));
+    Registry::WriteSetting(QStringLiteral("DefaultOutputDirectory"), QStringLiteral("DefaultOutputDirectory"), before);
+    programValues() = ProgramValues{};
+    loadStartupValues();
+    {
+        frmmain first;
+        InstallPanels(first);
+        qobject_cast<JobListPanel*>(first.panel(2))->txtOutput->setText(chosen);  // split: chosen
+        RememberWindowState(first);
+    }
+    // The next run: convert and join still follow the default, split keeps its folder.
+    programValues() = ProgramValues{};
+    loadStartupValues();
+    frmmain window;
+    InstallPanels(window);
+    auto output = [&window](int tab) { return qobject_cast<JobListPanel*>(window.panel(tab))->txtOutput->text(); };
+    EXPECT_EQ(output(1), before);
+    EXPECT_EQ(output(2), chosen);
+    EXPECT_EQ(output(3), before + QStringLiteral("/output.mp3"));
+
+    // The user changes the default in the settings dialog: the following tabs move with it.
+    ScriptedPrompt prompt;
+    whenModalOpens([&](QDialog* d) {
+        auto* settings = qobject_cast<frmSettings*>(d);
+        ASSERT_NE(settings, nullptr);
+        settings->txtOutputDirectory->setText(after);
+        settings->cmdOK->click();
+    });
+    window.openSettings(&window);
+    EXPECT_EQ(output(1), after);
+    EXPECT_EQ(output(2), chosen);
+    EXPECT_EQ(output(3), after + QStringLiteral("/output.mp3"));
+    EXPECT_EQ(programValues().convertOutputFolder, after);
+
+    // Typed relative outputs are taken in the default output directory, and shown in full.
+    auto* join = qobject_cast<JoinPanel*>(window.panel(3));
+    join->txtOutput->setText(QStringLiteral("mix"));
+    join->RefreshJoinRows();
+    EXPECT_EQ(output(3), after + QStringLiteral("/mix.") + OutputExtension(OutputFormat::Mp3));
+    auto* convert = qobject_cast<ConvertPanel*>(window.panel(1));
+    convert->txtOutput->setText(QStringLiteral("sub/../wavs"));
+    convert->outputChanged();
+    EXPECT_EQ(output(1), after + QStringLiteral("/wavs"));
 }
 
 TEST(WindowPlace, SavedPositionOnlyWhereTheTitleAreaIsOnAScreen) {
