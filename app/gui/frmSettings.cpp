@@ -17,6 +17,7 @@
 #include "Prompt.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "YearBox.h"
 
 namespace sonivex {
 namespace {
@@ -62,6 +63,7 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
         (*boxes[row])->setMaxLength(30);
         (*boxes[row])->setGeometry(76, 24 + row * 30, 205, 22);
     }
+    MakeYearBox(txtYear);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     ComboGenre = new QComboBox(tagPage);
     ComboGenre->setEditable(false);

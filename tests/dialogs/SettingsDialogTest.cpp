@@ -21,6 +21,7 @@
 #include "Registry.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "frmEditTag.h"
 #include "frmSettings.h"
 #include "frmmain.h"
 
@@ -196,3 +197,14 @@ TEST_F(SettingsDialog, FolderButtonAndTheMainWindowsSettingsButton) {
 }
 
 }  // namespace
+
+// The year boxes once took "20245x" and stored "2024" without a word: they take four digits.
+TEST(YearBoxes, TakeFourDigitsOnly) {
+    frmSettings settings;
+    frmEditTag editor;
+    for (QLineEdit* year : {settings.txtYear, editor.txtYear}) {
+        year->clear();
+        QTest::keyClicks(year, QStringLiteral("20x245"));
+        EXPECT_EQ(year->text(), QStringLiteral("2024"));
+    }
+}
