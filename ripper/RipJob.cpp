@@ -285,6 +285,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
                 return QString();
             });
         }
+        if (result == kStoppedPartialKept) outcome.keptPartialFile = destination;
         done.state = RipTrackOutcome::State::Done;
         done.result = result;
         host.setStatus(result, JobStatus::Working);

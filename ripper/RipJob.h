@@ -43,6 +43,7 @@ QString stopQuestionRipping();
 using RipTrackOutcome = RowOutcome;
 
 struct RipJobResult : JobOutcome {
+    QString keptPartialFile;  // after a stop: the track file left with what was ripped so far
     bool allSucceeded() const { return everyRowSucceeded(); }
 };
 
