@@ -11,6 +11,10 @@ QString RememberedText(const QString& name) {
 
 void Remember(const QString& name, const QString& text) { Registry::WriteSetting(name, name, text); }
 
+void Remember(const QList<std::pair<QString, QString>>& values) {
+    if (!values.isEmpty()) Registry::WriteSettings(values.first().first, values);
+}
+
 std::optional<QPoint> RememberedWindowPosition() {
     bool okX = false, okY = false;
     const int x = RememberedText(RememberedName::WindowLeft).toInt(&okX);

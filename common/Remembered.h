@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace sonivex {
 
@@ -27,6 +28,8 @@ inline const QString Volume = QStringLiteral("Volume");
 // The stored text, or "" when the value is missing.
 QString RememberedText(const QString& name);
 void Remember(const QString& name, const QString& text);
+// Several values in one write of the settings file.
+void Remember(const QList<std::pair<QString, QString>>& values);
 
 // The saved top-left corner of the window, when both coordinates are stored as numbers.
 std::optional<QPoint> RememberedWindowPosition();

@@ -186,8 +186,12 @@ void RestoreWindowState(frmmain& window) {
 }
 
 void RememberWindowState(const frmmain& window) {
-    RememberWindowPosition(window.pos());
-    Remember(RememberedName::LastTab, QString::number(window.currentTab()));
+    // One write of the settings file for everything: each write waits for the disk.
+    QList<std::pair<QString, QString>> values = {
+        {RememberedName::WindowLeft, QString::number(window.pos().x())},
+        {RememberedName::WindowTop, QString::number(window.pos().y())},
+        {RememberedName::LastTab, QString::number(window.currentTab())},
+    };
     static const QString* const outputNames[] = {&RememberedName::ConvertOutputFolder,
                                                  &RememberedName::SplitOutputFolder, &RememberedName::JoinOutputFile};
     for (int tab = 1; tab <= 3; ++tab) {
@@ -197,10 +201,11 @@ void RememberWindowState(const frmmain& window) {
             const QString output = job->txtOutput->text().trimmed();
             const bool chosen = IsChosenOutput(output, programValues().defaultOutputDirectory,
                                                job->outputIsFile() ? QStringLiteral("output.mp3") : QString());
-            Remember(*outputNames[tab - 1], chosen ? output : QString());
-            Remember(*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave"));
+            values.append({*outputNames[tab - 1], chosen ? output : QString()});
+            values.append({*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave")});
         }
     }
+    Remember(values);
 }
 
 }  // namespace sonivex

@@ -137,7 +137,8 @@ void ManagerPanel::layoutCorner() {
 
 void ManagerPanel::shutdown() {
     Timer1.stop();
-    if (volume_.isOpen()) RememberVolume(volume_.percent());
+    // Written only when changed: every write of the settings file waits for the disk.
+    if (volume_.isOpen() && RememberedVolume() != volume_.percent()) RememberVolume(volume_.percent());
 }
 
 void ManagerPanel::togglePlayback() {
