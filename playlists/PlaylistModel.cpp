@@ -1,9 +1,11 @@
 #include "PlaylistModel.h"
 
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 
 #include "PlaylistStore.h"
+#include "Probe.h"
 #include "Prompt.h"
 #include "cMP3Info.h"
 
@@ -12,6 +14,8 @@ namespace sonivex {
 PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent)
     : QObject(parent), reader_(reader), watcher_(new QFileSystemWatcher(this)) {
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PlaylistModel::fileChangedOnDisk);
+    fill_.setSingleShot(true);
+    connect(&fill_, &QTimer::timeout, this, &PlaylistModel::fillPendingRows);
 }
 
 QStringList PlaylistModel::paths() const {
@@ -107,12 +111,56 @@ void PlaylistModel::reloadFromDisk() {
 
 bool PlaylistModel::append(const QStringList& paths, const std::function<void()>& afterRow) {
     if (!isLoaded()) return false;
+    if (paths.size() > kReadAtOnce) {
+        // Many files: the rows come at once with their names, the files are read afterwards.
+        const int first = count();
+        rows_.reserve(count() + paths.size());
+        for (const QString& p : paths) rows_ << PendingManagerRow(p);
+        emit rowsInserted(first, count() - 1);
+        if (afterRow) afterRow();
+        fillFrom_ = first;
+        if (!fill_.isActive()) fill_.start();
+        return save();
+    }
     for (const QString& p : paths) {
         rows_ << BuildManagerRow(reader_, p);
         emit rowsInserted(count() - 1, count() - 1);
         if (afterRow) afterRow();
     }
     return save();
+}
+
+void PlaylistModel::fillPendingRows() {
+    // A probe lets events run; a fill started from one of them, or while a job decodes, would
+    // find the decoder taken and read the files wrong: try again a moment later.
+    if (filling_ || !ProbeCanRun()) {
+        fill_.start(50);
+        return;
+    }
+    filling_ = true;
+    QElapsedTimer slice;
+    slice.start();
+    // Rows may have gone or moved meanwhile: the cursor only says where to look first.
+    if (fillFrom_ > count()) fillFrom_ = 0;
+    int pending = 0;
+    for (int i = fillFrom_; i < count() && slice.elapsed() < kFillSliceMs; ++i, ++fillFrom_) {
+        if (!rows_.at(i).pending) continue;
+        rows_[i] = BuildManagerRow(fillReader_, rows_.at(i).path);
+        emit rowChanged(i);
+    }
+    for (const ManagerRow& r : rows_) pending += r.pending ? 1 : 0;
+    filling_ = false;
+    if (pending > 0) {
+        if (fillFrom_ >= count()) fillFrom_ = 0;
+        fill_.start(0);
+    }
+}
+
+bool PlaylistModel::isFilling() const {
+    for (const ManagerRow& r : rows_) {
+        if (r.pending) return true;
+    }
+    return false;
 }
 
 bool PlaylistModel::remove(int index) {

@@ -4,19 +4,19 @@
 // anyone else is noticed: the rows are loaded again, and a change of the rows made before
 // that was noticed asks before it replaces the other change.
 #pragma once
-#include <QList>
 #include <QFileSystemWatcher>
+#include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
 
 #include "ManagerRows.h"
+#include "cMP3Info.h"
 
 namespace sonivex {
-
-class cMP3Info;
 
 class PlaylistModel final : public QObject {
     Q_OBJECT
@@ -54,7 +54,13 @@ public:
     // the file cannot be written, the rows stay changed. Without a loaded playlist nothing
     // changes and they return false.
     // Appends a row per path, in order; `afterRow` runs after each (a window lets events run).
+    // More than kReadAtOnce paths come as rows with their names at once (`afterRow` runs once),
+    // and the files are read afterwards, a slice at a time while events run: each read row
+    // is announced with rowChanged.
     bool append(const QStringList& paths, const std::function<void()>& afterRow = {});
+    static constexpr int kReadAtOnce = 100;
+    // Whether rows wait to be read.
+    bool isFilling() const;
     // Removes the row. When it was current, the row now at its place becomes current, or the
     // first row when it was the last one.
     bool remove(int index);
@@ -89,6 +95,8 @@ private:
     void watchFile();
     void fileChangedOnDisk(const QString& path);
     void reloadFromDisk();
+    void fillPendingRows();
+    static constexpr int kFillSliceMs = 30;
     bool validIndex(int index) const { return index >= 0 && index < count(); }
 
     cMP3Info& reader_;
@@ -97,6 +105,10 @@ private:
     int current_ = -1;
     QStringList diskLines_;  // the file's lines as last read or written
     QFileSystemWatcher* watcher_;
+    cMP3Info fillReader_;  // reads rows afterwards, apart from the reader the panel shares
+    QTimer fill_;
+    int fillFrom_ = 0;
+    bool filling_ = false;
 };
 
 }  // namespace sonivex

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "AudioFixtures.h"
 #include "PlaylistModel.h"
@@ -239,4 +240,30 @@ TEST_F(PlaylistModelTest, AFileChangedByAnotherProgramIsNeverSilentlyOverwritten
     // The program's own writes ask nothing.
     EXPECT_TRUE(model.append(names({"e.mp3"})));
     EXPECT_EQ(prompt.asked.size(), 2);
+}
+
+// Adding 2,000 files once read every file before the first row showed (5 s): many rows come
+// at once with their names and the files are read while events run.
+TEST_F(PlaylistModelTest, ManyFilesShowAtOnceAndAreReadAfterwards) {
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), {}), QString());
+    ASSERT_TRUE(model.load(QStringLiteral("p")));
+    QStringList many;
+    for (int i = 0; i < PlaylistModel::kReadAtOnce + 50; ++i) many << QStringLiteral("/music/none-%1.mp3").arg(i);
+    QSignalSpy inserted(&model, &PlaylistModel::rowsInserted);
+    QSignalSpy changed(&model, &PlaylistModel::rowChanged);
+    EXPECT_TRUE(model.append(many));
+    ASSERT_EQ(inserted.size(), 1);  // one announcement for the lot
+    EXPECT_EQ(model.count(), many.size());
+    EXPECT_EQ(stored("p"), lines(many));  // the file holds them all at once
+    EXPECT_EQ(model.row(120).fileName, "none-120.mp3");
+    EXPECT_TRUE(model.row(120).pending);
+    EXPECT_TRUE(model.isFilling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isFilling(); }, 20000));
+    EXPECT_EQ(changed.size(), many.size());
+    EXPECT_EQ(model.row(120).artistTitle, kNotValidMp3Row);  // read: the file does not exist
+    EXPECT_FALSE(model.row(120).pending);
+
+    // A few files are read at once, as before.
+    EXPECT_TRUE(model.append(names({"x.mp3"})));
+    EXPECT_FALSE(model.row(model.count() - 1).pending);
 }
