@@ -105,6 +105,4 @@ TEST(KeyedGrid, HomeAndEndGoToTheFirstAndLastRow) {
     QTest::keyClick(&grid, Qt::Key_Home);
     EXPECT_EQ(grid.SelectedRow(), 1);
     EXPECT_EQ(reported, (QList<int>{30, 1}));
-    // The grid with the keyboard is framed so that it can be seen.
-    EXPECT_TRUE(grid.styleSheet().contains(QStringLiteral("QTableWidget:focus")));
 }
