@@ -23,7 +23,7 @@
 
 #include "AppIdentity.h"
 #include "AudioFixtures.h"
-#include "Commands.h"
+#include "CommandLine.h"
 #include "ConvertPanel.h"
 #include "DroppedFiles.h"
 #include "FilePicker.h"
@@ -415,7 +415,8 @@ TEST(HonestFeedback, HelpDescribesTheProgramAndOpensWithoutABrowser) {
     const QString html = QString::fromUtf8(page.readAll());
     EXPECT_FALSE(html.contains(QStringLiteral("not part of this version")));
     for (const char* tab : frmmain::kTabCaptions) EXPECT_TRUE(html.contains(QString::fromLatin1(tab))) << tab;
-    for (const Command* c = commands(); c->name; ++c) {
+    for (const Command* c : commands()) {
+        if (QLatin1String(c->name) == QLatin1String("help")) continue;  // the help of the help
         EXPECT_TRUE(html.contains(QStringLiteral("tarnwick ") + QString::fromLatin1(c->name))) << c->name;
     }
     for (const char* window : {"tag editor", "renamer", "job window", "encoding settings"}) {

@@ -2,7 +2,6 @@
 // A second window once opened on top of the first, and each overwrote the other's playlists.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,15 +17,6 @@ using namespace sonivex;
 using namespace sonivex::test;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QStringList playlistLines(const QString& name) {
     QStringList lines;
