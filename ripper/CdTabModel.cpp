@@ -39,10 +39,11 @@ void CdTabModel::clear() {
 }
 
 bool CdTabModel::openSelected(int selectedRow) {
-    SendMciCommand(QStringLiteral("close all"), false);
+    // Nothing may be open yet: a failed "close all" says nothing.
+    (void)SendMciCommand(QStringLiteral("close all"), false);
     const bool opened = SendMciCommand(QStringLiteral("open ") + selectedPath() + QStringLiteral(" type cdaudio alias cd wait shareable"), true);
     if (!opened) Prompt::instance().ask(PromptRequest{QStringLiteral("mci fail"), PromptIcon::None, PromptButtons::Ok, {}});
-    SendMciCommand(QStringLiteral("set cd time format tmsf wait"), true);
+    (void)SendMciCommand(QStringLiteral("set cd time format tmsf wait"), true);  // a failure is shown
     refresh(selectedRow);
     return opened;
 }
@@ -136,9 +137,9 @@ bool CdTabModel::play(int row) {
 void CdTabModel::stop() {
     if (!playing) return;
     playing = false;
-    SendMciCommand(QStringLiteral("stop cd"), true);
+    (void)SendMciCommand(QStringLiteral("stop cd"), true);  // a failure is shown
 }
 
-void CdTabModel::eject() { SendMciCommand(QStringLiteral("set cd door open"), true); }
+void CdTabModel::eject() { (void)SendMciCommand(QStringLiteral("set cd door open"), true); }  // a failure is shown
 
 }  // namespace sonivex

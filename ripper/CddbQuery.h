@@ -60,7 +60,7 @@ inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of th
 // Looks the disc up. The lookup runs on a helper thread; `pump` (optional) runs every few
 // milliseconds meanwhile so that the window stays responsive. Returns within about
 // `timeoutSeconds` per server exchange. A reply without track titles counts as no match.
-CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
+[[nodiscard]] CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
                      const std::function<void()>& pump = {});
 
 }  // namespace sonivex

@@ -9,6 +9,7 @@
 #include "CdInformation.h"
 #include "JobHost.h"
 #include "JobOutcome.h"
+#include "RowJob.h"
 
 namespace sonivex {
 
@@ -29,7 +30,7 @@ struct RipOptions {
     RipTags tags = RipTags::CdInfo;
     // The disc's information; its `loaded` flag decides whether CD-information tags are written.
     CdInformation cdInfo;
-    // Copies the default tags into a new MP3 (default: ApplyDefaultTags).
+    // Copies the default tags into a new MP3 (may throw ProgramError; default: WriteDefaultTags).
     std::function<void(const QString& mp3)> applyDefaultTags;
 };
 
@@ -42,10 +43,7 @@ QString stopQuestionRipping();
 
 using RipTrackOutcome = RowOutcome;
 
-struct RipJobResult : JobOutcome {
-    QString keptPartialFile;  // after a stop: the track file left with what was ripped so far
-    bool allSucceeded() const { return everyRowSucceeded(); }
-};
+using RipJobResult = RowJobResult;
 
 // The finish line: "Finish Tracks Ripping!", with the counts when not every track succeeded.
 QString ripFinishText(const RipJobResult& result);
@@ -55,24 +53,22 @@ QString ripFinishText(const RipJobResult& result);
 // track succeeds. A cancelled track keeps what was written under the destination name (a WAV
 // header then states the data actually written), as does a track that met unreadable blocks
 // when no file of that name exists; any other failure leaves nothing and replaces nothing.
-RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
+[[nodiscard]] RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
 
-// How one track's step ended.
-struct RipStepResult {
-    QString error;               // "" or the error text
-    bool partialUsable = false;  // the file holds valid audio up to unreadable blocks
-};
+// How one track's step ended (partialUsable: valid audio up to unreadable blocks).
+using RipStepResult = RowStepResult;
 
 // One track, without the job loop's questions and bars of other tracks: the WAV or MP3 step,
 // writing into `outputPath`; error texts name `destination`. `at` places the track in the job
 // for the total bar.
-RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+[[nodiscard]] RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination);
-RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+[[nodiscard]] RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination);
 
 // Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
-// stored title of `position`. Nothing when the information is not loaded.
-void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
+// stored title of `position`. Nothing when the information is not loaded. "" or why the tag
+// was not written.
+[[nodiscard]] QString WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
 
 }  // namespace sonivex

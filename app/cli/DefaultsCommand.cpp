@@ -18,7 +18,8 @@ int runDefaultsCommand(const CommandLine& commandLine) {
     for (const CommandOption& o : kTagFieldOptions) anyGiven = anyGiven || commandLine.isSet(o.longName);
 
     // The data folder and its installed default-tag file, as the window prepares them.
-    prepareDataFolder();
+    // A folder that cannot be made shows when the defaults are read or saved.
+    (void)prepareDataFolder();
     const QString file = DefaultTagFilePath();
     DefaultTagValues values = ReadDefaultTags(file);
 

@@ -55,6 +55,7 @@ int runSplitCommand(const CommandLine& commandLine) {
     if (!prepareCommandFolder("split", folder)) return 1;
     TerminalJobHost host(int(rows.size()));
     const SplitJobResult result = runCommandJob(host, [&] { return RunSplitJob(host, rows, options); });
+    if (!result.refusal.isEmpty()) return 1;  // named on standard error; nothing written
     return endJobCommand({result.cancelled, result.keptPartialFile, splitFinishText(result), result.allSucceeded()});
 }
 
