@@ -190,7 +190,7 @@ TEST_F(SegmentControls, LeavingATimeBoxCommitsOrRestoresIt) {
     // Not a time: leaving the box puts the row's time back, so the box never shows another.
     start->setFocus();
     start->selectAll();
-    QTest::keyClicks(start, QStringLiteral("later"));
+    QTest::keyClicks(start, QStringLiteral("1::2"));
     split.grid->setFocus();
     EXPECT_EQ(start->text(), "00:02:00");
     EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 2.0);

@@ -324,7 +324,7 @@ TEST_F(Desktop, TabsFollowTheDefaultOutputDirectoryUnlessTheUserChoseAFolder) {
     auto output = [&window](int tab) { return qobject_cast<JobListPanel*>(window.panel(tab))->txtOutput->text(); };
     EXPECT_EQ(output(1), before);
     EXPECT_EQ(output(2), chosen);
-    EXPECT_EQ(output(3), before + QStringLiteral("/output.mp3"));
+    EXPECT_EQ(output(3), before + QStringLiteral("/output.") + OutputExtension(OutputFormat::Mp3));
 
     // The user changes the default in the settings dialog: the following tabs move with it.
     ScriptedPrompt prompt;
@@ -337,7 +337,7 @@ TEST_F(Desktop, TabsFollowTheDefaultOutputDirectoryUnlessTheUserChoseAFolder) {
     window.openSettings(&window);
     EXPECT_EQ(output(1), after);
     EXPECT_EQ(output(2), chosen);
-    EXPECT_EQ(output(3), after + QStringLiteral("/output.mp3"));
+    EXPECT_EQ(output(3), after + QStringLiteral("/output.") + OutputExtension(OutputFormat::Mp3));
     EXPECT_EQ(programValues().convertOutputFolder, after);
 
     // Typed relative outputs are taken in the default output directory, and shown in full.

@@ -30,6 +30,7 @@ void startWindow(QProcess& p, const QStringList& args = {}) {
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tieToParent(p);
     p.start();
+    p.waitForStarted();
 }
 
 }  // namespace
