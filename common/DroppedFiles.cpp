@@ -37,13 +37,17 @@ SortedFiles SortFiles(const QStringList& paths, const QStringList& suffixes) {
     return sorted;
 }
 
+QString NamesMessage(const QString& heading, const QStringList& names) {
+    constexpr int kShown = 10;
+    QString text = heading;
+    for (int i = 0; i < names.size() && i < kShown; ++i) text += QLatin1Char('\n') + names[i];
+    if (names.size() > kShown) text += QStringLiteral("\n... and %1 more").arg(names.size() - kShown);
+    return text;
+}
+
 QString RefusedFilesMessage(const QStringList& refused, const QString& whatIsTaken) {
     if (refused.isEmpty()) return QString();
-    constexpr int kShown = 10;
-    QString text = QStringLiteral("These files were not added (%1):").arg(whatIsTaken);
-    for (int i = 0; i < refused.size() && i < kShown; ++i) text += QLatin1Char('\n') + refused[i];
-    if (refused.size() > kShown) text += QStringLiteral("\n... and %1 more").arg(refused.size() - kShown);
-    return text;
+    return NamesMessage(QStringLiteral("These files were not added (%1):").arg(whatIsTaken), refused);
 }
 
 }  // namespace sonivex

@@ -22,4 +22,7 @@ SortedFiles SortFiles(const QStringList& paths, const QStringList& suffixes);
 // "" when nothing was refused.
 QString RefusedFilesMessage(const QStringList& refused, const QString& whatIsTaken);
 
+// `heading`, then the names one per line (at most 10, then how many more).
+QString NamesMessage(const QString& heading, const QStringList& names);
+
 }  // namespace sonivex

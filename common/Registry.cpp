@@ -151,8 +151,17 @@ void CreateKey(const QString& keyPath) {
 }
 
 void WriteSetting(const QString& probeValue, const QString& valueName, const QString& text) {
+    WriteSettings(probeValue, {{valueName, text}});
+}
+
+void WriteSettings(const QString& probeValue, const QList<std::pair<QString, QString>>& values) {
+    if (values.isEmpty()) return;
     if (ReadText(kSettingsKey, probeValue) == kMissing) CreateKey(kSettingsKey);
-    WriteText(kSettingsKey, valueName, text);
+    const QString group = groupOf(kSettingsKey);
+    if (!keyExists(group)) return;
+    changeSettings([&](QSettings& s) {
+        for (const auto& [name, text] : values) s.setValue(group.isEmpty() ? name : group + QLatin1Char('/') + name, text);
+    });
 }
 
 }  // namespace sonivex::Registry

@@ -1,9 +1,11 @@
 // The settings store: named text values under one key, kept in
 // ~/.config/Velmora/Sonivex.ini (INI). A missing value reads as the marker "Error".
 #pragma once
+#include <QList>
 #include <QString>
 #include <QTemporaryFile>
 #include <memory>
+#include <utility>
 
 class QSettings;
 
@@ -25,6 +27,9 @@ void CreateKey(const QString& keyPath);
 
 // Writers probe one of their own values first and create the key when that read fails.
 void WriteSetting(const QString& probeValue, const QString& valueName, const QString& text);
+// Several values of the settings key in one change of the settings file (each change rewrites
+// the file and waits for the disk: a program that leaves writes its values at once).
+void WriteSettings(const QString& probeValue, const QList<std::pair<QString, QString>>& values);
 
 // The settings file as it stood when read: its bytes, taken through one descriptor opened
 // only on a regular file (and at most kMaxSettingsBytes), copied into a private temporary

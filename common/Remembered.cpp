@@ -11,6 +11,10 @@ QString RememberedText(const QString& name) {
 
 void Remember(const QString& name, const QString& text) { Registry::WriteSetting(name, name, text); }
 
+void Remember(const QList<std::pair<QString, QString>>& values) {
+    if (!values.isEmpty()) Registry::WriteSettings(values.first().first, values);
+}
+
 std::optional<QPoint> RememberedWindowPosition() {
     bool okX = false, okY = false;
     const int x = RememberedText(RememberedName::WindowLeft).toInt(&okX);
@@ -29,6 +33,15 @@ int RememberedTab(int tabCount) {
     const int tab = RememberedText(RememberedName::LastTab).toInt(&ok);
     return ok && tab >= 0 && tab < tabCount ? tab : 0;
 }
+
+std::optional<int> RememberedVolume() {
+    bool ok = false;
+    const int percent = RememberedText(RememberedName::Volume).toInt(&ok);
+    if (!ok || percent < 0 || percent > 100) return std::nullopt;
+    return percent;
+}
+
+void RememberVolume(int percent) { Remember(RememberedName::Volume, QString::number(percent)); }
 
 QPoint PlaceWindow(const std::optional<QPoint>& saved, const QSize& size, const QList<QRect>& screens,
                    const QRect& primary) {

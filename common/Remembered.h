@@ -1,5 +1,5 @@
 // What the program remembers between runs in the settings store: the window's position, the
-// last tab, and each job tab's output folder (or file) and output format.
+// last tab, each job tab's output folder (or file) and output format, and the volume.
 #pragma once
 #include <QList>
 #include <QPoint>
@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace sonivex {
 
@@ -21,17 +22,24 @@ inline const QString JoinOutputFile = QStringLiteral("JoinOutputFile");
 inline const QString ConvertOutputFormat = QStringLiteral("ConvertOutputFormat");
 inline const QString SplitOutputFormat = QStringLiteral("SplitOutputFormat");
 inline const QString JoinOutputFormat = QStringLiteral("JoinOutputFormat");
+inline const QString Volume = QStringLiteral("Volume");
 }  // namespace RememberedName
 
 // The stored text, or "" when the value is missing.
 QString RememberedText(const QString& name);
 void Remember(const QString& name, const QString& text);
+// Several values in one write of the settings file.
+void Remember(const QList<std::pair<QString, QString>>& values);
 
 // The saved top-left corner of the window, when both coordinates are stored as numbers.
 std::optional<QPoint> RememberedWindowPosition();
 void RememberWindowPosition(const QPoint& topLeft);
 // The saved tab (0..tabCount-1), or 0.
 int RememberedTab(int tabCount);
+
+// The player's volume in percent (0..100) as last left, when one is stored.
+std::optional<int> RememberedVolume();
+void RememberVolume(int percent);
 
 // Where a window of `size` opens: at `saved` when that keeps the window's title area (its
 // top 24 pixels, at least half of its width) on one of `screens`; otherwise centred on `primary`.

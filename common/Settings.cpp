@@ -53,4 +53,33 @@ void loadStartupValues() {
     v.autoPlayNext = autoPlay == QStringLiteral("True");
 }
 
+QString ResolveOutput(const QString& typed, const QString& defaultDirectory) {
+    QString t = typed.trimmed();
+    if (t.isEmpty()) return t;
+    if (t == QLatin1String("~")) return QDir::homePath();
+    if (t.startsWith(QLatin1String("~/"))) t = QDir::homePath() + t.mid(1);
+    if (!QDir::isAbsolutePath(t)) t = AddBackslash(defaultDirectory) + t;
+    return QDir::cleanPath(t);
+}
+
+namespace {
+bool sameFolder(const QString& a, const QString& b) { return QDir::cleanPath(a) == QDir::cleanPath(b); }
+}  // namespace
+
+QString FollowDefaultOutput(const QString& output, const QString& oldDirectory, const QString& newDirectory,
+                            bool isFile) {
+    if (isFile) {
+        if (!sameFolder(GetFolder(output), oldDirectory)) return output;
+        return AddBackslash(newDirectory) + GetFileName(output);
+    }
+    return sameFolder(output, oldDirectory) ? newDirectory : output;
+}
+
+bool IsChosenOutput(const QString& output, const QString& defaultDirectory, const QString& defaultFile) {
+    const QString o = output.trimmed();
+    if (o.isEmpty()) return false;
+    if (defaultFile.isEmpty()) return !sameFolder(o, defaultDirectory);
+    return !(sameFolder(GetFolder(o), defaultDirectory) && GetBaseName(GetFileName(o)) == GetBaseName(defaultFile));
+}
+
 }  // namespace sonivex

@@ -26,4 +26,19 @@ ProgramValues& programValues();
 // An empty or relative stored directory is replaced by the music folder (outputFolderNotice).
 void loadStartupValues();
 
+// An output folder or file as typed in a tab's box, as a clean full path: a relative one is
+// taken relative to `defaultDirectory` (not to the folder the program was started from), and
+// "~/" is the home folder. "" stays "".
+QString ResolveOutput(const QString& typed, const QString& defaultDirectory);
+
+// A tab's output after the default output directory changed from `oldDirectory` to
+// `newDirectory`: a folder that was the old default (or a file in it, when `isFile`) follows to
+// the new one; anything the user chose stays.
+QString FollowDefaultOutput(const QString& output, const QString& oldDirectory, const QString& newDirectory,
+                            bool isFile);
+
+// Whether a tab's output is one the user chose (kept between runs), or just the default
+// (`defaultFile` for the join tab: the default output file's name) that follows the setting.
+bool IsChosenOutput(const QString& output, const QString& defaultDirectory, const QString& defaultFile = QString());
+
 }  // namespace sonivex

@@ -25,6 +25,8 @@ QString ProbeScratchPath(const QString& scratchName) {
            QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".wav");
 }
 
+bool ProbeCanRun() { return !DecoderSession::inUse(); }
+
 ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName) {
     ProbeResult result;
     // The scratch output goes however the probe ends, after the session has closed it; a

@@ -19,4 +19,8 @@ ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName);
 // The scratch WAV path a probe of this process uses for `scratchName`.
 QString ProbeScratchPath(const QString& scratchName);
 
+// Whether a probe could run now: false while a decode loop (a job, another probe) holds the
+// process's one decoder, when a probe would report nothing decoded.
+bool ProbeCanRun();
+
 }  // namespace sonivex

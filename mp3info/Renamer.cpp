@@ -1,6 +1,7 @@
 #include "Renamer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,33 +43,59 @@ QString RenamedBaseName(const cMP3Info& tagged, int pattern, int rowNumber) {
     const QString t = FileNamePart(tagged.title());
     const QString a = FileNamePart(tagged.Artist());
     const QString l = FileNamePart(tagged.Album());
-    const QString n = RenameRowNumber(rowNumber);
-    const QChar dash = QLatin1Char('-');
+    QStringList fields;
     switch (pattern) {
-    case 0: return t;
-    case 2: return l + dash + t;
-    case 3: return a + dash + l + dash + t;
-    case 4: return n + dash + a + dash + t;
-    case 5: return n + dash + a + dash + l + dash + t;
+    case 0: fields = {t}; break;
+    case 2: fields = {l, t}; break;
+    case 3: fields = {a, l, t}; break;
+    case 4: fields = {a, t}; break;
+    case 5: fields = {a, l, t}; break;
     case 1:
-    default: return a + dash + t;
+    default: fields = {a, t}; break;
     }
+    // A missing field is left out with its separator; without any tag text there is no name.
+    fields.removeAll(QString());
+    if (fields.isEmpty()) return QString();
+    if (pattern == 4 || pattern == 5) fields.prepend(RenameRowNumber(rowNumber));
+    QString base = fields.join(QLatin1Char('-'));
+    // Never a hidden file: a title such as "." or ".." must not give "..mp3".
+    while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);
+    return base.trimmed();
 }
+
+namespace {
+
+// Why the file at `path` cannot be renamed at all, or "".
+QString fileProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return QStringLiteral("no such file");
+    if (!info.isFile() || info.isSymLink()) return QStringLiteral("not a regular file");
+    return QString();
+}
+
+}  // namespace
 
 QList<RenameRow> BuildRenamePreview(cMP3Info& reader, const QStringList& paths, int pattern) {
     QList<RenameRow> rows;
     rows.reserve(paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths.at(i);
-        reader.setFileName(path);
-        reader.ReadMP3Header();
-        reader.ReadTag();
         RenameRow row;
         row.sourceName = GetFileName(path);
         row.sourcePath = path;
-        row.newName = reader.ValidHeader()
-                          ? RenamedBaseName(reader, pattern, static_cast<int>(i) + 1) + QStringLiteral(".mp3")
-                          : row.sourceName;
+        row.newName = row.sourceName;
+        row.problem = fileProblem(path);
+        if (row.problem.isEmpty()) {
+            reader.setFileName(path);
+            reader.ReadMP3Header();
+            reader.ReadTag();
+            // A file without a frame header keeps its name.
+            if (reader.ValidHeader()) {
+                const QString base = RenamedBaseName(reader, pattern, static_cast<int>(i) + 1);
+                row.newName = base.isEmpty() ? QString() : base + QStringLiteral(".mp3");
+                if (base.isEmpty()) row.problem = QStringLiteral("no tag text to make a name of");
+            }
+        }
         // Same folder as the file, whether the path is absolute, relative or bare.
         row.newPath = path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + row.newName;
         rows.append(row);
@@ -78,10 +105,11 @@ QList<RenameRow> BuildRenamePreview(cMP3Info& reader, const QStringList& paths, 
 
 QString CheckRenameRows(const QList<RenameRow>& rows) {
     for (const RenameRow& row : rows) {
-        if (GetBaseName(row.newPath).trimmed().isEmpty()) {
+        if (row.newName.isEmpty() || GetBaseName(row.newPath).trimmed().isEmpty()) {
             return QStringLiteral("one of the output renamed mp3 file is empty!(") + row.sourcePath +
                    QLatin1Char(')');
         }
+        if (!row.problem.isEmpty()) return row.sourcePath + QStringLiteral(": ") + row.problem;
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         for (qsizetype j = i + 1; j < rows.size(); ++j) {
@@ -141,6 +169,10 @@ QString RenameWithoutReplacing(const QString& from, const QString& to) {
 RenameRunResult RunRenames(const QList<RenameRow>& rows, const std::function<void(int)>& renamedRow) {
     RenameRunResult result;
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).unchanged()) {
+            ++result.unchanged;
+            continue;
+        }
         const QString error = RenameWithoutReplacing(rows.at(i).sourcePath, rows.at(i).newPath);
         if (!error.isEmpty()) {
             result.failedRow = static_cast<int>(i);
@@ -161,6 +193,20 @@ RenameRunResult RenameListFiles(const QList<RenameRow>& rows, RenameList& list) 
 
 QString RenamedMessage(int count) {
     return QStringLiteral("Renamed ") + QString::number(count) + QStringLiteral(" mp3 files successfully!");
+}
+
+QString RenameRunMessage(const RenameRunResult& result, int rowCount) {
+    if (rowCount == 0) return kNothingToRename;
+    if (!result.ok()) {
+        return result.error + QLatin1Char('\n') +
+               QStringLiteral("%1 of %2 files renamed; the rest keep their names.").arg(result.renamed).arg(rowCount);
+    }
+    if (result.unchanged == 0) return RenamedMessage(result.renamed);
+    const QString kept = (result.unchanged == 1 ? QStringLiteral("1 file keeps its name")
+                                                : QStringLiteral("%1 files keep their names").arg(result.unchanged)) +
+                         QStringLiteral(" (already so named, or not an MP3 file).");
+    if (result.renamed == 0) return QStringLiteral("No file was renamed: ") + kept;
+    return RenamedMessage(result.renamed) + QLatin1Char(' ') + kept;
 }
 
 }  // namespace sonivex

@@ -22,7 +22,9 @@ QString RenameRowNumber(int rowNumber);
 // characters replaced by "_", leading and trailing blanks removed.
 QString FileNamePart(const QString& tagText);
 
-// The new base name (without ".mp3") of pattern `pattern` for the tag the reader holds.
+// The new base name (without ".mp3") of pattern `pattern` for the tag the reader holds. A
+// missing field is left out with its separator; "" when the tag gives no text for the name.
+// Never begins with a dot.
 QString RenamedBaseName(const cMP3Info& tagged, int pattern, int rowNumber);
 
 struct RenameRow {
@@ -30,12 +32,16 @@ struct RenameRow {
     QString newName;     // new file name
     QString sourcePath;  // present full path
     QString newPath;     // new full path
+    QString problem;     // why the row cannot be renamed ("no such file", ...), "" when it can
+    bool unchanged() const { return newPath == sourcePath; }
 };
 
-// One row per path, in order (row numbers from 1). A file without a frame header keeps its name.
+// One row per path, in order (row numbers from 1). A file without a frame header keeps its name;
+// a missing file, anything but a regular file and a tag without text for the name are flagged.
 QList<RenameRow> BuildRenamePreview(cMP3Info& reader, const QStringList& paths, int pattern);
 
-// Why the rows must not be renamed (the message to show), or "" when they may.
+// Why the rows must not be renamed (the message to show), or "" when they may: an empty new
+// name, a flagged row (its path and problem), or two rows with the same new name.
 QString CheckRenameRows(const QList<RenameRow>& rows);
 
 // Renames `from` to `to` in place without ever replacing an existing file that is not `from`
@@ -43,7 +49,8 @@ QString CheckRenameRows(const QList<RenameRow>& rows);
 QString RenameWithoutReplacing(const QString& from, const QString& to);
 
 struct RenameRunResult {
-    int renamed = 0;      // rows renamed (all of them on success)
+    int renamed = 0;      // rows whose file got a new name
+    int unchanged = 0;    // rows left as they were (already so named, or not an MP3 file)
     int failedRow = -1;   // index of the row that failed, -1 when none
     QString error;        // the "Error#" text of that row
     QString saveError;    // why the playlist file could not be saved, "" when saved
@@ -73,5 +80,10 @@ RenameRunResult RenameListFiles(const QList<RenameRow>& rows, RenameList& list);
 
 // The message after a complete run.
 QString RenamedMessage(int count);
+
+// What a run really did, for the message after it: the success text when every row was
+// renamed, what was left unchanged, or the failure and how many were renamed before it.
+QString RenameRunMessage(const RenameRunResult& result, int rowCount);
+inline const QString kNothingToRename = QStringLiteral("There are no files in the playlist to rename.");
 
 }  // namespace sonivex

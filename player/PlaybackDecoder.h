@@ -4,6 +4,7 @@
 // through the library's in-house interface, which gives it an instance of its own.
 #pragma once
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -45,5 +46,9 @@ public:
 private:
     std::unique_ptr<quavex::PrivateDecoder> decoder_;
 };
+
+// Why the file at `path` cannot be played ("no such file", "not a regular file", "not an MPEG
+// audio file", "no sound could be decoded from it"), or "" when its first frames decode.
+QString PlaybackProblem(const QString& path);
 
 }  // namespace vireo

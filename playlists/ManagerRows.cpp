@@ -32,6 +32,14 @@ ManagerRow BuildManagerRow(cMP3Info& info, const QString& path) {
     return row;
 }
 
+ManagerRow PendingManagerRow(const QString& path) {
+    ManagerRow row;
+    row.path = path;
+    row.fileName = GetFileName(path);
+    row.pending = true;
+    return row;
+}
+
 ManagerInfo BuildManagerInfo(cMP3Info& info, const QString& path) {
     ManagerInfo m;
     info.setFileName(path);

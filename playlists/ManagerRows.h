@@ -16,9 +16,12 @@ struct ManagerRow {
     QString fileName, artistTitle, time, path;
     bool valid = false;  // the file has a valid MPEG stream header
     int seconds = 0;     // playing time rounded to whole seconds; 0 when not valid
+    bool pending = false;  // only the name is known yet: the file has not been read
     QStringList cells() const { return {fileName, artistTitle, time, path}; }
 };
 ManagerRow BuildManagerRow(cMP3Info& info, const QString& path);
+// The row of a file not read yet: its name and path.
+ManagerRow PendingManagerRow(const QString& path);
 
 // "artist - title" from the reader's tag, trimmed; `dropNul` removes NUL characters.
 QString ArtistTitle(const cMP3Info& info, bool dropNul);

@@ -1,11 +1,22 @@
 #include "PlaylistModel.h"
 
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+
 #include "PlaylistStore.h"
+#include "Probe.h"
+#include "Prompt.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
 
-PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent) : QObject(parent), reader_(reader) {}
+PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent)
+    : QObject(parent), reader_(reader), watcher_(new QFileSystemWatcher(this)) {
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PlaylistModel::fileChangedOnDisk);
+    fill_.setSingleShot(true);
+    connect(&fill_, &QTimer::timeout, this, &PlaylistModel::fillPendingRows);
+}
 
 QStringList PlaylistModel::paths() const {
     QStringList out;
@@ -32,6 +43,8 @@ bool PlaylistModel::load(const QString& name) {
     current_ = -1;
     QStringList lines;
     const bool ok = ReadPlaylist(name, lines);
+    diskLines_ = lines;
+    watchFile();
     rows_.reserve(lines.size());
     for (const QString& line : lines) rows_ << BuildManagerRow(reader_, line);
     emit reset();
@@ -40,6 +53,8 @@ bool PlaylistModel::load(const QString& name) {
 }
 
 void PlaylistModel::unload() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    diskLines_.clear();
     name_.clear();
     rows_.clear();
     current_ = -1;
@@ -48,20 +63,104 @@ void PlaylistModel::unload() {
 }
 
 bool PlaylistModel::save() {
-    const QString error = WritePlaylist(name_, paths());
-    if (error.isEmpty()) return true;
+    // Another program (or another window) changed the file since it was read: never replace
+    // that change without asking.
+    QStringList onDisk;
+    if (ReadPlaylist(name_, onDisk) && onDisk != diskLines_) {
+        const PromptAnswer answer = ask(
+            QStringLiteral("The playlist \"%1\" was changed by another program since Sonivex read it.\n\n"
+                           "Yes: keep the list shown here and replace the file.\n"
+                           "No: load the playlist as the other program left it (the change just made is dropped).")
+                .arg(name_),
+            PromptIcon::Question, PromptButtons::YesNo);
+        if (answer != PromptAnswer::Yes) {
+            reloadFromDisk();
+            return false;
+        }
+    }
+    const QStringList entries = paths();
+    const QString error = WritePlaylist(name_, entries);
+    if (error.isEmpty()) {
+        diskLines_ = entries;
+        watchFile();
+        return true;
+    }
     emit saveFailed(name_, error);
     return false;
 }
 
+void PlaylistModel::watchFile() {
+    if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+    const QString path = PlaylistPath(name_);
+    if (isLoaded() && QFileInfo(path).isFile()) watcher_->addPath(path);
+}
+
+void PlaylistModel::fileChangedOnDisk(const QString& path) {
+    if (!isLoaded() || path != PlaylistPath(name_)) return;
+    // A file replaced by renaming is a new file: watch it again.
+    watchFile();
+    QStringList onDisk;
+    if (ReadPlaylist(name_, onDisk) && onDisk != diskLines_) reloadFromDisk();
+}
+
+void PlaylistModel::reloadFromDisk() {
+    const QString current = currentPath();
+    load(name_);
+    setCurrentRow(current.isEmpty() ? -1 : paths().indexOf(current));
+}
+
 bool PlaylistModel::append(const QStringList& paths, const std::function<void()>& afterRow) {
     if (!isLoaded()) return false;
+    if (paths.size() > kReadAtOnce) {
+        // Many files: the rows come at once with their names, the files are read afterwards.
+        const int first = count();
+        rows_.reserve(count() + paths.size());
+        for (const QString& p : paths) rows_ << PendingManagerRow(p);
+        emit rowsInserted(first, count() - 1);
+        if (afterRow) afterRow();
+        fillFrom_ = first;
+        if (!fill_.isActive()) fill_.start();
+        return save();
+    }
     for (const QString& p : paths) {
         rows_ << BuildManagerRow(reader_, p);
         emit rowsInserted(count() - 1, count() - 1);
         if (afterRow) afterRow();
     }
     return save();
+}
+
+void PlaylistModel::fillPendingRows() {
+    // A probe lets events run; a fill started from one of them, or while a job decodes, would
+    // find the decoder taken and read the files wrong: try again a moment later.
+    if (filling_ || !ProbeCanRun()) {
+        fill_.start(50);
+        return;
+    }
+    filling_ = true;
+    QElapsedTimer slice;
+    slice.start();
+    // Rows may have gone or moved meanwhile: the cursor only says where to look first.
+    if (fillFrom_ > count()) fillFrom_ = 0;
+    int pending = 0;
+    for (int i = fillFrom_; i < count() && slice.elapsed() < kFillSliceMs; ++i, ++fillFrom_) {
+        if (!rows_.at(i).pending) continue;
+        rows_[i] = BuildManagerRow(fillReader_, rows_.at(i).path);
+        emit rowChanged(i);
+    }
+    for (const ManagerRow& r : rows_) pending += r.pending ? 1 : 0;
+    filling_ = false;
+    if (pending > 0) {
+        if (fillFrom_ >= count()) fillFrom_ = 0;
+        fill_.start(0);
+    }
+}
+
+bool PlaylistModel::isFilling() const {
+    for (const ManagerRow& r : rows_) {
+        if (r.pending) return true;
+    }
+    return false;
 }
 
 bool PlaylistModel::remove(int index) {

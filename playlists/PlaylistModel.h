@@ -1,19 +1,22 @@
 // The loaded playlist as a model: its name, its paths and what the manager tab shows of each
 // row, the current row, and every change to the rows. Each change that alters the paths
-// rewrites the playlist file at once; views follow the signals.
+// rewrites the playlist file at once; views follow the signals. A change of the file by
+// anyone else is noticed: the rows are loaded again, and a change of the rows made before
+// that was noticed asks before it replaces the other change.
 #pragma once
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
 
 #include "ManagerRows.h"
+#include "cMP3Info.h"
 
 namespace sonivex {
-
-class cMP3Info;
 
 class PlaylistModel final : public QObject {
     Q_OBJECT
@@ -51,7 +54,13 @@ public:
     // the file cannot be written, the rows stay changed. Without a loaded playlist nothing
     // changes and they return false.
     // Appends a row per path, in order; `afterRow` runs after each (a window lets events run).
+    // More than kReadAtOnce paths come as rows with their names at once (`afterRow` runs once),
+    // and the files are read afterwards, a slice at a time while events run: each read row
+    // is announced with rowChanged.
     bool append(const QStringList& paths, const std::function<void()>& afterRow = {});
+    static constexpr int kReadAtOnce = 100;
+    // Whether rows wait to be read.
+    bool isFilling() const;
     // Removes the row. When it was current, the row now at its place becomes current, or the
     // first row when it was the last one.
     bool remove(int index);
@@ -83,12 +92,23 @@ signals:
 
 private:
     bool save();
+    void watchFile();
+    void fileChangedOnDisk(const QString& path);
+    void reloadFromDisk();
+    void fillPendingRows();
+    static constexpr int kFillSliceMs = 30;
     bool validIndex(int index) const { return index >= 0 && index < count(); }
 
     cMP3Info& reader_;
     QString name_;
     QList<ManagerRow> rows_;
     int current_ = -1;
+    QStringList diskLines_;  // the file's lines as last read or written
+    QFileSystemWatcher* watcher_;
+    cMP3Info fillReader_;  // reads rows afterwards, apart from the reader the panel shares
+    QTimer fill_;
+    int fillFrom_ = 0;
+    bool filling_ = false;
 };
 
 }  // namespace sonivex

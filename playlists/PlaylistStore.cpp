@@ -19,7 +19,7 @@ QString PlaylistPath(const QString& name) { return PlaylistFolder() + QLatin1Cha
 QStringList PlaylistNames() {
     QDir dir(PlaylistFolder());
     const QStringList files =
-        dir.entryList({QStringLiteral("*") + kPlaylistExtension}, QDir::Files | QDir::Hidden, QDir::Name);
+        dir.entryList({QStringLiteral("*") + kPlaylistExtension}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     QStringList names;
     for (const QString& f : files) names << f.left(f.size() - kPlaylistExtension.size());
     return names;

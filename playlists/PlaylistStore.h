@@ -16,7 +16,7 @@ void EnsurePlaylistFolder();
 // The file of playlist `name`.
 QString PlaylistPath(const QString& name);
 
-// The names of all playlists, alphabetical: every "*.zqp" file of the folder listed under its
+// The names of all playlists, alphabetical ignoring letter case: every "*.zqp" file of the folder listed under its
 // file name without the ".zqp" (so "my.list.zqp" is the playlist "my.list").
 QStringList PlaylistNames();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "AudioOutput.h"
+#include "Remembered.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -26,9 +27,14 @@ std::optional<int> PercentAtY(int y, int h) {
 
 bool VolumeControl::open() {
     open_ = vireo::audioOutputAvailable();
-    if (open_) range_ = VolumeRange{0, vireo::OutputMixer::kVolumeMax};
-    return open_;
+    if (!open_) return false;
+    range_ = VolumeRange{0, vireo::OutputMixer::kVolumeMax};
+    // The player's volume lives in this program only: it comes back as it was left.
+    if (const std::optional<int> remembered = RememberedVolume()) setPercent(*remembered);
+    return true;
 }
+
+bool VolumeControl::stepPercent(int delta) { return setPercent(std::clamp(percent() + delta, 0, 100)); }
 
 int VolumeControl::percent() const {
     if (!open_) return 0;

@@ -24,12 +24,15 @@ std::optional<int> PercentAtY(int y, int h);
 // The player's output as the mixer: open when an output device exists.
 class VolumeControl {
 public:
-    // Looks for the output; false (and nothing to act on) when there is none.
+    // Looks for the output and sets the volume left at the last run; false (and nothing to act
+    // on) when there is no output.
     bool open();
     bool isOpen() const { return open_; }
     VolumeRange range() const { return range_; }
     int percent() const;
     bool setPercent(int percent);
+    // Up or down by `delta` percent, kept within 0..100.
+    bool stepPercent(int delta);
 
 private:
     bool open_ = false;

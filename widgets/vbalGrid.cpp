@@ -35,6 +35,8 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
     // Grid lines in light grey, white text on the selected row, a flat header.
     setStyleSheet(QStringLiteral(
         "QTableWidget { gridline-color: rgb(192,192,192); background: white; }"
+        // The list that has the keyboard says so: a bright frame.
+        "QTableWidget:focus { border: 2px solid rgb(63,167,201); }"
         "QTableWidget::item:selected { color: white; background: rgb(49,106,197); }"
         "QHeaderView::section { background: rgb(236,236,236); border: none;"
         " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
@@ -51,6 +53,14 @@ void vbalGrid::keyPressEvent(QKeyEvent* event) {
         }
         if (event->key() == Qt::Key_Space) {
             emit spacePressed();
+            event->accept();
+            return;
+        }
+        // Home and End go to the first and the last row (a row list has no columns to walk).
+        if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && rowCount() > 0) {
+            const int row = event->key() == Qt::Key_Home ? 0 : rowCount() - 1;
+            setCurrentCell(row, qMax(0, currentColumn()));
+            scrollToItem(item(row, 0));
             event->accept();
             return;
         }

@@ -16,23 +16,11 @@
 
 namespace sonivex {
 
-using vireo::PlaybackDecoder;
 using vireo::audioOutputAvailable;
 
 namespace {
 
 void line(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
-
-// Why a file cannot be played, or an empty text when it can be opened.
-QString openProblem(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("no such file");
-    if (!info.isFile()) return QStringLiteral("not a regular file");
-    if (!info.isReadable()) return QStringLiteral("permission denied");
-    PlaybackDecoder probe;
-    if (!probe.open(QFile::encodeName(path))) return QStringLiteral("not an MPEG audio file");
-    return {};
-}
 
 enum class Outcome { Ended, Failed, Interrupted };
 
@@ -98,7 +86,7 @@ int runPlayCommand(const CommandLine& commandLine) {
     {
         CVireoCtrl player;
         for (const QString& path : files) {
-            if (const QString problem = openProblem(path); !problem.isEmpty()) {
+            if (const QString problem = vireo::PlaybackProblem(path); !problem.isEmpty()) {
                 line(QStringLiteral("tarnwick play: %1: %2").arg(path, problem));
                 failed = true;
                 continue;

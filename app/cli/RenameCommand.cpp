@@ -43,15 +43,8 @@ int runRenameCommand(const CommandLine& commandLine) {
     if (dryRun) return 0;
 
     const RenameRunResult result = RunRenames(rows);
-    if (!result.ok()) {
-        printLine(stderr, result.error);
-        printLine(stderr, QStringLiteral("%1 of %2 files renamed; the rest keep their names.")
-                          .arg(result.renamed)
-                          .arg(rows.size()));
-        return 1;
-    }
-    printLine(stdout, RenamedMessage(result.renamed));
-    return 0;
+    printLine(result.ok() ? stdout : stderr, RenameRunMessage(result, static_cast<int>(rows.size())));
+    return result.ok() ? 0 : 1;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ManagerPanel.h"
 #include "MessageBoxPrompt.h"
 #include "Prompt.h"
+#include "SingleInstance.h"
 #include "Skin.h"
 #include "StartupFiles.h"
 #include "Version.h"
@@ -21,6 +22,20 @@
 
 namespace sonivex {
 namespace {
+
+// The prompt service while the splash shows: closes the splash before the first message.
+class SplashClosingPrompt final : public Prompt {
+public:
+    SplashClosingPrompt(QSplashScreen& splash, Prompt& inner) : splash_(splash), inner_(inner) {}
+    PromptAnswer ask(const PromptRequest& request) override {
+        splash_.close();
+        return inner_.ask(request);
+    }
+
+private:
+    QSplashScreen& splash_;
+    Prompt& inner_;
+};
 
 struct ScreenshotRequest {
     QString file;
@@ -81,8 +96,40 @@ int runGui(int argc, char** argv) {
 
     if (shot.wanted) return takeScreenshot(shot);
 
+    // A window already runs in this session: it takes the files and this start ends.
+    if (SingleInstance::handOver(shot.open)) {
+        Prompt::install(nullptr);
+        return 0;
+    }
+
     try {
+        // Serve later starts at once; what they hand over while the window is still being
+        // made waits for it.
+        SingleInstance instance;
+        QStringList handedOver = shot.open;
+        frmmain* ready = nullptr;
+        auto openInManager = [&ready](const QStringList& paths) {
+            if (!ready) return;
+            if (!paths.isEmpty()) {
+                ready->SelectTab(0);
+                if (auto* manager = qobject_cast<ManagerPanel*>(ready->panel(0))) manager->addOutsidePaths(paths);
+            }
+            if (ready->isMinimized()) ready->showNormal();
+            ready->raise();
+            ready->activateWindow();
+        };
+        if (!instance.listen([&](const QStringList& paths) {
+                if (ready) openInManager(paths);
+                else handedOver += paths;
+            })) {
+            std::fprintf(stderr, "tarnwick: later starts cannot reach this window (%s)\n",
+                         QFile::encodeName(SingleInstance::socketPath()).constData());
+        }
+
         QSplashScreen splash(Skin::splash(versionLine()), Qt::WindowStaysOnTopHint);
+        // A message during start-up (no mixer, ...) must not wait hidden behind the splash.
+        SplashClosingPrompt startupPrompt(splash, prompt);
+        Prompt::install(&startupPrompt);
         splash.show();
         app.processEvents();
         frmmain window;
@@ -90,11 +137,11 @@ int runGui(int argc, char** argv) {
         RestoreWindowState(window);
         window.show();
         splash.finish(&window);
-        if (!shot.open.isEmpty()) {
-            window.SelectTab(0);
-            if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) manager->addOutsidePaths(shot.open);
-        }
+        Prompt::install(&prompt);
+        ready = &window;
+        if (!handedOver.isEmpty()) openInManager(handedOver);
         const int rc = app.exec();
+        ready = nullptr;
         RememberWindowState(window);
         Prompt::install(nullptr);
         return rc;

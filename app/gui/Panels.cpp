@@ -23,6 +23,7 @@
 #include "PlaylistModel.h"
 #include "Prompt.h"
 #include "Remembered.h"
+#include "Settings.h"
 #include "SplitPanel.h"
 #include "vbalGrid.h"
 
@@ -112,7 +113,16 @@ void AddDroppedToJobList(frmmain& window, int tab, const QStringList& paths) {
 }
 
 void InstallDialogs(frmmain& window, ManagerPanel& manager) {
-    window.openSettings = [](QWidget* owner) { ShowSettings(owner); };
+    window.openSettings = [&window](QWidget* owner) {
+        const QString before = programValues().defaultOutputDirectory;
+        ShowSettings(owner);
+        const QString after = programValues().defaultOutputDirectory;
+        if (after == before) return;
+        for (int tab = 1; tab <= 3; ++tab) {
+            if (JobListPanel* job = jobPanel(window, tab)) job->followDefaultOutput(before, after);
+        }
+        if (auto* cd = qobject_cast<CdPanel*>(window.panel(4))) cd->followDefaultOutput(before, after);
+    };
     // One tag editor for the window's life: its close mode carries over between uses.
     manager.openTagEditor = [editor = static_cast<frmEditTag*>(nullptr)](QWidget* owner,
                                                                          const QString& path) mutable {
@@ -176,18 +186,26 @@ void RestoreWindowState(frmmain& window) {
 }
 
 void RememberWindowState(const frmmain& window) {
-    RememberWindowPosition(window.pos());
-    Remember(RememberedName::LastTab, QString::number(window.currentTab()));
+    // One write of the settings file for everything: each write waits for the disk.
+    QList<std::pair<QString, QString>> values = {
+        {RememberedName::WindowLeft, QString::number(window.pos().x())},
+        {RememberedName::WindowTop, QString::number(window.pos().y())},
+        {RememberedName::LastTab, QString::number(window.currentTab())},
+    };
     static const QString* const outputNames[] = {&RememberedName::ConvertOutputFolder,
                                                  &RememberedName::SplitOutputFolder, &RememberedName::JoinOutputFile};
     for (int tab = 1; tab <= 3; ++tab) {
         if (const JobListPanel* job = jobPanel(window, tab)) {
-            // What the output box shows, typed or picked, whether or not a job ran with it.
+            // What the output box shows, typed or picked, whether or not a job ran with it; an
+            // output that is just the default is not kept, so that it follows the setting.
             const QString output = job->txtOutput->text().trimmed();
-            if (!output.isEmpty()) Remember(*outputNames[tab - 1], output);
-            Remember(*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave"));
+            const bool chosen = IsChosenOutput(output, programValues().defaultOutputDirectory,
+                                               job->outputIsFile() ? QStringLiteral("output.mp3") : QString());
+            values.append({*outputNames[tab - 1], chosen ? output : QString()});
+            values.append({*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave")});
         }
     }
+    Remember(values);
 }
 
 }  // namespace sonivex

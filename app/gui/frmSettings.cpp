@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "Prompt.h"
 #include "Registry.h"
 #include "Settings.h"
+#include "YearBox.h"
 
 namespace sonivex {
 namespace {
@@ -61,6 +63,7 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
         (*boxes[row])->setMaxLength(30);
         (*boxes[row])->setGeometry(76, 24 + row * 30, 205, 22);
     }
+    MakeYearBox(txtYear);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     ComboGenre = new QComboBox(tagPage);
     ComboGenre->setEditable(false);
@@ -144,7 +147,11 @@ void frmSettings::save() {
     v.genre = ComboGenre->currentIndex() >= 0 ? ComboGenre->currentText() : QString();
     if (!SaveDefaultTags(v)) inform(QLatin1String(kDefaultTagsSaveErrorText), PromptIcon::Critical, kTitle);
 
-    Registry::WriteSetting(kDirectoryValue, kDirectoryValue, txtOutputDirectory->text().trimmed());
+    const QString directory = txtOutputDirectory->text().trimmed();
+    Registry::WriteSetting(kDirectoryValue, kDirectoryValue, directory);
+    // The tabs that follow the default take the new one at once (a relative folder is refused
+    // at start-up as well, so it changes nothing here).
+    if (QDir::isAbsolutePath(directory)) programValues().defaultOutputDirectory = QDir::cleanPath(directory);
     const bool autoPlay = CheckAutoPlayNext->isChecked();
     Registry::WriteSetting(kDirectoryValue, kAutoPlayValue, autoPlay ? QStringLiteral("True") : QStringLiteral("False"));
     programValues().autoPlayNext = autoPlay;

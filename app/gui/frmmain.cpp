@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -15,6 +14,7 @@
 #include "AppIdentity.h"
 #include "CVireoCtrl.h"
 #include "DefaultFont.h"
+#include "HelpWindow.h"
 #include "MciCommand.h"
 #include "PictureButton.h"
 #include "Prompt.h"
@@ -329,15 +329,7 @@ void frmmain::showAbout() {
     about.exec();
 }
 
-void frmmain::showHelp() {
-    const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
-    if (!QFileInfo(help).isFile()) {
-        inform(QStringLiteral("Sonivex could not open %1: the file is missing.").arg(help), PromptIcon::Warning,
-               QStringLiteral("Sonivex"));
-        return;
-    }
-    openExternal(QUrl::fromLocalFile(help), help);
-}
+void frmmain::showHelp() { ShowHelp(this); }
 
 void frmmain::closeEvent(QCloseEvent* event) {
     shutDown();

@@ -8,6 +8,8 @@ namespace {
 bool sessionAlive = false;
 }
 
+bool DecoderSession::inUse() { return sessionAlive; }
+
 DecoderSession::DecoderSession() {
     if (sessionAlive || CreateDecoder() != 0) return;
     created_ = sessionAlive = true;

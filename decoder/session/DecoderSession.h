@@ -31,6 +31,9 @@ public:
     DecoderSession& operator=(const DecoderSession&) = delete;
 
     bool created() const { return created_; }
+    // Whether a session holds the decoder now (a decode loop is running, perhaps further up
+    // the stack of an event handler).
+    static bool inUse();
 
     bool openInput(const QString& mp3Path);
     void closeInput();

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,7 +49,8 @@ void selectStored(QComboBox* box, const char* name, int fallback) {
         box->setCurrentIndex(fallback);
         return;
     }
-    const int i = box->findText(text, Qt::MatchExactly);
+    int i = box->findData(text);
+    if (i < 0) i = box->findText(text, Qt::MatchExactly);
     if (i >= 0) box->setCurrentIndex(i);
 }
 
@@ -105,6 +107,10 @@ frmMp3Encode::frmMp3Encode(QWidget* parent) : QDialog(parent) {
     layout->addLayout(rates);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Wide enough that a window manager's title bar shows the whole title beside its buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    general->setMinimumWidth(QFontMetrics(titleFont).horizontalAdvance(windowTitle() + QStringLiteral(" \u2014 Sonivex")) + 140);
 
     connect(Command1, &QPushButton::clicked, this, &frmMp3Encode::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmMp3Encode::Command2_Click);
@@ -115,8 +121,11 @@ frmMp3Encode::frmMp3Encode(QWidget* parent) : QDialog(parent) {
     OptionBitrate[0]->setChecked(true);
     methodStep();
     ComboMpegVersion->addItems({QStringLiteral("MPEG 1"), QStringLiteral("MPEG 2")});
-    ComboMode->addItems({QStringLiteral("Stereo"), QStringLiteral("Join Stereo"), QStringLiteral("Dual Channel"),
-                         QStringLiteral("Mono")});
+    // The settings store keeps the mode's old token "Join Stereo"; the list says what it means.
+    ComboMode->addItem(QStringLiteral("Stereo"), QStringLiteral("Stereo"));
+    ComboMode->addItem(QStringLiteral("Joint Stereo"), QStringLiteral("Join Stereo"));
+    ComboMode->addItem(QStringLiteral("Dual Channel"), QStringLiteral("Dual Channel"));
+    ComboMode->addItem(QStringLiteral("Mono"), QStringLiteral("Mono"));
     for (int q = 0; q <= 9; ++q) ComboVBRQuality->addItem(QString::number(q));
     ComboVBRQuality->setCurrentIndex(2);
     if (stored("MPEGVersion") == kMissing) Registry::CreateKey(kSettingsKey);
@@ -177,7 +186,7 @@ void frmMp3Encode::saveIfAccepted() {
     saved_ = true;
     const QString probe = QStringLiteral("MPEGVersion");
     Registry::WriteSetting(probe, QStringLiteral("MPEGVersion"), ComboMpegVersion->currentText());
-    Registry::WriteSetting(probe, QStringLiteral("ChannelMode"), ComboMode->currentText());
+    Registry::WriteSetting(probe, QStringLiteral("ChannelMode"), ComboMode->currentData().toString());
     Registry::WriteSetting(probe, QStringLiteral("SampleRate"), ComboSampleRate->currentText());
     const bool cbr = OptionBitrate[0]->isChecked();
     Registry::WriteSetting(probe, QStringLiteral("BitrateMethod"), cbr ? QStringLiteral("CBR") : QStringLiteral("VBR"));

@@ -56,11 +56,16 @@ void ConvertPanel::selectOutputFolder() { chooseOutputFolder(programValues().con
 
 void ConvertPanel::start() {
     if (!checkStart(JobTab::Convert)) return;
-    const QString folder = txtOutput->text().trimmed();
+    outputChanged();
+    if (openJobWindow) openJobWindow(window());
+}
+
+void ConvertPanel::outputChanged() {
+    const QString folder = ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory);
+    txtOutput->setText(folder);
     programValues().convertOutputFolder = folder;
     rows_.retarget(folder);
     showRows(grid->SelectedRow());
-    if (openJobWindow) openJobWindow(window());
 }
 
 }  // namespace sonivex

@@ -14,6 +14,7 @@ public:
     void addRow(const QString& path) override;  // creatingconvertplaylist
     void selectOutputFolder();
     void start() override;
+    void outputChanged() override;
     const ConvertListModel& rows() const override { return rows_; }
 
     // Opens the convert job window modally; replaceable by tests that only check what is handed over.

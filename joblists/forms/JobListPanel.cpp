@@ -133,6 +133,14 @@ void JobListPanel::resetOutputControls(const QString& output) {
     ShowOutputInfo(0);
 }
 
+void JobListPanel::followDefaultOutput(const QString& oldDirectory, const QString& newDirectory) {
+    const QString now = txtOutput->text().trimmed();
+    const QString next = FollowDefaultOutput(now, oldDirectory, newDirectory, outputIsFile());
+    if (next == now) return;
+    txtOutput->setText(next);
+    outputChanged();
+}
+
 void JobListPanel::chooseOutputFolder(QString& remembered) {
     const QString folder = BrowseFolder(this);
     if (folder.isEmpty()) return;

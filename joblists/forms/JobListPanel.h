@@ -57,6 +57,13 @@ public:
 
     void refreshOutputInfo() override { ShowOutputInfo(0); }
 
+    // The default output directory changed: an output that was the old default follows.
+    void followDefaultOutput(const QString& oldDirectory, const QString& newDirectory);
+    // Whether the output box names a file (the join tab) rather than a folder.
+    virtual bool outputIsFile() const { return false; }
+    // The output box was changed: its text is taken as the tab's output, in full.
+    virtual void outputChanged() = 0;
+
     virtual const JobListModel& rows() const = 0;
 
 protected:

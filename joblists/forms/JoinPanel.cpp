@@ -64,7 +64,9 @@ void JoinPanel::addRow(const QString& path) {
 void JoinPanel::RefreshJoinRows() {
     rows_.setFormat(format());
     showRows(grid->SelectedRow());
-    programValues().joinOutputFile = JoinOutputFileFor(txtOutput->text(), format());
+    // A bare name once became "/name.MP3": it is a file in the default output directory.
+    programValues().joinOutputFile =
+        JoinOutputFileFor(ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory), format());
     txtOutput->setText(programValues().joinOutputFile);
 }
 

@@ -19,6 +19,8 @@ public:
     void moveRow(int step);  // -1 Up, +1 Down
     void selectOutputFile();
     void start() override;
+    bool outputIsFile() const override { return true; }
+    void outputChanged() override { RefreshJoinRows(); }
     const JoinListModel& rows() const override { return rows_; }
 
     // Opens the join job window modally; replaceable by tests that only check what is handed over.

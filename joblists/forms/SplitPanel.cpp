@@ -135,7 +135,8 @@ void SplitPanel::addRow(const QString& path) {
 }
 
 void SplitPanel::RefreshSplitRows() {
-    programValues().splitOutputFolder = txtOutput->text().trimmed();
+    programValues().splitOutputFolder = ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory);
+    txtOutput->setText(programValues().splitOutputFolder);
     rows_.setFormat(format(), programValues().splitOutputFolder);
     showRows(grid->SelectedRow());
 }

@@ -20,6 +20,7 @@ public:
     void RefreshSplitRows();
     void selectOutputFolder();
     void start() override;
+    void outputChanged() override { RefreshSplitRows(); }
     const SplitListModel& rows() const override { return rows_; }
 
     // Opens the split job window modally; replaceable by tests that only check what is handed over.

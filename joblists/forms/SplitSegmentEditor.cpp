@@ -70,7 +70,8 @@ void SplitSegmentEditor::buildTimeRow(QWidget* panel, int y, const QString& capt
     box->setGeometry(326, y, 74, 20);
     box->setAlignment(Qt::AlignHCenter);
     box->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(0, 255, 0); background: black; }"));
-    connect(box, &QLineEdit::returnPressed, this, [this, box] { timeBoxEnter(box); });
+    // Enter, Tab or a click elsewhere: what the box shows is what the row cuts.
+    connect(box, &QLineEdit::editingFinished, this, [this, box] { commitTimeBox(box); });
 }
 
 int SplitSegmentEditor::editedRow() const {
@@ -142,11 +143,15 @@ void SplitSegmentEditor::endBarChanged() {
     grid_->setCellText(r, CutCol::End, text);
 }
 
-void SplitSegmentEditor::timeBoxEnter(QLineEdit* box) {
+void SplitSegmentEditor::commitTimeBox(QLineEdit* box) {
     const QString t = box->text().trimmed();
-    if (!IsValidTimeText(t)) return;
     GradientScrollBar* bar = box == LabelStartTime ? scrollStartTime : scrollEndTime;
-    bar->setValue(hundredths(ParseTimeMsc(t)));
+    if (IsValidTimeText(t)) bar->setValue(hundredths(ParseTimeMsc(t)));
+    // An unreadable time, or one the bar had to clamp, is shown again as the row holds it.
+    const int r = editedRow();
+    if (r == 0) return;
+    const JobRow& row = rows_.row(r);
+    box->setText(FormatTimeMsc(box == LabelStartTime ? row.startSeconds : row.endSeconds));
 }
 
 void SplitSegmentEditor::arrowPressed(const QString& direction) {

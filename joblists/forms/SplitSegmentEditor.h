@@ -34,8 +34,9 @@ public:
     // A held arrow is let go of.
     void stopStepping();
 
-    // Enter in a time box: a valid time text moves the box's bar.
-    void timeBoxEnter(QLineEdit* box);
+    // Leaving a time box (Enter, Tab, a click elsewhere): a valid time text moves the box's bar
+    // and so the row; the box then shows the row's time, also when the text was not valid.
+    void commitTimeBox(QLineEdit* box);
     // An arrow pressed ("StartTimeDown", "StartTimeUp", "EndTimeDown", "EndTimeUp") or released.
     void arrowPressed(const QString& direction);
     void arrowReleased();

@@ -8,12 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "cMP3Info.h"
 #include "DefaultFont.h"
 #include "DefaultTags.h"
 #include "Genres.h"
 #include "InfoText.h"
 #include "Prompt.h"
-#include "cMP3Info.h"
+#include "YearBox.h"
 
 namespace sonivex {
 namespace {
@@ -46,6 +47,7 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
         (*boxes[i])->setMaxLength(30);
         (*boxes[i])->setGeometry(i < 3 ? 66 : 296, 22 + (i % 3) * 32, i < 3 ? 160 : 150, 22);
     }
+    MakeYearBox(txtYear);
     ComboGenre = new QComboBox(tagFrame);
     ComboGenre->setEditable(false);
     ComboGenre->setGeometry(296, 54, 150, 22);

@@ -1,9 +1,11 @@
 #include "frmRenamer.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
 #include "DefaultFont.h"
@@ -57,14 +59,23 @@ void frmRenamer::preview() {
     rows_ = BuildRenamePreview(reader_, list_.paths(), ComboPattern->currentIndex());
     gridRename->Clear();
     for (const RenameRow& row : rows_) {
-        const int r = gridRename->AddRow(row.sourcePath, {row.sourceName, row.newName, row.sourcePath, row.newPath});
+        // A row that cannot be renamed says why in place of a new name.
+        const QString shown = row.problem.isEmpty() ? row.newName : QStringLiteral("(") + row.problem + QLatin1Char(')');
+        const int r = gridRename->AddRow(row.sourcePath, {row.sourceName, shown, row.sourcePath, row.newPath});
         // Long names are cut in the cells: the full paths show on hovering.
         gridRename->item(r - 1, ColSource - 1)->setToolTip(row.sourcePath);
-        gridRename->item(r - 1, ColNewName - 1)->setToolTip(row.newPath);
+        QTableWidgetItem* newName = gridRename->item(r - 1, ColNewName - 1);
+        newName->setToolTip(row.problem.isEmpty() ? row.newPath : row.sourcePath + QStringLiteral(": ") + row.problem);
+        if (!row.problem.isEmpty()) newName->setForeground(QColor(0xB0, 0x00, 0x00));
     }
+    cmdRename->setEnabled(!rows_.isEmpty());
 }
 
 void frmRenamer::renameFiles() {
+    if (rows_.isEmpty()) {
+        inform(kNothingToRename, PromptIcon::Information, kTitle);
+        return;
+    }
     const QString refusal = CheckRenameRows(rows_);
     if (!refusal.isEmpty()) {
         inform(refusal, PromptIcon::Information, kTitle);
@@ -74,14 +85,15 @@ void frmRenamer::renameFiles() {
     if (!result.saveError.isEmpty()) {
         inform(QStringLiteral("The playlist could not be saved: ") + result.saveError, PromptIcon::Critical, kTitle);
     }
+    const QString message = RenameRunMessage(result, static_cast<int>(rows_.size()));
     if (!result.ok()) {
-        inform(result.error, PromptIcon::Critical, kTitle);
+        inform(message, PromptIcon::Critical, kTitle);
         // The rows renamed so far now have their new paths: show the list as it stands.
         preview();
         return;
     }
     reallydo_ = true;
-    inform(RenamedMessage(static_cast<int>(rows_.size())), PromptIcon::Information, kTitle);
+    inform(message, PromptIcon::Information, kTitle);
     accept();
 }
 

@@ -206,6 +206,7 @@ void ManagerPanel::clearInfoPanel() {
                       labelArtist, labelAlbum, labelComment, labelPlayTimer}) {
         l->clear();
     }
+    labelComment->setToolTip(QString());
 }
 
 void ManagerPanel::showFile(const QString& path) {
@@ -274,7 +275,10 @@ void ManagerPanel::tagEdit() {
 
 void ManagerPanel::renameFiles() {
     stopPlayback();
-    if (openRenamer) openRenamer(window(), playlist_);
+    if (!openRenamer) return;
+    openRenamer(window(), playlist_);
+    // The selected file may have a new name now: the information panel shows it as it is.
+    selectionChanged();
 }
 
 }  // namespace sonivex

@@ -41,6 +41,8 @@ public:
     void addFiles();
     void addFolder();
     void importM3u();
+    // Adds the files of M3U list `m3u` to the current playlist and names what it skipped.
+    void importList(const QString& m3u);
     void newPlaylist();
     void deletePlaylist();
     void renamePlaylist();
@@ -71,6 +73,11 @@ public:
     void layoutCorner();
     // Automatic continuation: select the next row (the first after the last) and play it.
     void continueWithNext();
+    // Starts the current row; false (with the reason in playProblem_) when the file cannot be
+    // played.
+    bool startPlaying();
+    // A playback notice in red in the information panel, the details on hovering.
+    void showPlayNotice(const QString& text, const QString& detail);
     // Lets the player go of the file it played.
     void releasePlayedFile();
     // Space on the grid: stops what plays, else plays the selected row.
@@ -160,6 +167,7 @@ private:
     PlaylistModel playlist_{info_};
     CVireoCtrl* player_ = nullptr;
     bool managerPlaying_ = false;
+    QString playProblem_;  // why the last file could not be played
     VolumeControl volume_;
     LevelTrace trace_;
     bool gridEvents_ = true;

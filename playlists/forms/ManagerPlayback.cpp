@@ -1,14 +1,18 @@
 // The manager tab's playback through the window's player, the volume and the level meter.
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QListWidget>
 
 #include "CVireoCtrl.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
+#include "PlaybackDecoder.h"
 #include "Prompt.h"
+#include "Remembered.h"
 #include "Settings.h"
-#include "VolumePicture.h"
 #include "vbalGrid.h"
+#include "VolumePicture.h"
 
 namespace sonivex {
 
@@ -19,12 +23,32 @@ void ManagerPanel::play() {
     }
     if (!player_) return;
     stopPlayback();
-    player_->setFileName(playlist_.currentPath());
+    if (!startPlaying()) {
+        showPlayNotice(QStringLiteral("Cannot play: ") + playProblem_, playlist_.currentPath() + QStringLiteral(": ") + playProblem_);
+        inform(QStringLiteral("Cannot play %1: %2").arg(playlist_.currentPath(), playProblem_), PromptIcon::Warning,
+               kTitle);
+    }
+}
+
+void ManagerPanel::showPlayNotice(const QString& text, const QString& detail) {
+    QPalette pal = labelComment->palette();
+    pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    labelComment->setPalette(pal);
+    labelComment->setText(text);
+    labelComment->setToolTip(detail);
+}
+
+bool ManagerPanel::startPlaying() {
+    const QString path = playlist_.currentPath();
+    playProblem_ = vireo::PlaybackProblem(path);
+    if (!playProblem_.isEmpty()) return false;
+    player_->setFileName(path);
     player_->MP3Open();
     managerPlaying_ = true;
     cmdPlay->setDown(true);
     player_->MP3Play();
     if (trace_.isAvailable()) Timer1.start();
+    return true;
 }
 
 void ManagerPanel::stopPlayback() {
@@ -66,11 +90,21 @@ void ManagerPanel::playerState(const QString& state) {
 }
 
 void ManagerPanel::continueWithNext() {
-    if (playlist_.isEmpty() || playlist_.currentRow() < 0) return;
-    const int next = playlist_.rowAfter(playlist_.currentRow());
-    playlist_.setCurrentRow(next);
-    selectionChanged();
-    play();
+    if (playlist_.isEmpty() || playlist_.currentRow() < 0 || !player_) return;
+    // A file that cannot be played is passed over, and the information panel names it; once
+    // round the list at most.
+    QStringList skipped;
+    for (int tried = 0; tried < playlist_.count(); ++tried) {
+        playlist_.setCurrentRow(playlist_.rowAfter(playlist_.currentRow()));
+        selectionChanged();
+        if (startPlaying()) break;
+        skipped << playlist_.currentPath() + QStringLiteral(": ") + playProblem_;
+    }
+    if (skipped.isEmpty()) return;
+    const QString text = !isPlaying()            ? QStringLiteral("Cannot play: ") + playProblem_
+                         : skipped.size() == 1 ? QStringLiteral("1 file skipped")
+                                               : QStringLiteral("%1 files skipped").arg(skipped.size());
+    showPlayNotice(text, skipped.join(QLatin1Char('\n')));
 }
 
 void ManagerPanel::showVolume(int percent) { LabelVolume->setText(QStringLiteral("Volume: %1").arg(percent)); }
@@ -103,6 +137,8 @@ void ManagerPanel::layoutCorner() {
 
 void ManagerPanel::shutdown() {
     Timer1.stop();
+    // Written only when changed: every write of the settings file waits for the disk.
+    if (volume_.isOpen() && RememberedVolume() != volume_.percent()) RememberVolume(volume_.percent());
 }
 
 void ManagerPanel::togglePlayback() {

@@ -148,23 +148,33 @@ void ManagerPanel::importM3u() {
     }
     // The window stays responsive during the import; a playlist click waits until the rows
     // have been written to the playlist they belong to.
-    QStringList entries;
-    ReadM3u(picked.paths.first(), entries);
+    importList(picked.paths.first());
+}
+
+void ManagerPanel::importList(const QString& m3u) {
+    QStringList entries, skipped;
+    QString error;
+    if (!ReadM3u(m3u, entries, {}, &error, &skipped)) {
+        inform(error, PromptIcon::Critical, kTitle);
+        return;
+    }
     addPaths(entries, [] { QApplication::processEvents(); });
     afterAdding();
+    if (skipped.isEmpty()) return;
+    inform(NamesMessage(QStringLiteral("%1 of the entries of %2 were skipped (web addresses and missing files):")
+                            .arg(skipped.size())
+                            .arg(GetFileName(m3u)),
+                        skipped),
+           PromptIcon::Information, kTitle);
 }
 
 void ManagerPanel::newPlaylist() {
     frmAddProject dialog(window());
     dialog.exec();
-    const QString remembered = selectedPlaylist();
-    const bool wasEmpty = names_.isEmpty();
+    // The new playlist becomes the current one, so the next files go into it.
+    const QString wanted = dialog.createdName().isEmpty() ? selectedPlaylist() : dialog.createdName();
     names_.reload();
-    if (wasEmpty) {
-        if (!names_.isEmpty()) selectPlaylistRow(0);
-        return;
-    }
-    const int found = names_.indexOf(remembered);
+    const int found = names_.indexOf(wanted);
     selectPlaylistRow(found >= 0 ? found : (names_.isEmpty() ? -1 : 0));
 }
 
@@ -199,10 +209,18 @@ void ManagerPanel::renamePlaylist() {
     frmProjectRename dialog(name, window());
     if (dialog.exec() != QDialog::Accepted) return;
     stopPlayback();
-    RenamePlaylist(name, dialog.newName());  // a clash with another playlist changes nothing
+    // The dialog refuses a name in use; one taken since then leaves both playlists as they are.
+    const bool renamed = RenamePlaylist(name, dialog.newName());
+    if (!renamed) {
+        inform(QStringLiteral("The playlist \"%1\" could not be renamed to \"%2\": a playlist of that name exists, "
+                              "or the file could not be renamed.")
+                   .arg(name, dialog.newName()),
+               PromptIcon::Critical, kTitle);
+    }
     const int row = names_.current();
     names_.reload();
-    if (!names_.isEmpty()) selectPlaylistRow(qMin(row, names_.count() - 1));
+    const int found = names_.indexOf(renamed ? dialog.newName() : name);
+    if (!names_.isEmpty()) selectPlaylistRow(found >= 0 ? found : qMin(row, names_.count() - 1));
 }
 
 void ManagerPanel::addOutsidePaths(const QStringList& paths) {
@@ -233,12 +251,7 @@ void ManagerPanel::importDroppedLists(const QStringList& paths) {
     const SortedFiles sorted = SortFiles(paths, {QStringLiteral("m3u")});
     if (!sorted.accepted.isEmpty() &&
         requirePlaylist(QStringLiteral("You must select a playlist to import m3u playlist files!"))) {
-        for (const QString& list : sorted.accepted) {
-            QStringList entries;
-            ReadM3u(list, entries);
-            addPaths(entries, [] { QApplication::processEvents(); });
-            afterAdding();
-        }
+        for (const QString& list : sorted.accepted) importList(list);
     }
     const QString refused = RefusedFilesMessage(sorted.refused, QStringLiteral("the playlist list takes M3U lists"));
     if (!refused.isEmpty()) inform(refused, PromptIcon::Information, kTitle);

@@ -125,6 +125,10 @@ bool frmProjectRename::tryConfirm() {
         return false;
     }
     if (refuseBadName(name)) return false;
+    if (FileExists(PlaylistPath(name))) {
+        inform(QStringLiteral("Playlist name already exist,please enter another!"), PromptIcon::Critical, kTitle);
+        return false;
+    }
     newName_ = name;
     return true;
 }

@@ -1,8 +1,10 @@
 #include "VolumePicture.h"
 
 #include <QLinearGradient>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace sonivex {
 
@@ -32,7 +34,8 @@ VolumePicture::VolumePicture(VolumeControl& volume, LevelTrace& trace, QWidget* 
     : QWidget(parent), volume_(volume), trace_(trace) {
     setObjectName(QStringLiteral("PicVolume"));
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Volume"));
+    setToolTip(QStringLiteral("Volume (wheel, arrow keys)"));
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void VolumePicture::resizeEvent(QResizeEvent*) {
@@ -45,6 +48,11 @@ void VolumePicture::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawPixmap(0, 0, background_);
     p.drawPixmap(0, 0, drawing_);
+    if (hasFocus()) {
+        // The keyboard's place must be seen: a bright frame inside the edge.
+        p.setPen(QPen(QColor(63, 167, 201), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
 }
 
 void VolumePicture::clearTrace() {
@@ -84,5 +92,42 @@ void VolumePicture::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void VolumePicture::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+
+void VolumePicture::step(int delta) {
+    if (!volume_.stepPercent(delta)) return;
+    emit volumeChanged(volume_.percent());
+}
+
+void VolumePicture::wheelEvent(QWheelEvent* e) {
+    // One notch (15 degrees) is 5 percent; fine-grained wheels add up to whole notches.
+    wheelRest_ += e->angleDelta().y();
+    const int notches = wheelRest_ / 120;
+    wheelRest_ -= notches * 120;
+    if (notches != 0) step(notches * 5);
+    e->accept();
+}
+
+void VolumePicture::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Right: step(5); break;
+    case Qt::Key_Down:
+    case Qt::Key_Left: step(-5); break;
+    case Qt::Key_PageUp: step(20); break;
+    case Qt::Key_PageDown: step(-20); break;
+    default: QWidget::keyPressEvent(e); return;
+    }
+    e->accept();
+}
+
+void VolumePicture::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void VolumePicture::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
+}
 
 }  // namespace sonivex

@@ -1,5 +1,6 @@
 // PicVolume: the picture in the manager tab's top-left corner. A press or drag sets the
-// output volume; while a file plays it shows the scrolling level trace over its background.
+// output volume, so do the mouse wheel and the arrow and page keys; while a file plays it
+// shows the scrolling level trace over its background.
 #pragma once
 #include <QPixmap>
 #include <QWidget>
@@ -28,15 +29,21 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void setFromY(int y);
+    void step(int delta);
 
     VolumeControl& volume_;
     LevelTrace& trace_;
     QPixmap background_;
     QPixmap drawing_;  // the trace, transparent where nothing was drawn
     bool dragging_ = false;
+    int wheelRest_ = 0;  // eighths of a degree not yet turned into a step
 };
 
 }  // namespace sonivex

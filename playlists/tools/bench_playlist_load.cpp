@@ -1,10 +1,12 @@
-// Times loading the first playlist of the data folder into the manager tab (offscreen).
-// Run by scripts/bench-playlist with HOME pointed at a scratch folder.
+// Times loading the first playlist of the data folder into the manager tab (offscreen), then
+// adding 2,000 files to it as a drop adds them: until the rows show, and until every row's
+// file was read. Run by scripts/bench-playlist with HOME pointed at a scratch folder.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
 
 #include "AppIdentity.h"
+#include "PlaylistModel.h"
 #include "ManagerPanel.h"
 #include "vbalGrid.h"
 
@@ -25,5 +27,17 @@ int main(int argc, char** argv) {
         panel.loadPlaylist();
         std::printf("reload %d: %lld ms\n", i + 1, static_cast<long long>(timer.elapsed()));
     }
+
+    QStringList many;
+    const QStringList paths = panel.playlist().paths();
+    for (int i = 0; many.size() < 2000 && !paths.isEmpty(); ++i) many << paths.at(i % paths.size());
+    const int before = panel.gridmp3manage->Rows();
+    timer.restart();
+    panel.addOutsidePaths(many);
+    const qint64 shown = timer.elapsed();
+    while (panel.playlist().isFilling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::printf("add %lld files: rows shown after %lld ms, all read after %lld ms\n",
+                static_cast<long long>(panel.gridmp3manage->Rows() - before), static_cast<long long>(shown),
+                static_cast<long long>(timer.elapsed()));
     return 0;
 }

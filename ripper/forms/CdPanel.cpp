@@ -239,17 +239,24 @@ void CdPanel::query() {
     }
 }
 
+void CdPanel::followDefaultOutput(const QString& oldDirectory, const QString& newDirectory) {
+    const QString next = FollowDefaultOutput(txtOutput->text().trimmed(), oldDirectory, newDirectory, false);
+    txtOutput->setText(next);
+    programValues().ripOutputFolder = next;
+}
+
 void CdPanel::start() {
     const QList<int> positions = checkedPositions();
     if (positions.isEmpty()) {
         error(QStringLiteral("Please check the CD tracks you want to rip!"));
         return;
     }
-    const QString folder = txtOutput->text().trimmed();
+    const QString folder = ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory);
     if (folder.isEmpty()) {
         error(QStringLiteral("output directory can not be empty!"));
         return;
     }
+    txtOutput->setText(folder);
     programValues().ripOutputFolder = folder;
     stop();
     RipOptions options;

@@ -57,6 +57,9 @@ public:
     PictureButton* cmdOutputSelect = nullptr;
     PictureButton* cmdStart = nullptr;
     QLineEdit* txtOutput = nullptr;
+
+    // The default output directory changed: an output that was the old default follows.
+    void followDefaultOutput(const QString& oldDirectory, const QString& newDirectory);
     QCheckBox* checkOverwrite = nullptr;
     QRadioButton* optionDefaultTags = nullptr;
     QRadioButton* optionCdInfo = nullptr;

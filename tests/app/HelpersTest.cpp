@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "TestEnvironment.h"
+#include "Settings.h"
 #include "mainbas.h"
 
 using namespace sonivex;
@@ -133,4 +134,34 @@ TEST(Paths, CdDrivesListImagesWithSeparators) {
     EXPECT_TRUE(drives.endsWith(dir + "/disc.cue|")) << drives.toStdString();
     EXPECT_FALSE(drives.contains("missing.cue"));
     EXPECT_EQ(SplitText(drives, "|").last(), "");
+}
+
+// Outputs typed in a tab were once taken relative to the folder the program started from, and
+// a tab's remembered output always won over the default output directory.
+TEST(Outputs, ResolveFollowAndChosen) {
+    const QString def = QStringLiteral("/home/u/Music");
+    struct Resolve {
+        const char* typed;
+        QString full;
+    } resolves[] = {
+        {"", QString()},
+        {"  /abs/out/  ", "/abs/out"},
+        {"mix", "/home/u/Music/mix"},
+        {"sub/../wavs", "/home/u/Music/wavs"},
+        {"~/x", QDir::homePath() + "/x"},
+    };
+    for (const Resolve& r : resolves) EXPECT_EQ(ResolveOutput(QString::fromUtf8(r.typed), def), r.full) << r.typed;
+
+    EXPECT_EQ(FollowDefaultOutput(def, def, "/new", false), "/new");
+    EXPECT_EQ(FollowDefaultOutput(def + "/", def, "/new", false), "/new");
+    EXPECT_EQ(FollowDefaultOutput("/mine", def, "/new", false), "/mine");
+    EXPECT_EQ(FollowDefaultOutput(def + "/output.mp3", def, "/new", true), "/new/output.mp3");
+    EXPECT_EQ(FollowDefaultOutput("/mine/output.mp3", def, "/new", true), "/mine/output.mp3");
+
+    EXPECT_FALSE(IsChosenOutput(def, def));
+    EXPECT_TRUE(IsChosenOutput("/mine", def));
+    EXPECT_FALSE(IsChosenOutput(QString(), def));
+    EXPECT_FALSE(IsChosenOutput(def + "/output.WAV", def, "output.mp3"));  // the default, in Wave
+    EXPECT_TRUE(IsChosenOutput(def + "/party.mp3", def, "output.mp3"));
+    EXPECT_TRUE(IsChosenOutput("/mine/output.mp3", def, "output.mp3"));
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -125,6 +126,41 @@ TEST_F(RenamerDialog, RenamesUpdatesTheRowsAndSavesThePlaylist) {
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].text, "Renamed 2 mp3 files successfully!");
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Information);
+    // The information panel once kept the old name of the selected file.
+    EXPECT_TRUE(m->labelFileName->text().contains(QStringLiteral("Band-One.mp3"))) << m->labelFileName->text().toStdString();
+}
+
+// An empty playlist once gave "Renamed 0 mp3 files successfully!"; a row without tag text is
+// flagged in the preview and refused.
+TEST_F(RenamerDialog, EmptyListAndRowsWithoutTagTextSaySo) {
+    frmmain window;
+    ManagerPanel* m = managerWith(window, {});
+    bool renameEnabled = true;
+    whenModalOpens([&](QDialog* opened) {
+        auto* d = qobject_cast<frmRenamer*>(opened);
+        renameEnabled = d->cmdRename->isEnabled();
+        d->renameFiles();
+        d->reject();
+    });
+    m->renameFiles();
+    EXPECT_FALSE(renameEnabled);
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, kNothingToRename);
+
+    const QString blank = tagged(QStringLiteral("blank.mp3"), "", "");
+    frmmain second;
+    ManagerPanel* m2 = managerWith(second, {blank});
+    QString shown;
+    whenModalOpens([&](QDialog* opened) {
+        auto* d = qobject_cast<frmRenamer*>(opened);
+        shown = d->gridRename->CellText(1, frmRenamer::ColNewName);
+        d->cmdRename->click();
+        d->reject();
+    });
+    m2->renameFiles();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("(no tag text"))) << shown.toStdString();
+    EXPECT_EQ(prompt.asked.last().text, "one of the output renamed mp3 file is empty!(" + blank + ")");
+    EXPECT_TRUE(QFile::exists(blank));
 }
 
 // A name taken by a file outside the list: that row fails with the "Error#" message, the rows

@@ -21,6 +21,7 @@
 #include "Registry.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
+#include "frmEditTag.h"
 #include "frmSettings.h"
 #include "frmmain.h"
 
@@ -63,9 +64,10 @@ TEST_F(SettingsDialog, ShowsTheStoredValues) {
     EXPECT_EQ(d.ComboGenre->currentText(), "Rock");
     EXPECT_EQ(d.txtOutputDirectory->text(), "/music/out");
     EXPECT_FALSE(d.CheckAutoPlayNext->isChecked());
-    for (QLineEdit* box : {d.txtTitle, d.txtArtist, d.txtAlbum, d.txtYear, d.txtComment}) {
+    for (QLineEdit* box : {d.txtTitle, d.txtArtist, d.txtAlbum, d.txtComment}) {
         EXPECT_EQ(box->maxLength(), 30);
     }
+    EXPECT_EQ(d.txtYear->maxLength(), 4);  // the tag's year holds four characters
     // Page 0 first; the page buttons switch the frames and their captions.
     EXPECT_TRUE(d.cmdPage[0]->isChecked());
     EXPECT_FALSE(d.framePage[0]->isHidden());
@@ -196,3 +198,14 @@ TEST_F(SettingsDialog, FolderButtonAndTheMainWindowsSettingsButton) {
 }
 
 }  // namespace
+
+// The year boxes once took "20245x" and stored "2024" without a word: they take four digits.
+TEST(YearBoxes, TakeFourDigitsOnly) {
+    frmSettings settings;
+    frmEditTag editor;
+    for (QLineEdit* year : {settings.txtYear, editor.txtYear}) {
+        year->clear();
+        QTest::keyClicks(year, QStringLiteral("20x245"));
+        EXPECT_EQ(year->text(), QStringLiteral("2024"));
+    }
+}

@@ -35,7 +35,10 @@ protected:
 TEST_F(Mp3EncodeDialogTest, FirstStartShowsTheDefaults) {
     frmMp3Encode d;
     EXPECT_EQ(d.ComboMpegVersion->currentText(), QStringLiteral("MPEG 1"));
-    EXPECT_EQ(d.ComboMode->currentText(), QStringLiteral("Join Stereo"));
+    // The list once said "Join Stereo" where the summary says "Joint Stereo"; the stored token
+    // stays "Join Stereo" (stored files keep reading back the same).
+    EXPECT_EQ(d.ComboMode->currentText(), QStringLiteral("Joint Stereo"));
+    EXPECT_EQ(d.ComboMode->currentData().toString(), QStringLiteral("Join Stereo"));
     EXPECT_EQ(d.ComboSampleRate->currentText(), QStringLiteral("44100"));
     EXPECT_TRUE(d.OptionBitrate[0]->isChecked());
     EXPECT_EQ(d.ComboCBRBitrate->currentText(), QStringLiteral("128"));

@@ -142,9 +142,9 @@ TEST_F(SegmentControls, TypedTimesClampAndWriteTheRow) {
     EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 1.05);
     EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");  // only the selected row
 
-    // A text with an empty part is ignored and stays in the box.
+    // A text with an empty part is not a time: the box shows the row's time again.
     type(split.segment->LabelStartTime, QStringLiteral("1::2"));
-    EXPECT_EQ(split.segment->LabelStartTime->text(), "1::2");
+    EXPECT_EQ(split.segment->LabelStartTime->text(), "00:01:05");
     EXPECT_EQ(split.segment->scrollStartTime->Value(), 105);
     // A single number is valid text but parses to zero.
     type(split.segment->LabelStartTime, QStringLiteral("12"));
@@ -168,6 +168,32 @@ TEST_F(SegmentControls, TypedTimesClampAndWriteTheRow) {
     EXPECT_EQ(split.segment->scrollEndTime->Value(), 300);
     EXPECT_EQ(cell(1, CutCol::End), "00:03:00");
     EXPECT_DOUBLE_EQ(split.rows().row(1).endSeconds, 3.0);
+}
+
+// A typed time once counted only after Enter: after Tab or a click elsewhere the box showed the
+// new time while the row kept the old one, and Start cut the old segment.
+TEST_F(SegmentControls, LeavingATimeBoxCommitsOrRestoresIt) {
+    split.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&split));
+    clickRow(1);
+    QLineEdit* start = split.segment->LabelStartTime;
+    start->setFocus();
+    ASSERT_TRUE(start->hasFocus());
+    start->selectAll();
+    QTest::keyClicks(start, QStringLiteral("0:2:0"));
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_FALSE(start->hasFocus());
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 2.0);
+    EXPECT_EQ(cell(1, CutCol::Start), "00:02:00");
+    EXPECT_EQ(start->text(), "00:02:00");
+
+    // Not a time: leaving the box puts the row's time back, so the box never shows another.
+    start->setFocus();
+    start->selectAll();
+    QTest::keyClicks(start, QStringLiteral("1::2"));
+    split.grid->setFocus();
+    EXPECT_EQ(start->text(), "00:02:00");
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 2.0);
 }
 
 // The editor and the preview read the row's typed start and end, whatever its cells show.

@@ -348,6 +348,14 @@ TEST(RenameCommand, PreviewChecksAndRenames) {
     EXPECT_EQ(readAll(dir.path("Other-one.mp3")), "taken");
     EXPECT_TRUE(QFile::exists(c));
 
+    // A missing file and a device were "Renamed 1 mp3 files successfully!" with exit 0.
+    for (const QString& nothing : {dir.path("nonexist.mp3"), QStringLiteral("/dev/null")}) {
+        r = tarnwick({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("0"), nothing});
+        EXPECT_EQ(r.exitCode, 1) << nothing.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("successfully"))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(nothing + QStringLiteral(": "))) << r.err.toStdString();
+    }
+
     const QList<QStringList> bad = {
         {QStringLiteral("rename"), a},
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("6"), c},

@@ -101,14 +101,81 @@ TEST(Renamer, ChecksRefuseEmptyAndDuplicateNames) {
     // "<Title>" of a blank title: ".mp3" has an empty base name, in the last row too.
     const QString empty = CheckRenameRows(BuildRenamePreview(reader, {a, blank}, 0));
     EXPECT_EQ(empty, "one of the output renamed mp3 file is empty!(" + blank + ")");
-    // "<Artist>-<Title>" of blanks gives "-.mp3", which passes.
+    // "<Artist>-<Title>" of blanks once gave "-.mp3" and passed: a tag without text names nothing.
     const QList<RenameRow> dash = BuildRenamePreview(reader, {blank}, 1);
-    EXPECT_EQ(dash[0].newName, "-.mp3");
-    EXPECT_EQ(CheckRenameRows(dash), QString());
+    EXPECT_EQ(dash[0].newName, QString());
+    EXPECT_FALSE(dash[0].problem.isEmpty());
+    EXPECT_EQ(CheckRenameRows(dash), "one of the output renamed mp3 file is empty!(" + blank + ")");
     // Names that differ only in letter case are duplicates.
     EXPECT_EQ(CheckRenameRows(BuildRenamePreview(reader, {a, b}, 1)),
               "there are two output renamed mp3 files have the same name,you must change one mp3's tag "
               "name!(" + a + ")");
+}
+
+// Missing tag fields once gave ".mp3", "-.mp3" and "04--.mp3"; titles "." and ".." gave hidden
+// files. A missing field is left out with its separator, and no name begins with a dot.
+TEST(Renamer, MissingFieldsAreLeftOutAndNamesAreNeverHidden) {
+    TempFolder dir;
+    struct Case {
+        QByteArray title, artist, album;
+        int pattern;
+        QString name;  // "" = refused
+    } cases[] = {
+        {"T", "", "", 1, "T.mp3"},
+        {"", "A", "", 1, "A.mp3"},
+        {"T", "", "", 4, "01-T.mp3"},
+        {"T", "A", "", 3, "A-T.mp3"},
+        {"", "", "L", 5, "01-L.mp3"},
+        {"", "", "", 4, ""},     // a row number alone is no name
+        {"", "", "L", 0, ""},
+        {".", "", "", 0, ""},
+        {"..", "", "", 1, ""},
+        {".hidden", "", "", 0, "hidden.mp3"},
+        {"T", "..", "", 1, "-T.mp3"},
+    };
+    cMP3Info reader;
+    for (const Case& c : cases) {
+        const QString f = taggedFile(dir, QStringLiteral("x.mp3"), c.title, c.artist, c.album);
+        const QList<RenameRow> rows = BuildRenamePreview(reader, {f}, c.pattern);
+        const QString what = QString::fromLatin1(c.title + "|" + c.artist + "|" + c.album) + " pattern " +
+                             QString::number(c.pattern);
+        EXPECT_EQ(rows[0].newName, c.name) << what.toStdString();
+        EXPECT_EQ(CheckRenameRows(rows).isEmpty(), !c.name.isEmpty()) << what.toStdString();
+    }
+}
+
+// A missing file and a device were "Renamed 1 mp3 files successfully!"; a file without a frame
+// header keeps its name and is not counted as renamed.
+TEST(Renamer, OnlyRealRenamesAreCounted) {
+    TempFolder dir;
+    cMP3Info reader;
+    const QString missing = dir.path(QStringLiteral("nonexist.mp3"));
+    EXPECT_EQ(CheckRenameRows(BuildRenamePreview(reader, {missing}, 0)), missing + ": no such file");
+    EXPECT_EQ(CheckRenameRows(BuildRenamePreview(reader, {QStringLiteral("/dev/null")}, 0)),
+              "/dev/null: not a regular file");
+
+    const QString text = dir.path(QStringLiteral("text.mp3"));
+    writeAll(text, "not audio");
+    const QString song = taggedFile(dir, QStringLiteral("s.mp3"), "Song", "Band");
+    const QList<RenameRow> rows = BuildRenamePreview(reader, {text, song}, 1);
+    ASSERT_EQ(CheckRenameRows(rows), QString());
+    const RenameRunResult r = RunRenames(rows);
+    EXPECT_EQ(r.renamed, 1);
+    EXPECT_EQ(r.unchanged, 1);
+    EXPECT_EQ(RenameRunMessage(r, 2),
+              "Renamed 1 mp3 files successfully! 1 file keeps its name (already so named, or not an MP3 file).");
+    // Run again: nothing left to rename, and the message says so.
+    const RenameRunResult again = RunRenames(BuildRenamePreview(reader, {text, dir.path(QStringLiteral("Band-Song.mp3"))}, 1));
+    EXPECT_EQ(again.renamed, 0);
+    EXPECT_EQ(RenameRunMessage(again, 2),
+              "No file was renamed: 2 files keep their names (already so named, or not an MP3 file).");
+    EXPECT_EQ(RenameRunMessage({}, 0), kNothingToRename);
+    RenameRunResult failed;
+    failed.renamed = 2;
+    failed.failedRow = 2;
+    failed.error = QStringLiteral("Error#17,File exists: /m/%1.mp3 -> /m/x.mp3");
+    EXPECT_EQ(RenameRunMessage(failed, 3),
+              "Error#17,File exists: /m/%1.mp3 -> /m/x.mp3\n2 of 3 files renamed; the rest keep their names.");
 }
 
 TEST(Renamer, NeverReplacesAnotherFile) {

@@ -7,18 +7,21 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
+#include "Files.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
 #include "PlayerFixtures.h"
 #include "PlaylistStore.h"
 #include "PulseServer.h"
+#include "Remembered.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
-#include "VolumePicture.h"
 #include "vbalGrid.h"
+#include "VolumePicture.h"
 
 #include <QListWidget>
 
@@ -95,6 +98,34 @@ TEST_F(ManagerPlayback, AutoPlayNextRepeatsFromTheTop) {
     EXPECT_EQ(played_.size(), count) << "playback went on after Stop";
 }
 
+// Automatic continuation once stopped at a file that cannot be played, with Play pressed and
+// nothing playing; playing random bytes directly showed nothing.
+TEST_F(ManagerPlayback, FilesThatCannotBePlayedAreSkippedWithANotice) {
+    ScriptedPrompt prompt;
+    QByteArray noise(20000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    ASSERT_TRUE(writeFile(files_[1], noise));
+    programValues().autoPlayNext = true;
+    panel_->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played_.size() >= 2; }, 15000)) << played_.size();
+    EXPECT_EQ(played_.mid(0, 2), QList<int>({1, 3}));
+    EXPECT_EQ(panel_->labelComment->text(), QStringLiteral("1 file skipped"));
+    EXPECT_TRUE(panel_->labelComment->toolTip().contains(files_[1])) << panel_->labelComment->toolTip().toStdString();
+    EXPECT_TRUE(prompt.asked.isEmpty());  // passing over a file asks nothing
+    panel_->stopPlayback();
+
+    // Played directly: the user is told, and nothing pretends to play.
+    panel_->playlist().setCurrentRow(1);
+    panel_->selectionChanged();
+    panel_->play();
+    EXPECT_FALSE(panel_->isPlaying());
+    EXPECT_FALSE(panel_->cmdPlay->isShownDown());
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.startsWith(QStringLiteral("Cannot play ") + files_[1] + QStringLiteral(": ")))
+        << prompt.asked[0].text.toStdString();
+    EXPECT_TRUE(panel_->labelComment->text().startsWith(QStringLiteral("Cannot play: ")));
+}
+
 TEST_F(ManagerPlayback, WithoutAutoPlayNextStopsAfterTheRow) {
     programValues().autoPlayNext = false;
     panel_->play();
@@ -137,6 +168,41 @@ TEST_F(ManagerPlayback, VolumePictureSetsTheOutputVolume) {
     QCoreApplication::sendEvent(panel_->PicVolume, &outside);
     EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 75"));
     QTest::mouseRelease(panel_->PicVolume, Qt::LeftButton, {}, QPoint(10, h));
+    vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
+}
+
+// The volume once answered neither the wheel nor the keyboard, and was not kept between runs.
+TEST_F(ManagerPlayback, VolumeFollowsWheelAndKeysAndIsRemembered) {
+    VolumePicture* knob = panel_->PicVolume;
+    EXPECT_EQ(knob->focusPolicy(), Qt::StrongFocus);
+    auto wheel = [knob](int delta) {
+        QWheelEvent e(QPointF(10, 10), knob->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, delta), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(knob, &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 95"));
+    wheel(-60);
+    wheel(-60);  // two half notches make one
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 90"));
+    QTest::keyClick(knob, Qt::Key_Down);
+    QTest::keyClick(knob, Qt::Key_PageDown);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 65"));
+    QTest::keyClick(knob, Qt::Key_Up);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 70"));
+    for (int i = 0; i < 10; ++i) QTest::keyClick(knob, Qt::Key_PageUp);
+    EXPECT_EQ(panel_->LabelVolume->text(), QStringLiteral("Volume: 100"));  // kept within 0..100
+    for (int i = 0; i < 3; ++i) QTest::keyClick(knob, Qt::Key_PageDown);
+    EXPECT_EQ(vireo::OutputMixer::volume(), 40 * 655);
+
+    // Left at 40 %: the next run's manager opens at 40 %.
+    panel_->shutdown();
+    vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
+    ManagerPanel next;
+    next.openMixer();
+    EXPECT_EQ(next.LabelVolume->text(), QStringLiteral("Volume: 40"));
+    EXPECT_EQ(vireo::OutputMixer::volume(), 40 * 655);
+    RememberVolume(100);
     vireo::OutputMixer::setVolume(vireo::OutputMixer::kVolumeMax);
 }
 

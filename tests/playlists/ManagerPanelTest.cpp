@@ -299,9 +299,13 @@ TEST_F(Manager, ImportWritesToItsOwnPlaylistWhenAnotherIsClicked) {
     const QString lists = tmp.filePath(QStringLiteral("lists"));
     QDir().mkpath(lists + QStringLiteral("/sub"));
     QFile::copy(media().a, lists + QStringLiteral("/c.mp3"));
+    QFile::copy(media().b, lists + QStringLiteral("/sub/b.mp3"));
+    // Missing files and web addresses were once added as paths without a word.
     writeFile(lists + QStringLiteral("/list.m3u"),
-              "#EXTM3U\n#EXTINF:2,x\n\\music\\a.mp3\nsub\\b.mp3\nc.mp3\n/x/d.mp3\ne.wav\n");
+              "#EXTM3U\n#EXTINF:2,x\n\\music\\a.mp3\nsub\\b.mp3\nc.mp3\n/x/d.mp3\ne.wav\n"
+              "http://radio.example/live.mp3\nsub/../c.mp3\n");
     ManagerPanel m;
+    ScriptedPrompt prompt;
     ASSERT_EQ(m.selectedPlaylist(), "a-target");
     FilePickRequest seen;
     int picks = 0;
@@ -323,8 +327,10 @@ TEST_F(Manager, ImportWritesToItsOwnPlaylistWhenAnotherIsClicked) {
     EXPECT_EQ(seen.title, "Choose Winamp Playlist File(*.m3u)");
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(seen.filter, "Winamp PlayList Files (*.M3U)|*.M3U");
-    EXPECT_EQ(playlistBytes(QStringLiteral("a-target")),
-              lines({"/music/a.mp3", lists + "/sub/b.mp3", lists + "/c.mp3", "/x/d.mp3"}));
+    EXPECT_EQ(playlistBytes(QStringLiteral("a-target")), lines({lists + "/sub/b.mp3", lists + "/c.mp3", lists + "/c.mp3"}));
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_EQ(prompt.asked[0].text, "3 of the entries of list.m3u were skipped (web addresses and missing files):\n"
+                                    "\\music\\a.mp3\n/x/d.mp3\nhttp://radio.example/live.mp3");
     EXPECT_EQ(playlistBytes(QStringLiteral("b-other")), lines({media().c}));
     // The deferred click then loaded the other playlist.
     EXPECT_EQ(m.loadedPlaylist(), "b-other");
@@ -355,7 +361,8 @@ TEST_F(Manager, NewPlaylistDialogChecksNames) {
     EXPECT_EQ(m.selectedPlaylist(), "my.list");
     EXPECT_EQ(m.loadedPlaylist(), "my.list");
 
-    // A second one is listed but the selection stays; an existing name is refused.
+    // An existing name is refused; the new playlist is listed and becomes the current one, so
+    // the next files go into it (the selection once stayed on the old one).
     whenModalOpens([&](QDialog* d) {
         auto* dialog = qobject_cast<frmAddProject*>(d);
         dialog->txtName->setText(QStringLiteral("my.list"));
@@ -366,8 +373,13 @@ TEST_F(Manager, NewPlaylistDialogChecksNames) {
     m.newPlaylist();
     EXPECT_EQ(prompt.texts().last(), "Playlist name already exist,please enter another!");
     EXPECT_EQ(m.listProject->count(), 2);
-    EXPECT_EQ(m.selectedPlaylist(), "my.list");
+    EXPECT_EQ(m.selectedPlaylist(), "aaa");
+    EXPECT_EQ(m.loadedPlaylist(), "aaa");
     EXPECT_EQ(QFile(PlaylistPath(QStringLiteral("aaa"))).size(), 0);
+    // Cancelled: the selection stays.
+    whenModalOpens([&](QDialog* d) { qobject_cast<frmAddProject*>(d)->reject(); });
+    m.newPlaylist();
+    EXPECT_EQ(m.selectedPlaylist(), "aaa");
 }
 
 // The playlist list on screen is a view of the tab's list of playlists: the same names, the
@@ -408,7 +420,7 @@ TEST_F(Manager, RenameAndDeletePlaylists) {
     WritePlaylist(QStringLiteral("two"), {media().b});
     ManagerPanel m;
     ScriptedPrompt prompt;
-    // Renaming onto an existing name changes nothing and reports nothing.
+    // Renaming onto an existing name once silently did nothing: it is refused, saying why.
     whenModalOpens([&](QDialog* d) {
         auto* dialog = qobject_cast<frmProjectRename*>(d);
         ASSERT_NE(dialog, nullptr);
@@ -417,10 +429,12 @@ TEST_F(Manager, RenameAndDeletePlaylists) {
         dialog->txtName->setText(QString());
         dialog->cmdOK->click();
         dialog->txtName->setText(QStringLiteral("two"));
-        dialog->cmdOK->click();
+        dialog->cmdOK->click();  // taken: stays open
+        dialog->reject();
     });
     m.menuItemChosen(QStringLiteral("AddProject"), QStringLiteral("Rename playlist"));
-    EXPECT_EQ(prompt.texts(), (QStringList{"You did not change the playlist name!", "Please input a  playlist name!"}));
+    EXPECT_EQ(prompt.texts(), (QStringList{"You did not change the playlist name!", "Please input a  playlist name!",
+                                           "Playlist name already exist,please enter another!"}));
     EXPECT_EQ(PlaylistNames(), (QStringList{"one", "two"}));
     EXPECT_EQ(playlistBytes(QStringLiteral("two")), lines({media().b}));
 
@@ -430,9 +444,11 @@ TEST_F(Manager, RenameAndDeletePlaylists) {
     });
     m.renamePlaylist();
     EXPECT_EQ(PlaylistNames(), (QStringList{"two", "zed"}));
-    // The same list position is selected again: now "two".
+    // The renamed playlist stays selected under its new name.
+    EXPECT_EQ(m.selectedPlaylist(), "zed");
+    EXPECT_EQ(m.playlist().paths(), QStringList{media().a});
+    m.listProject->setCurrentRow(0);
     EXPECT_EQ(m.selectedPlaylist(), "two");
-    EXPECT_EQ(m.playlist().paths(), QStringList{media().b});
 
     // Delete asks; No keeps it.
     prompt.answer(PromptAnswer::No);

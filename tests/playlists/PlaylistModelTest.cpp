@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "AudioFixtures.h"
 #include "PlaylistModel.h"
 #include "PlaylistStore.h"
+#include "ScriptedPrompt.h"
 #include "cMP3Info.h"
 
 using namespace sonivex;
@@ -202,4 +204,66 @@ TEST_F(PlaylistModelTest, RowsOfMissingAndInvalidFiles) {
     EXPECT_EQ(model.row(2).artistTitle, "Ann - Omega");
     EXPECT_EQ(changed.size(), 1);
     EXPECT_FALSE(QFile::exists(PlaylistPath(QStringLiteral("p"))));
+}
+
+// Two windows once overwrote each other's playlist changes. A change of the file by anyone
+// else is loaded; a change made before that was noticed asks before it replaces the other.
+TEST_F(PlaylistModelTest, AFileChangedByAnotherProgramIsNeverSilentlyOverwritten) {
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"a.mp3", "b.mp3"})), QString());
+    ASSERT_TRUE(model.load(QStringLiteral("p")));
+    model.setCurrentRow(1);
+    QSignalSpy resets(&model, &PlaylistModel::reset);
+
+    // Noticed while idle: the rows follow the file and the current file stays current.
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"x.mp3", "b.mp3", "y.mp3"})), QString());
+    EXPECT_TRUE(resets.wait(5000));
+    EXPECT_EQ(model.paths(), names({"x.mp3", "b.mp3", "y.mp3"}));
+    EXPECT_EQ(model.currentRow(), 1);
+    EXPECT_EQ(stored("p"), lines(names({"x.mp3", "b.mp3", "y.mp3"})));
+
+    // Changed again, and a row added here before the change was noticed: the user chooses.
+    sonivex::test::ScriptedPrompt prompt;
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"z.mp3"})), QString());
+    prompt.answer(PromptAnswer::No);
+    EXPECT_FALSE(model.append(names({"c.mp3"})));
+    ASSERT_EQ(prompt.asked.size(), 1);
+    EXPECT_TRUE(prompt.asked[0].text.contains(QStringLiteral("changed by another program")));
+    EXPECT_EQ(model.paths(), names({"z.mp3"}));  // the other program's list, loaded
+    EXPECT_EQ(stored("p"), lines(names({"z.mp3"})));
+
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"w.mp3"})), QString());
+    prompt.answer(PromptAnswer::Yes);
+    EXPECT_TRUE(model.append(names({"d.mp3"})));
+    EXPECT_EQ(stored("p"), lines(names({"z.mp3", "d.mp3"})));  // the list shown here, kept
+    EXPECT_TRUE(prompt.allAnswersUsed());
+
+    // The program's own writes ask nothing.
+    EXPECT_TRUE(model.append(names({"e.mp3"})));
+    EXPECT_EQ(prompt.asked.size(), 2);
+}
+
+// Adding 2,000 files once read every file before the first row showed (5 s): many rows come
+// at once with their names and the files are read while events run.
+TEST_F(PlaylistModelTest, ManyFilesShowAtOnceAndAreReadAfterwards) {
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), {}), QString());
+    ASSERT_TRUE(model.load(QStringLiteral("p")));
+    QStringList many;
+    for (int i = 0; i < PlaylistModel::kReadAtOnce + 50; ++i) many << QStringLiteral("/music/none-%1.mp3").arg(i);
+    QSignalSpy inserted(&model, &PlaylistModel::rowsInserted);
+    QSignalSpy changed(&model, &PlaylistModel::rowChanged);
+    EXPECT_TRUE(model.append(many));
+    ASSERT_EQ(inserted.size(), 1);  // one announcement for the lot
+    EXPECT_EQ(model.count(), many.size());
+    EXPECT_EQ(stored("p"), lines(many));  // the file holds them all at once
+    EXPECT_EQ(model.row(120).fileName, "none-120.mp3");
+    EXPECT_TRUE(model.row(120).pending);
+    EXPECT_TRUE(model.isFilling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isFilling(); }, 20000));
+    EXPECT_EQ(changed.size(), many.size());
+    EXPECT_EQ(model.row(120).artistTitle, kNotValidMp3Row);  // read: the file does not exist
+    EXPECT_FALSE(model.row(120).pending);
+
+    // A few files are read at once, as before.
+    EXPECT_TRUE(model.append(names({"x.mp3"})));
+    EXPECT_FALSE(model.row(model.count() - 1).pending);
 }

@@ -140,28 +140,37 @@ TEST(M3u, LineRules) {
         {"", ""},
         {"noext", ""},
         {"song.mp3 ", "/lists/song.mp3 "},    // the extension is compared trimmed, the path kept
+        {"a/../b/./c.mp3", "/lists/b/c.mp3"},  // stored clean
+        {"http://radio.example/x.mp3", ""},    // web addresses are no files
+        {"HTTPS://radio.example/x.mp3", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(M3uLineToPath(QString::fromUtf8(c.line), folder), QString::fromUtf8(c.path)) << c.line;
 }
 
-// The example list: header, comment, four MP3 entries and a WAV, with each kind of line end.
-TEST(M3u, ExampleImportsFourEntriesInOrder) {
+// The example list: header, comment, MP3 entries and a WAV, with each kind of line end. Web
+// addresses and missing files were once added as file paths without a word, and "a/../b"
+// spellings kept: they are skipped and named, and paths are stored clean and absolute.
+TEST(M3u, ExampleImportsTheFilesThatExistInOrder) {
     QTemporaryDir tmp;
     const QString lists = tmp.filePath(QStringLiteral("lists"));
-    QDir().mkpath(lists);
-    const QByteArray body[] = {"#EXTM3U", "#EXTINF:1,comment", "\\music\\a.mp3", "sub\\b.mp3", "c.mp3", "/x/d.mp3", "e.wav"};
-    const QStringList expected{QStringLiteral("/music/a.mp3"), lists + QStringLiteral("/sub/b.mp3"),
-                               lists + QStringLiteral("/c.mp3"), QStringLiteral("/x/d.mp3")};
+    QDir().mkpath(lists + QStringLiteral("/sub"));
+    QDir().mkpath(tmp.filePath(QStringLiteral("x")));
+    const QString b = lists + QStringLiteral("/sub/b.mp3"), c = lists + QStringLiteral("/c.mp3"),
+                  d = tmp.filePath(QStringLiteral("x/d.mp3"));
+    for (const QString& f : {b, c, d}) writeFile(f, "mp3");
+    const QByteArray body[] = {"#EXTM3U", "#EXTINF:1,comment", "\\music\\a.mp3", "sub\\b.mp3", "c.mp3",
+                               d.toUtf8(), "e.wav", "http://radio.example/stream.mp3", "sub/../c.mp3"};
     for (const char* end : {"\r\n", "\n", "\r"}) {
         QByteArray data;
         for (const QByteArray& l : body) data += l + end;
         const QString m3u = lists + QStringLiteral("/list.m3u");
         writeFile(m3u, data);
-        QStringList entries;
+        QStringList entries, skipped;
         int lines = 0;
-        ASSERT_TRUE(ReadM3u(m3u, entries, [&] { ++lines; }));
-        EXPECT_EQ(entries, expected) << QByteArray(end).toHex().constData();
-        EXPECT_EQ(lines, 7);
+        ASSERT_TRUE(ReadM3u(m3u, entries, [&] { ++lines; }, nullptr, &skipped));
+        EXPECT_EQ(entries, (QStringList{b, c, d, c})) << QByteArray(end).toHex().constData();
+        EXPECT_EQ(skipped, (QStringList{QStringLiteral("\\music\\a.mp3"), QStringLiteral("http://radio.example/stream.mp3")}));
+        EXPECT_EQ(lines, 9);
     }
     QStringList entries;
     EXPECT_FALSE(ReadM3u(lists + QStringLiteral("/missing.m3u"), entries));

@@ -11,30 +11,38 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTest>
 #include <QUrl>
 
+#include "AppIdentity.h"
 #include "AudioFixtures.h"
+#include "CommandLine.h"
 #include "ConvertPanel.h"
 #include "DroppedFiles.h"
 #include "FilePicker.h"
+#include "frmConvertStatus.h"
+#include "frmmain.h"
+#include "frmSettings.h"
+#include "HelpWindow.h"
+#include "JoinPanel.h"
 #include "ManagerPanel.h"
 #include "ModalDriver.h"
 #include "Panels.h"
 #include "PictureButton.h"
 #include "PlaylistDialogs.h"
 #include "PlaylistStore.h"
+#include "Registry.h"
 #include "Remembered.h"
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SplitPanel.h"
-#include "frmConvertStatus.h"
-#include "frmmain.h"
 #include "vbalGrid.h"
 
 using namespace sonivex;
@@ -294,6 +302,55 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     EXPECT_EQ(third.geometry().center(), screen->availableGeometry().center());
 }
 
+// The default output directory was ignored by the job tabs after any run: their remembered
+// folders, saved at every exit, always won; a typed bare join name became "/name.MP3".
+TEST_F(Desktop, TabsFollowTheDefaultOutputDirectoryUnlessTheUserChoseAFolder) {
+    const QString before = out.filePath(QStringLiteral("music")), after = out.filePath(QStringLiteral("elsewhere"));
+    const QString chosen = out.filePath(QStringLiteral("mine"));
+    Registry::WriteSetting(QStringLiteral("DefaultOutputDirectory"), QStringLiteral("DefaultOutputDirectory"), before);
+    programValues() = ProgramValues{};
+    loadStartupValues();
+    {
+        frmmain first;
+        InstallPanels(first);
+        qobject_cast<JobListPanel*>(first.panel(2))->txtOutput->setText(chosen);  // split: chosen
+        RememberWindowState(first);
+    }
+    // The next run: convert and join still follow the default, split keeps its folder.
+    programValues() = ProgramValues{};
+    loadStartupValues();
+    frmmain window;
+    InstallPanels(window);
+    auto output = [&window](int tab) { return qobject_cast<JobListPanel*>(window.panel(tab))->txtOutput->text(); };
+    EXPECT_EQ(output(1), before);
+    EXPECT_EQ(output(2), chosen);
+    EXPECT_EQ(output(3), before + QStringLiteral("/output.") + OutputExtension(OutputFormat::Mp3));
+
+    // The user changes the default in the settings dialog: the following tabs move with it.
+    ScriptedPrompt prompt;
+    whenModalOpens([&](QDialog* d) {
+        auto* settings = qobject_cast<frmSettings*>(d);
+        ASSERT_NE(settings, nullptr);
+        settings->txtOutputDirectory->setText(after);
+        settings->cmdOK->click();
+    });
+    window.openSettings(&window);
+    EXPECT_EQ(output(1), after);
+    EXPECT_EQ(output(2), chosen);
+    EXPECT_EQ(output(3), after + QStringLiteral("/output.") + OutputExtension(OutputFormat::Mp3));
+    EXPECT_EQ(programValues().convertOutputFolder, after);
+
+    // Typed relative outputs are taken in the default output directory, and shown in full.
+    auto* join = qobject_cast<JoinPanel*>(window.panel(3));
+    join->txtOutput->setText(QStringLiteral("mix"));
+    join->RefreshJoinRows();
+    EXPECT_EQ(output(3), after + QStringLiteral("/mix.") + OutputExtension(OutputFormat::Mp3));
+    auto* convert = qobject_cast<ConvertPanel*>(window.panel(1));
+    convert->txtOutput->setText(QStringLiteral("sub/../wavs"));
+    convert->outputChanged();
+    EXPECT_EQ(output(1), after + QStringLiteral("/wavs"));
+}
+
 TEST(WindowPlace, SavedPositionOnlyWhereTheTitleAreaIsOnAScreen) {
     const QSize size(630, 476);
     const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
@@ -347,6 +404,48 @@ TEST(HonestFeedback, OpeningWithoutALauncherIsReported) {
     EXPECT_FALSE(frmmain::openExternal(QUrl(QStringLiteral("https://sonivex.velmora.example/")), "the web page"));
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_TRUE(prompt.asked[0].text.contains("could not open the web page"));
+}
+
+// The help once said playing, tagging, renaming, split and join were "not part of this version
+// yet", and F1 without a browser only showed an error. The page names every tab and command,
+// and F1 opens it in a window of the program's own when no browser opens it.
+TEST(HonestFeedback, HelpDescribesTheProgramAndOpensWithoutABrowser) {
+    QFile page(installedDataFolder() + QStringLiteral("/help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_FALSE(html.contains(QStringLiteral("not part of this version")));
+    for (const char* tab : frmmain::kTabCaptions) EXPECT_TRUE(html.contains(QString::fromLatin1(tab))) << tab;
+    for (const Command* c : commands()) {
+        if (QLatin1String(c->name) == QLatin1String("help")) continue;  // the help of the help
+        EXPECT_TRUE(html.contains(QStringLiteral("tarnwick ") + QString::fromLatin1(c->name))) << c->name;
+    }
+    for (const char* window : {"tag editor", "renamer", "job window", "encoding settings"}) {
+        EXPECT_TRUE(html.contains(QString::fromLatin1(window), Qt::CaseInsensitive)) << window;
+    }
+
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        GTEST_SKIP() << "a launcher exists here; F1 would start it";
+    }
+    ScriptedPrompt prompt;
+    frmmain window;
+    auto pressF1 = [&window] {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_F1);
+    };
+    pressF1();
+    QPointer<HelpWindow> help = window.findChild<HelpWindow*>(QStringLiteral("HelpWindow"));
+    ASSERT_FALSE(help.isNull());
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->browser->toPlainText().contains(QStringLiteral("The five tabs")));
+    EXPECT_TRUE(prompt.asked.isEmpty());  // no error box
+    pressF1();  // a second F1 raises the same window
+    EXPECT_EQ(window.findChildren<HelpWindow*>().size(), 1);
+    EXPECT_TRUE(help->isVisible());
+    QTest::keyClick(help->browser, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(help.isNull() || !help->isVisible());
 }
 
 // Every button of the manager, the settings button and the job tabs' Start buttons have their

@@ -4,12 +4,14 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "DefaultFont.h"
 #include "DrawProgress.h"
 #include "MessageBoxPrompt.h"
 #include "ScriptedPrompt.h"
+#include "vbalGrid.h"
 
 using namespace sonivex;
 
@@ -85,4 +87,22 @@ TEST(ScriptedPrompt, RecordsQuestionsAndAnswersInOrder) {
     EXPECT_EQ(prompt.asked[2].title, "Sonivex Message");
     EXPECT_EQ(prompt.asked[2].linkCaption, "Click here for more information");
     EXPECT_THROW(ask("Unscripted?", PromptIcon::Question, PromptButtons::YesNo), std::logic_error);
+}
+
+// Home and End once did nothing in the lists: they go to the first and the last row, as the
+// user's keys, so the row's selection is reported.
+TEST(KeyedGrid, HomeAndEndGoToTheFirstAndLastRow) {
+    vbalGrid grid;
+    grid.AddColumn(QStringLiteral("Name"), QStringLiteral("Name"), 100);
+    for (int i = 1; i <= 30; ++i) grid.AddRow(QString::number(i), {QStringLiteral("row %1").arg(i)});
+    grid.resize(200, 120);
+    grid.show();
+    QList<int> reported;
+    QObject::connect(&grid, &vbalGrid::rowSelected, [&](int row) { reported << row; });
+    grid.setSelectedRow(5);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.SelectedRow(), 30);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.SelectedRow(), 1);
+    EXPECT_EQ(reported, (QList<int>{30, 1}));
 }
