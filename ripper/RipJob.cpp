@@ -22,8 +22,15 @@ namespace sonivex {
 QString ripFinishText(const RipJobResult& r) { return r.finishText(kFinishRipping, QStringLiteral("ripped")); }
 
 QString RipOutputName(const QString& folder, int position, RipFormat format) {
-    return AddBackslash(folder) + QStringLiteral("track%1").arg(position, 2, 10, QLatin1Char('0')) +
-           (format == RipFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
+    RipOptions options;
+    options.outputFolder = folder;
+    options.format = format;
+    return RipOutputName(options, position);
+}
+
+QString RipOutputName(const RipOptions& o, int position) {
+    return AddBackslash(o.outputFolder) + RipBaseName(o.naming, o.cdInfo, position) +
+           (o.format == RipFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
 }
 
 QString ripReadyText(int trackCount) { return QStringLiteral("Total %1 CD Tracks, ready to rip...").arg(trackCount); }
@@ -234,6 +241,16 @@ void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3)
     tag.setGenre(info.genre);
     tag.setYear(info.year);
     tag.setTitle(info.title(position));
+    tag.setTrack(position);
+    tag.WriteTag(mp3);
+}
+
+void WriteTrackNumber(int position, const QString& mp3) {
+    cMP3Info tag;
+    tag.setFileName(mp3);
+    tag.ReadTag();
+    if (!tag.TagPresent()) return;
+    tag.setTrack(position);
     tag.WriteTag(mp3);
 }
 
@@ -250,7 +267,7 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
     for (int i = 1; i <= n; ++i) {
         const int p = positions[i - 1];
         RipTrackOutcome& done = outcome.rows[i - 1];
-        const QString destination = RipOutputName(options.outputFolder, p, options.format);
+        const QString destination = RipOutputName(options, p);
         host.rowStarted(i, n);
         host.setFileProgress(0);
         host.setJobLine(mp3 ? kTypeCdToMp3 : kTypeCdToWav);
@@ -280,8 +297,12 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         // A failed track gets no tag; a stopped one is a valid, shorter file and does.
         if (mp3 && (result.isEmpty() || result == kStoppedPartialKept)) {
             guardedStep([&] {
-                if (options.tags == RipTags::DefaultTags) defaultTagger(destination);
-                else WriteCdInfoTag(options.cdInfo, p, destination);
+                if (options.tags == RipTags::DefaultTags) {
+                    defaultTagger(destination);
+                    WriteTrackNumber(p, destination);
+                } else {
+                    WriteCdInfoTag(options.cdInfo, p, destination);
+                }
                 return QString();
             });
         }
