@@ -1,10 +1,12 @@
 #include "CdPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QSplashScreen>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +158,7 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
         driveChosen(0);
     }
     showModel();
+    showAllTracksState();
 }
 
 void CdPanel::showModel() {
@@ -265,6 +268,14 @@ void CdPanel::stopPlayback() { stop(); }
 void CdPanel::offerNoDriveNotice() {
     // The notice is for a user who opened the tab, not for an offscreen rendering.
     if (!model_.drives.isEmpty() || noticeShown_ || !isVisible()) return;
+    // A start-up splash screen stays on top and would hide the notice; it follows once the
+    // splash is gone.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QSplashScreen*>(w) && w->isVisible()) {
+            QTimer::singleShot(200, this, &CdPanel::offerNoDriveNotice);
+            return;
+        }
+    }
     noticeShown_ = true;
     const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
     ShowLinkMessage(noDriveNoticeText(), noDriveLinkCaption(), QUrl::fromLocalFile(help).toString() + QStringLiteral("#cd"));

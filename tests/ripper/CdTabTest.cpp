@@ -5,10 +5,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSplashScreen>
 #include <QTest>
 
 #include "CdFormsSupport.h"
@@ -171,18 +173,26 @@ TEST_F(CdForms, CurrentTrackFollowsTheKeyboard) {
 }
 
 // Fault: a program that started on the CD tab never showed the no-drive notice: the tab was
-// selected before the window was up, and nothing offered it again.
+// selected before the window was up, and nothing offered it again. It must not open under
+// the start-up splash screen either.
 TEST(CdFormsNoDrive, NoticeWhenTheWindowShowsOnTheCdTab) {
     qunsetenv("SONIVEX_CD_IMAGES");
     QWidget window;
     auto* panel = new CdPanel(&window);
     if (!panel->model().drives.isEmpty()) GTEST_SKIP() << "this machine has a readable CD drive";
     ScriptedPrompt prompt;
+    QSplashScreen splash;
+    splash.show();
     panel->refreshCdInfo();
     panel->refreshOutputInfo();  // the tab is selected while the window is hidden
     EXPECT_TRUE(prompt.asked.isEmpty());
     window.show();
     QCoreApplication::processEvents();
+    EXPECT_TRUE(prompt.asked.isEmpty());  // not under the splash screen
+    splash.close();
+    QElapsedTimer clock;
+    clock.start();
+    while (prompt.asked.isEmpty() && clock.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(prompt.asked.size(), 1);
     EXPECT_EQ(prompt.asked[0].text, noDriveNoticeText());
     panel->hide();
