@@ -9,7 +9,7 @@ class MciInterpreter {
 public:
     virtual ~MciInterpreter() = default;
     // Runs one command; 0 on success, else an error code. `reply` receives the answer text.
-    virtual int execute(const QString& command, QString* reply) = 0;
+    [[nodiscard]] virtual int execute(const QString& command, QString* reply) = 0;
     virtual QString errorText(int code) const = 0;
 
     static MciInterpreter& instance();
@@ -25,8 +25,8 @@ enum : int {
 
 // Sends one command; when it fails and `showError` is set, shows the interpreter's error
 // text in a plain message box. True on success.
-bool SendMciCommand(const QString& command, bool showError);
+[[nodiscard]] bool SendMciCommand(const QString& command, bool showError);
 // As SendMciCommand, with the reply text.
-bool SendMciCommand(const QString& command, bool showError, QString* reply);
+[[nodiscard]] bool SendMciCommand(const QString& command, bool showError, QString* reply);
 
 }  // namespace sonivex

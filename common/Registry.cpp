@@ -46,11 +46,7 @@ QString groupOf(const QString& keyPath) {
 bool settingsFileUsable(const QString& file) {
     if (!PathEntryExists(file)) return true;
     QString reason;
-    const int fd = openRegularFileDescriptor(file, &reason);
-    if (fd >= 0) {
-        ::close(fd);
-        return true;
-    }
+    if (openRegularFileDescriptor(file, &reason)) return true;
     static bool told = false;
     if (!told) {
         told = true;

@@ -20,43 +20,45 @@ void setError(QString* error, const QString& text) {
 
 }  // namespace
 
-int openRegularFileDescriptor(const QString& path, QString* reason) {
+UniqueFd openRegularFileDescriptor(const QString& path, QString* reason) {
     if (path.isEmpty()) {
         setError(reason, QStringLiteral("no file name"));
-        return -1;
+        return UniqueFd();
     }
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait forever.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    UniqueFd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
         setError(reason, QString::fromLocal8Bit(std::strerror(errno)));
-        return -1;
+        return UniqueFd();
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool folder = S_ISDIR(st.st_mode);
-        ::close(fd);
-        setError(reason, folder ? QStringLiteral("is a folder") : QStringLiteral("not a regular file"));
-        return -1;
+    if (::fstat(fd.get(), &st) != 0) {
+        setError(reason, QString::fromLocal8Bit(std::strerror(errno)));
+        return UniqueFd();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        setError(reason, S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file"));
+        return UniqueFd();
     }
     // Reads of a regular file never block; clear the flag so that nothing downstream sees it.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
 bool openRegularFile(QFile& file, const QString& path, QString* error) {
     QString reason;
-    const int fd = openRegularFileDescriptor(path, &reason);
-    if (fd < 0) {
+    UniqueFd fd = openRegularFileDescriptor(path, &reason);
+    if (!fd) {
         setError(error, readError(path, reason));
         return false;
     }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         setError(error, readError(path, file.errorString()));
         return false;
     }
+    (void)fd.release();  // the file closes it now
     return true;
 }
 

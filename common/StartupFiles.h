@@ -6,7 +6,7 @@ namespace sonivex {
 
 // Creates the data folder and installs the shipped default-tag file into it when missing.
 // Returns false when the folder cannot be created.
-bool prepareDataFolder();
+[[nodiscard]] bool prepareDataFolder();
 
 // The shipped default-tag file (share/sonivex/zqdata.dat beside the program).
 QString installedDefaultTagFile();

@@ -1,7 +1,9 @@
 // A file descriptor owned by one object: closed when the owner goes, moved but never copied.
+// A writer closes it itself (close()) to learn whether the close failed.
 #pragma once
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace sonivex {
@@ -20,12 +22,20 @@ public:
     ~UniqueFd() { reset(); }
 
     int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    explicit operator bool() const { return valid(); }
     // Gives the descriptor up without closing it.
     [[nodiscard]] int release() { return std::exchange(fd_, -1); }
-    // Closes the descriptor held, if any, and holds `fd` instead.
+    // Closes the descriptor held, if any (its failure unreported), and holds `fd` instead.
     void reset(int fd = -1) {
         if (fd_ >= 0 && fd_ != fd) ::close(fd_);
         fd_ = fd;
+    }
+    // Closes now: 0, or the errno of the failed close (written data may be lost).
+    [[nodiscard]] int close() {
+        if (fd_ < 0) return 0;
+        const int rc = ::close(std::exchange(fd_, -1));
+        return rc == 0 ? 0 : errno;
     }
 
 private:

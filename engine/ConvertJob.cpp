@@ -1,17 +1,11 @@
 #include "ConvertJob.h"
 
-#include <QDir>
-#include <QFile>
-
-#include "CrashGuard.h"
 #include "DecodeStep.h"
 #include "EncodeStep.h"
 #include "OutputChecks.h"
-#include "SafeOutput.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
-#include "DefaultTags.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
@@ -29,9 +23,11 @@ QString convertFinishText(const ConvertJobResult& r) {
     return r.finishText(kFinishConverting, QStringLiteral("converted"));
 }
 
-QString convertStoppedText(const ConvertJobResult& r) {
-    if (r.keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
-    return QStringLiteral("Stopped. The partial file %1 was kept.").arg(r.keptPartialFile);
+QString convertStoppedText(const ConvertJobResult& r) { return jobStoppedText(r.keptPartialFile); }
+
+QString ConvertOptions::tagNewMp3(const QString& mp3) const {
+    if (!writeTags) return QString();
+    return defaultTagStep(applyDefaultTags, mp3);
 }
 
 bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row) {
@@ -58,23 +54,8 @@ QString convertReadyText(int rowCount) {
 
 QString PrepareOutputFolder(const QString& folder) { return MakeOutputFolder(folder); }
 
-namespace {
-
-int nearest(double x) { return int(RoundHalfEven(x)); }
-
-}  // namespace
-
-QString guardedStep(const std::function<QString()>& step) {
-    QString result;
-    try {
-        if (CrashGuardInstalled()) RunGuarded([&] { result = step(); });
-        else result = step();
-    } catch (const ProgramError& e) {
-        result = e.description;
-    } catch (const std::exception& e) {
-        result = QString::fromLocal8Bit(e.what());
-    }
-    return result;
+QString JobRowsJob::tag(int index, const QString& file) {
+    return rows_[index].type == ConversionType::Mp3ToWav ? QString() : options_.tagNewMp3(file);
 }
 
 QString CheckConvertBatch(const QList<ConvertRow>& rows) {
@@ -85,108 +66,32 @@ QString CheckConvertBatch(const QList<ConvertRow>& rows) {
     return CheckBatchOutputs(planned);
 }
 
+namespace {
+
+// MP3 rows decode to WAV, WAV rows encode to MP3 and take the default tags when asked.
+class ConvertRows final : public JobRowsJob {
+public:
+    using JobRowsJob::JobRowsJob;
+
+    RowPlan plan(int i) const override {
+        const ConvertRow& r = rows_[i];
+        return {conversionText(r.type), r.source, r.source, r.destination, r.type != ConversionType::Mp3ToMp3};
+    }
+    QString refusal() const override { return CheckConvertBatch(rows_); }
+    RowStepResult step(int i, const JobPosition& at, const QString& output) override {
+        const ConvertRow& r = rows_[i];
+        if (r.type == ConversionType::Mp3ToWav) return {guardedStep([&] { return DecodeToWav(host_, at, r.source, output); })};
+        if (r.type == ConversionType::WavToMp3)
+            return {guardedStep([&] { return EncodeWavToMp3(host_, at, EncodeKind::Convert, r.source, output); })};
+        return {};  // other rows have nothing to do
+    }
+};
+
+}  // namespace
+
 ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options) {
-    ConvertJobResult outcome;
-    outcome.rows.resize(rows.size());
-
-    std::function<void(const QString&)> tagger = options.applyDefaultTags;
-    cMP3Info tagReader;  // the window's reader for the default tags
-    // A damaged default-tag file is reported on the row (the tags the user asked for were not
-    // written), not passed over in silence. Without the file no defaults were ever saved.
-    if (!tagger) tagger = [&tagReader](const QString& mp3) {
-        switch (CopyDefaultTags(tagReader, mp3)) {
-        case DefaultTagCopy::Written: return;
-        case DefaultTagCopy::NoDefaults:
-            if (!FileExists(DefaultTagFilePath())) return;
-            throw ProgramError(0, QStringLiteral("Sonivex"),
-                               QStringLiteral("default tags not written: %1 holds no default tag").arg(DefaultTagFilePath()));
-        case DefaultTagCopy::NoTarget:
-        case DefaultTagCopy::WriteFailed:
-            throw ProgramError(0, QStringLiteral("Sonivex"),
-                               QStringLiteral("default tags not written: cannot write %1: %2").arg(mp3, tagReader.WriteError()));
-        }
-    };
-
-    host.setStatus(QString(), JobStatus::Working);
-    const int n = int(rows.size());
-
-    // Before anything is written: no row may write another row's source or another row's
-    // destination (one row would destroy what a later row reads or writes).
-    outcome.refusal = CheckConvertBatch(rows);
-    if (!outcome.refusal.isEmpty()) {
-        host.ask(PromptRequest{outcome.refusal, PromptIcon::Critical, PromptButtons::Ok, jobTitle()});
-        host.setStatus(outcome.refusal, JobStatus::Failed);
-        host.finished(false);
-        return outcome;
-    }
-
-    for (int i = 1; i <= n; ++i) {
-        const ConvertRow& row = rows[i - 1];
-        ConvertRowOutcome& done = outcome.rows[i - 1];
-        host.rowStarted(i, n);
-        host.setFileProgress(0);
-        host.setJobLine(conversionText(row.type));
-        host.setSource(row.source);
-        host.setDestination(row.destination);
-
-        bool mayReplace = options.overwrite;
-        if (FileExists(row.destination) && !options.overwrite) {
-            const PromptAnswer a = askOverwrite(host, row.destination);
-            if (a == PromptAnswer::Cancel) {
-                host.setCancelRequested(true);
-                break;
-            }
-            if (a == PromptAnswer::No) {
-                done.state = ConvertRowOutcome::State::Skipped;
-                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
-                host.setTotalProgress(nearest(double(i) / n * 100.0));
-                continue;
-            }
-            mayReplace = true;
-        }
-
-        // The row writes into a temporary file beside the destination, which replaces the
-        // destination only when the row succeeded (or keeps what was done when stopped).
-        const JobPosition at{i, n};
-        const bool mp3ToWav = row.type == ConversionType::Mp3ToWav;
-        const bool wavToMp3 = row.type == ConversionType::WavToMp3;
-        SafeOutputResult written;
-        if (mp3ToWav || wavToMp3) written = WriteThroughSafeOutput(
-            row.destination, mayReplace,
-            [&](const QString& temporary) {
-                return mp3ToWav ? guardedStep([&] { return DecodeToWav(host, at, row.source, temporary); })
-                                : guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Convert, row.source, temporary); });
-            },
-            [&] { return host.cancelRequested(); });
-        QString result = written.result;
-        if (wavToMp3 && (result.isEmpty() || written.keptPartial) && options.writeTags && tagger) {
-            const QString warning = guardedStep([&] {
-                tagger(row.destination);
-                return QString();
-            });
-            if (result.isEmpty()) result = warning;
-        }
-        done.state = ConvertRowOutcome::State::Done;
-        done.result = result;
-        host.setStatus(result, JobStatus::Working);
-        host.rowFinished(i, JobHost::RowEnd::Done, result);
-        if (host.cancelRequested()) {
-            // Stopped inside the step: what was written so far stays, closed, under the
-            // destination name.
-            if (written.keptPartial) outcome.keptPartialFile = row.destination;
-            break;
-        }
-        host.setTotalProgress(nearest(double(i) / n * 100.0));
-    }
-
-    outcome.cancelled = host.cancelRequested();
-    if (outcome.cancelled) {
-        host.setStatus(convertStoppedText(outcome), JobStatus::Cancelled);
-    } else {
-        host.setStatus(convertFinishText(outcome), outcome.allSucceeded() ? JobStatus::Finished : JobStatus::Failed);
-        host.finished(outcome.allSucceeded());
-    }
-    return outcome;
+    ConvertRows job(host, rows, options, {QStringLiteral("converted"), kFinishConverting, QStringLiteral("converted")});
+    return RunRowJob(host, job, options.overwrite);
 }
 
 double SourceSeconds(const JobRow& row) {

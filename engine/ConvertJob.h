@@ -8,6 +8,7 @@
 #include "JobHost.h"
 #include "JobOutcome.h"
 #include "JobRow.h"
+#include "RowJob.h"
 
 namespace sonivex {
 
@@ -16,26 +17,29 @@ using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: type from the extension, destination
 // = AddBackslash(outputFolder) + base name + ".WAV" or ".MP3". False for other extensions.
-bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row);
+[[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row);
 
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"
     bool writeTags = false;   // "Write default tags to new MP3"
-    // Copies the default tags into a new MP3; defaults to ApplyDefaultTags.
+    // Copies the default tags into a new MP3 (may throw ProgramError); defaults to
+    // WriteDefaultTags.
     std::function<void(const QString& mp3)> applyDefaultTags;
+    // The tag step of a new MP3: "" or why its tags were not written.
+    [[nodiscard]] QString tagNewMp3(const QString& mp3) const;
 };
 
 // What became of each row.
 using ConvertRowOutcome = RowOutcome;
 
-struct ConvertJobResult : JobOutcome {
-    // Why the job did not start (rows whose destinations clash with sources or each other, or
-    // an output folder that cannot be made); nothing was written.
-    QString refusal;
-    QString keptPartialFile;  // after a cancel: the destination left with what was done so far
-    // The job started and every row was done with an empty result.
-    bool allSucceeded() const { return refusal.isEmpty() && everyRowSucceeded(); }
+// A job over rows of the job lists (convert, split): a row writing an MP3 (WAV->MP3, MP3->MP3)
+// takes the default tags when the options ask for them.
+class JobRowsJob : public ListRowJob<JobRow, ConvertOptions> {
+public:
+    using ListRowJob::ListRowJob;
+    [[nodiscard]] QString tag(int index, const QString& file) override;
 };
+using ConvertJobResult = RowJobResult;
 
 // The finish line: "Finish Converting!", with the counts when not every row succeeded.
 QString convertFinishText(const ConvertJobResult& result);
@@ -44,21 +48,17 @@ QString convertStoppedText(const ConvertJobResult& result);
 
 // The check made before a batch writes anything: "" when no row writes another row's source or
 // another row's destination, else one message naming the rows.
-QString CheckConvertBatch(const QList<ConvertRow>& rows);
+[[nodiscard]] QString CheckConvertBatch(const QList<ConvertRow>& rows);
 
 // The job loop. The host's cancel flag tells afterwards whether the window should close.
-ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options);
+[[nodiscard]] ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, const ConvertOptions& options);
 
 // The job line before Start: "Total N files,ready for converting...".
 QString convertReadyText(int rowCount);
 inline const QString kFinishConverting = QStringLiteral("Finish Converting!");
 
 // Makes the output folder and any missing parents before the job; "" or the failure text.
-QString PrepareOutputFolder(const QString& folder);
-
-// A job step in the jobs' ignore-and-go-on mode: a fault or error inside it becomes the
-// row's result text instead of ending the job.
-QString guardedStep(const std::function<QString()>& step);
+[[nodiscard]] QString PrepareOutputFolder(const QString& folder);
 
 // The playing time of a row's source in seconds (0 when it cannot be read); the job window's
 // time estimate weighs rows by it.

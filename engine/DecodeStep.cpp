@@ -37,11 +37,7 @@ QString checkWrittenWav(const QString& destination, bool mayBeEmpty = false) {
 // /x/a.mp3: No such file or directory".
 QString inputError(const QString& source) {
     QString reason;
-    const int fd = openRegularFileDescriptor(source, &reason);
-    if (fd >= 0) {
-        ::close(fd);
-        reason = QStringLiteral("not an MPEG audio file");
-    }
+    if (openRegularFileDescriptor(source, &reason)) reason = QStringLiteral("not an MPEG audio file");
     return kInputError + QStringLiteral(": cannot read %1: %2").arg(source, reason);
 }
 

@@ -13,13 +13,13 @@ namespace sonivex {
 class DecoderSession;
 
 // The whole source as one WAV file (convert job).
-QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
+[[nodiscard]] QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
 
 // The part between `startSeconds` and `endSeconds` as one WAV file (split job): exactly the
 // samples of a whole decoding from the start time to the end time, each taken to the nearest
 // sample (the end limited to the stream's length). With
 // `halfScale` the file bar covers 0 to 50 percent (the encode step does the rest).
-QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
+[[nodiscard]] QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
                            const QString& destination, float startSeconds, float endSeconds, bool halfScale);
 
 // The join job's decoder, kept open over all its sources: created and given its "wav:" output
@@ -31,10 +31,10 @@ public:
     JoinDecoder(const JoinDecoder&) = delete;
     JoinDecoder& operator=(const JoinDecoder&) = delete;
     // "" or "Create decoder error!" / "wave output open error".
-    QString open(const QString& destination);
+    [[nodiscard]] QString open(const QString& destination);
     // Appends one source's PCM to the open output. `type` is "MP3->MP3" (the decode covers
     // the first half of the total bar) or "MP3->WAV".
-    QString AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& type);
+    [[nodiscard]] QString AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& type);
 
 private:
     std::unique_ptr<DecoderSession> session_;

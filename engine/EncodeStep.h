@@ -18,6 +18,6 @@ enum class EncodeKind {
 // Encodes the 16-bit PCM WAV `wav` into `mp3` (which the job has already removed). Returns ""
 // on success (also after a confirmed cancel: the MP3 then holds what was encoded so far),
 // else the error text; a failed encode leaves no output file behind. The WAV is only read.
-QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3);
+[[nodiscard]] QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3);
 
 }  // namespace sonivex

@@ -4,7 +4,6 @@
 
 #include "ConvertJob.h"
 #include "DecodeStep.h"
-#include "DefaultTags.h"
 #include "EncodeStep.h"
 #include "OutputChecks.h"
 #include "SafeOutput.h"
@@ -94,11 +93,8 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
         return endWith(JoinJobResult::End::FormatMismatch, mismatch, JobStatus::Failed);
 
     bool mayReplace = options.overwrite;
-    if (FileExists(out) && !options.overwrite) {
-        const PromptAnswer a = askOverwrite(host, out, PromptButtons::YesNo);
-        if (a != PromptAnswer::Yes) return endWith(JoinJobResult::End::Declined, QString(), JobStatus::Working);
-        mayReplace = true;
-    }
+    if (decideOverwrite(host, out, options.overwrite, mayReplace, PromptButtons::YesNo) != OverwriteDecision::Write)
+        return endWith(JoinJobResult::End::Declined, QString(), JobStatus::Working);
 
     const ConversionType type = rows.first().type;
     const QString typeText = conversionText(type);
@@ -147,14 +143,6 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
         result = guardedStep([&] { return EncodeWavToMp3(host, JobPosition{n, n}, EncodeKind::Join, wav, output.temporaryPath()); });
         host.setStatus(result, JobStatus::Working);
         failed = !result.isEmpty();
-        if (!failed && options.writeTags && !host.cancelRequested()) {
-            cMP3Info tagReader;
-            guardedStep([&] {
-                if (options.applyDefaultTags) options.applyDefaultTags(output.temporaryPath());
-                else ApplyDefaultTags(tagReader, output.temporaryPath());
-                return QString();
-            });
-        }
     }
 
     const bool cancelled = host.cancelRequested();
@@ -170,13 +158,17 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
             outcome.keptPartialFile = out;
         }
     }
-    if (failed) return endWith(JoinJobResult::End::Failed, result, JobStatus::Failed);
-    if (cancelled) {
-        const QString text = outcome.keptPartialFile.isEmpty()
-                                 ? QStringLiteral("Stopped.")
-                                 : QStringLiteral("Stopped. The partial file %1 was kept.").arg(outcome.keptPartialFile);
-        return endWith(JoinJobResult::End::Cancelled, text, JobStatus::Cancelled);
+    // The output in place (finished, or the part kept after a stop) gets its tags; a failed
+    // tag step fails the join, as it fails a row of the other jobs.
+    if (wrote && !failed && toMp3) {
+        const QString tagged = options.tagNewMp3(out);
+        if (!cancelled && !tagged.isEmpty()) {
+            result = tagged;
+            failed = true;
+        }
     }
+    if (failed) return endWith(JoinJobResult::End::Failed, result, JobStatus::Failed);
+    if (cancelled) return endWith(JoinJobResult::End::Cancelled, jobStoppedText(outcome.keptPartialFile), JobStatus::Cancelled);
     endWith(JoinJobResult::End::Finished, kFinishJoining, JobStatus::Finished);
     host.finished(true);
     return outcome;

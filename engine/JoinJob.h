@@ -5,17 +5,14 @@
 #include <QString>
 #include <functional>
 
+#include "ConvertJob.h"
 #include "JobHost.h"
 #include "JobRow.h"
 
 namespace sonivex {
 
-struct JoinOptions {
-    bool overwrite = true;   // "Overwrite existing file"
-    bool writeTags = false;  // "Write default tags to new MP3"
-    // Copies the default tags into the new MP3; defaults to ApplyDefaultTags.
-    std::function<void(const QString& mp3)> applyDefaultTags;
-};
+// "Overwrite existing file", "Write default tags to new MP3" and the tagger, as the other jobs.
+using JoinOptions = ConvertOptions;
 
 struct JoinJobResult {
     enum class End {
@@ -39,11 +36,11 @@ QString joinSameFileText(const QString& source);
 // The first source whose first frame header gives another sample rate or channel count than
 // the first source's, as the message that stops the join; "" when they all agree. Sources
 // without a readable header are left to the decoding, which reports them.
-QString CheckJoinFormats(const QList<JobRow>& rows);
+[[nodiscard]] QString CheckJoinFormats(const QList<JobRow>& rows);
 
 // The job. The join type is that of row 1. The output is written into a temporary file
 // beside `output` and replaces it only at the end. After the job the host's cancel flag is
 // set only after a confirmed stop (the window then closes).
-JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString& output, const JoinOptions& options);
+[[nodiscard]] JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString& output, const JoinOptions& options);
 
 }  // namespace sonivex

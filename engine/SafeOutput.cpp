@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "TemporaryOutputs.h"
+#include "UniqueFd.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -51,8 +52,8 @@ bool SafeOutput::create(QString* error) {
     QByteArray pattern = QFile::encodeName(folderOf(destination_) + QLatin1Char('/') + GetFileName(destination_) +
                                            QStringLiteral(".XXXXXX") + temporarySuffix());
     const int suffixLength = int(QFile::encodeName(temporarySuffix()).size());
-    const int fd = ::mkostemps(pattern.data(), suffixLength, O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::mkostemps(pattern.data(), suffixLength, O_CLOEXEC));
+    if (!fd) {
         const int code = errno;
         if (error)
             *error = QStringLiteral("cannot write %1: %2").arg(code == ENAMETOOLONG ? destination_ : folderOf(destination_),
@@ -62,8 +63,7 @@ bool SafeOutput::create(QString* error) {
     // mkostemps makes the file 0600; a finished output gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
+    (void)::fchmod(fd.get(), 0666 & ~mask);
     temporary_ = QFile::decodeName(pattern);
     pending_ = true;
     registerTemporaryOutput(temporary_);
@@ -104,12 +104,13 @@ void SafeOutput::discard() {
 }
 
 SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
-                                        const std::function<QString(const QString&)>& step,
+                                        const std::function<RowStepResult(const QString&)>& step,
                                         const std::function<bool()>& cancelled) {
     SafeOutputResult r;
     SafeOutput out(destination);
     if (!out.create(&r.result)) return r;
-    r.result = step(out.temporaryPath());
+    const RowStepResult stepped = step(out.temporaryPath());
+    r.result = stepped.error;
     if (cancelled && cancelled()) {
         struct stat st;
         const QByteArray temporary = QFile::encodeName(out.temporaryPath());
@@ -123,6 +124,9 @@ SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwri
         return r;
     }
     if (r.result.isEmpty()) r.result = out.commit(overwrite);
+    // Valid audio up to the failure is kept, but never over an existing file; the row's
+    // result stays its failure.
+    else if (stepped.partialUsable) (void)out.keepPartial(false);
     return r;
 }
 

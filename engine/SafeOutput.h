@@ -26,7 +26,7 @@ public:
 
     // Creates the empty temporary file (never an existing one). False with "cannot write
     // FOLDER: REASON" in `error` when the folder cannot take it.
-    bool create(QString* error);
+    [[nodiscard]] bool create(QString* error);
 
     const QString& destination() const { return destination_; }
     const QString& temporaryPath() const { return temporary_; }
@@ -34,10 +34,10 @@ public:
     // Moves the finished file over the destination; "" or the failure text. Without
     // `overwrite` an existing destination (even one that appeared meanwhile, or a dangling
     // symbolic link) is never replaced: the row fails and the temporary file is removed.
-    QString commit(bool overwrite);
+    [[nodiscard]] QString commit(bool overwrite);
     // A cancelled row: the partial output is kept under the destination name, on the same
     // terms as commit().
-    QString keepPartial(bool overwrite) { return commit(overwrite); }
+    [[nodiscard]] QString keepPartial(bool overwrite) { return commit(overwrite); }
     // Removes the temporary file now (a failed row).
     void discard();
 
@@ -55,6 +55,12 @@ inline const QString kStoppedPartialKept = QStringLiteral("stopped: partial file
 // ... and of one cancelled before it wrote anything.
 inline const QString kStopped = QStringLiteral("stopped");
 
+// How a row's step ended.
+struct RowStepResult {
+    QString error;               // "" or the error text
+    bool partialUsable = false;  // the file holds valid audio up to where the step failed
+};
+
 // How a row's output ended.
 struct SafeOutputResult {
     QString result;            // "" = success, kStoppedPartialKept, or the failure text
@@ -62,11 +68,12 @@ struct SafeOutputResult {
 };
 
 // One row's output step, written safely: `step` writes into the temporary path it is given and
-// returns "" or its failure text. Success moves the file into place; a failure removes it; a
+// returns "" or its failure text. Success moves the file into place; a failure removes it,
+// unless the step left valid audio up to the failure and no file of the name exists; a
 // cancel (`cancelled()` true after the step) keeps the partial file under the destination
 // name, when the step left one. `overwrite` allows replacing an existing destination.
-SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
-                                        const std::function<QString(const QString& temporaryPath)>& step,
+[[nodiscard]] SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwrite,
+                                        const std::function<RowStepResult(const QString& temporaryPath)>& step,
                                         const std::function<bool()>& cancelled);
 
 }  // namespace sonivex

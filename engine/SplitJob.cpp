@@ -1,23 +1,12 @@
 #include "SplitJob.h"
 
-#include <QFile>
-
 #include "DecodeStep.h"
-#include "DefaultTags.h"
 #include "EncodeStep.h"
 #include "OutputChecks.h"
-#include "SafeOutput.h"
-#include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
 namespace sonivex {
-
-namespace {
-
-int nearest(double x) { return int(RoundHalfEven(x)); }
-
-}  // namespace
 
 SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType type, double startSeconds,
                       double endSeconds) {
@@ -46,86 +35,42 @@ QString splitSameFileText(const QString& source) {
     return QStringLiteral("Source file and destination output file could not be the same:") + source;
 }
 
+namespace {
+
+// MP3->WAV rows decode their segment; MP3->MP3 rows decode it into a temporary WAV and encode
+// that, then take the default tags when asked.
+class SplitRows final : public JobRowsJob {
+public:
+    using JobRowsJob::JobRowsJob;
+
+    RowPlan plan(int i) const override {
+        const SplitRow& r = rows_[i];
+        return {splitJobLine(r), r.source, r.source, r.destination};
+    }
+    // A row writing its own source has its own message; other clashes the common one.
+    QString refusal() const override {
+        for (const SplitRow& r : rows_)
+            if (SameFilePath(r.source, r.destination)) return splitSameFileText(r.source);
+        return RowJob::refusal();
+    }
+    RowStepResult step(int i, const JobPosition& at, const QString& output) override {
+        const SplitRow& r = rows_[i];
+        const float s = float(r.startSeconds), e = float(r.endSeconds);
+        if (r.type == ConversionType::Mp3ToWav)
+            return {guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, output, s, e, false); })};
+        const QString temp = TemporaryWavPath(r.destination);
+        RemoveOnExit removeTemp(temp);
+        const QString result = guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, temp, s, e, true); });
+        if (!result.isEmpty() || host_.cancelRequested()) return {result};
+        return {guardedStep([&] { return EncodeWavToMp3(host_, at, EncodeKind::Split, temp, output); })};
+    }
+};
+
+}  // namespace
+
 SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const SplitOptions& options) {
-    SplitJobResult outcome;
-    outcome.rows.resize(rows.size());
-
-    std::function<void(const QString&)> tagger = options.applyDefaultTags;
-    cMP3Info tagReader;
-    if (!tagger) tagger = [&tagReader](const QString& mp3) { ApplyDefaultTags(tagReader, mp3); };
-
-    host.setStatus(QString(), JobStatus::Working);
-    const int n = int(rows.size());
-    for (int i = 1; i <= n; ++i) {
-        const SplitRow& row = rows[i - 1];
-        ConvertRowOutcome& done = outcome.rows[i - 1];
-        host.rowStarted(i, n);
-        host.setFileProgress(0);
-
-        if (SameFilePath(row.source, row.destination)) {
-            host.ask(PromptRequest{splitSameFileText(row.source), PromptIcon::Information, PromptButtons::Ok, jobTitle()});
-            host.setCancelRequested(true);
-            break;
-        }
-        host.setJobLine(splitJobLine(row));
-        host.setSource(row.source);
-        host.setDestination(row.destination);
-
-        bool mayReplace = options.overwrite;
-        if (FileExists(row.destination) && !options.overwrite) {
-            const PromptAnswer a = askOverwrite(host, row.destination);
-            if (a == PromptAnswer::Cancel) {
-                host.setCancelRequested(true);
-                break;
-            }
-            if (a == PromptAnswer::No) {
-                done.state = ConvertRowOutcome::State::Skipped;
-                host.rowFinished(i, JobHost::RowEnd::Skipped, kSkippedExisting);
-                host.setTotalProgress(nearest(double(i) / n * 100.0));
-                continue;
-            }
-            mayReplace = true;
-        }
-
-        // The row writes into a temporary file beside the destination, which replaces the
-        // destination only when the row succeeded (or keeps what was done when stopped).
-        const JobPosition at{i, n};
-        const float s = float(row.startSeconds), e = float(row.endSeconds);
-        const auto step = [&](const QString& output) {
-            if (row.type == ConversionType::Mp3ToWav)
-                return guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, output, s, e, false); });
-            const QString temp = TemporaryWavPath(row.destination);
-            RemoveOnExit removeTemp(temp);
-            QString result = guardedStep([&] { return DecodeSegmentToWav(host, at, row.source, temp, s, e, true); });
-            if (!result.isEmpty() || host.cancelRequested()) return result;
-            result = guardedStep([&] { return EncodeWavToMp3(host, at, EncodeKind::Split, temp, output); });
-            if (result.isEmpty() && options.writeTags) guardedStep([&] {
-                tagger(output);
-                return QString();
-            });
-            return result;
-        };
-        const SafeOutputResult written =
-            WriteThroughSafeOutput(row.destination, mayReplace, step, [&] { return host.cancelRequested(); });
-        const QString& result = written.result;
-        if (written.keptPartial) outcome.keptPartialFile = row.destination;
-
-        done.state = ConvertRowOutcome::State::Done;
-        done.result = result;
-        host.setStatus(result, JobStatus::Working);
-        host.rowFinished(i, JobHost::RowEnd::Done, result);
-        if (host.cancelRequested()) break;
-        host.setTotalProgress(nearest(double(i) / n * 100.0));
-    }
-
-    outcome.cancelled = host.cancelRequested();
-    if (outcome.cancelled) {
-        host.setStatus(convertStoppedText(outcome), JobStatus::Cancelled);
-    } else {
-        host.setStatus(splitFinishText(outcome), outcome.allSucceeded() ? JobStatus::Finished : JobStatus::Failed);
-        host.finished(outcome.allSucceeded());
-    }
-    return outcome;
+    SplitRows job(host, rows, options, {QStringLiteral("split"), kFinishSplitting, QStringLiteral("split")});
+    return RunRowJob(host, job, options.overwrite);
 }
 
 }  // namespace sonivex

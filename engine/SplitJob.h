@@ -22,11 +22,12 @@ QString splitJobLine(const SplitRow& row);
 QString splitReadyText(int rowCount);
 inline const QString kFinishSplitting = QStringLiteral("Finish Splitting!");
 QString splitFinishText(const SplitJobResult& result);
-// The message when a row's source and destination are one file; the job stops there.
+// The message when a row's source and destination are one file; the job stops before any row.
 QString splitSameFileText(const QString& source);
 
-// The job loop. Outputs go into a temporary file beside the destination and replace it only
-// when the row succeeds. The host's cancel flag tells afterwards whether the window closes.
-SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const SplitOptions& options);
+// The job loop. Rows whose outputs clash with each other or with a source stop the job before
+// anything is written. Outputs go into a temporary file beside the destination and replace it
+// only when the row succeeds. The host's cancel flag tells afterwards whether the window closes.
+[[nodiscard]] SplitJobResult RunSplitJob(JobHost& host, const QList<SplitRow>& rows, const SplitOptions& options);
 
 }  // namespace sonivex

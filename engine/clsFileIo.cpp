@@ -29,28 +29,26 @@ void put32(char* p, uint32_t v) {
 
 }  // namespace
 
-clsFileIo::~clsFileIo() {
-    if (fd_ >= 0) ::close(fd_);
-}
+clsFileIo::~clsFileIo() = default;
 
 void clsFileIo::fail() { error_ = systemError(errno); }
 
 bool clsFileIo::OpenFile(const QString& fileName, Access access) {
-    if (fd_ >= 0) CloseFile();
+    if (fd_) (void)CloseFile();
     const QByteArray path = QFile::encodeName(fileName);
-    int fd;
+    UniqueFd fd;
     if (access == Access::ReadOnly) {
         // Input: only a regular file, tested on the open descriptor.
         fd = openRegularFileDescriptor(fileName, &error_);
-        if (fd < 0) return false;
+        if (!fd) return false;
     } else {
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        fd.reset(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+        if (!fd) {
             fail();
             return false;
         }
     }
-    fd_ = fd;
+    fd_ = std::move(fd);
     name_ = fileName;
     error_.clear();
     return true;
@@ -61,7 +59,7 @@ bool clsFileIo::ReadBytes(void* buffer, uint32_t count) {
     auto* p = static_cast<char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(fd_, p + done, count - done);
+        const ssize_t n = ::read(fd_.get(), p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail();
@@ -80,7 +78,7 @@ bool clsFileIo::WriteBytes(const void* buffer, uint32_t count) {
     const auto* p = static_cast<const char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(fd_, p + done, count - done);
+        const ssize_t n = ::write(fd_.get(), p + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             fail();
@@ -97,22 +95,21 @@ bool clsFileIo::WriteBytes(const void* buffer, uint32_t count) {
 // failure of the file itself, which close() and fdatasync() would show. A full sync is not
 // forced here: it would cost each job a disk flush for no gain in what the user sees.
 bool clsFileIo::FlushBuffers() {
-    if (fd_ < 0) return lastResult_ = false;
+    if (!fd_) return lastResult_ = false;
     return lastResult_ = true;
 }
 
 bool clsFileIo::CloseFile() {
     if (!isOpen()) return false;
-    const int rc = ::close(fd_);
-    if (rc != 0) fail();
-    fd_ = -1;
+    const int code = fd_.close();
+    if (code != 0) error_ = systemError(code);
     name_.clear();
-    return lastResult_ = (rc == 0);
+    return lastResult_ = (code == 0);
 }
 
 bool clsFileIo::Seek(int64_t offset) {
     if (!isOpen()) return false;
-    if (::lseek(fd_, offset, SEEK_SET) < 0) {
+    if (::lseek(fd_.get(), offset, SEEK_SET) < 0) {
         fail();
         return false;
     }

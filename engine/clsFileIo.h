@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "UniqueFd.h"
+
 namespace sonivex {
 
 // One file on one operating-system handle. Opening never truncates; every failure shows only
@@ -19,19 +21,19 @@ public:
 
     // ReadWrite opens an existing file with its content in place (position 0) or creates a
     // missing one; ReadOnly opens an existing file for reading only.
-    bool OpenFile(const QString& fileName, Access access = Access::ReadWrite);
+    [[nodiscard]] bool OpenFile(const QString& fileName, Access access = Access::ReadWrite);
     // Reads up to `count` bytes; the number read goes to bytesTransferred(). True also when
     // fewer bytes (or none, at the end) were available.
-    bool ReadBytes(void* buffer, uint32_t count);
+    [[nodiscard]] bool ReadBytes(void* buffer, uint32_t count);
     // Writes all `count` bytes; false on any failure (full disk and so on).
-    bool WriteBytes(const void* buffer, uint32_t count);
-    bool FlushBuffers();
-    bool CloseFile();
+    [[nodiscard]] bool WriteBytes(const void* buffer, uint32_t count);
+    [[nodiscard]] bool FlushBuffers();
+    [[nodiscard]] bool CloseFile();
     // Writes the 44-byte header of 16-bit stereo 44100 Hz PCM at the current position.
-    bool writeWavHeader(uint32_t dataLength);
-    bool Seek(int64_t offset);
+    [[nodiscard]] bool writeWavHeader(uint32_t dataLength);
+    [[nodiscard]] bool Seek(int64_t offset);
 
-    bool isOpen() const { return fd_ >= 0 && !name_.isEmpty(); }
+    bool isOpen() const { return fd_.valid() && !name_.isEmpty(); }
     const QString& fileName() const { return name_; }
     uint32_t bytesTransferred() const { return transferred_; }
     bool lastResult() const { return lastResult_; }
@@ -40,7 +42,7 @@ public:
 
 private:
     void fail();
-    int fd_ = -1;
+    UniqueFd fd_;
     QString name_;
     uint32_t transferred_ = 0;
     bool lastResult_ = false;
@@ -70,7 +72,7 @@ QByteArray makeWavHeader(uint32_t dataLength, uint16_t channels = 2, uint32_t sa
 
 // Reads the first 44 bytes of `path` into `header` (zero-filled when shorter or missing);
 // true when they begin with "RIFF".
-bool ReadWavHeader(const QString& path, WavHeader& header);
+[[nodiscard]] bool ReadWavHeader(const QString& path, WavHeader& header);
 
 // A WAV file's format and where its PCM lies, from its RIFF chunks ("fmt " and "data";
 // other chunks are skipped).
@@ -92,7 +94,7 @@ inline constexpr uint32_t kMaxWavRate = 48000;
 // Reads the chunks of `path` (a regular file only). Errors: a rate outside kMinWavRate to
 // kMaxWavRate, the file cannot be read, it is not a RIFF/WAVE file,
 // or it is not 16-bit PCM with one or two channels ("unsupported WAV format: 24-bit").
-WavFormat ReadWavFormat(const QString& path);
+[[nodiscard]] WavFormat ReadWavFormat(const QString& path);
 
 // The temporary WAV of an MP3 made through decoding: next to `output`, with its base name and
 // the extension ".wa_".

@@ -24,17 +24,17 @@ enum : uint32_t {
 // `inputChannels` is the PCM's channel count; 0 takes it from the mode (1 for mono, else 2).
 // Refuses (BE_ERR_INVALID_FORMAT_PARAMETERS) settings LAME refuses and bit rates the MPEG
 // version of the output rate does not have.
-uint32_t beInitStream(const LameConfig& config, uint32_t* samplesPerChunk, uint32_t* outputBufferSize,
+[[nodiscard]] uint32_t beInitStream(const LameConfig& config, uint32_t* samplesPerChunk, uint32_t* outputBufferSize,
                       HBE_STREAM* stream, int inputChannels = 0);
 // Encodes `samples` 16-bit samples (over all channels, interleaved); `outBytes` receives the
 // number of MP3 bytes written to `output`.
-uint32_t beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm, uint8_t* output,
+[[nodiscard]] uint32_t beEncodeChunk(HBE_STREAM stream, uint32_t samples, const int16_t* pcm, uint8_t* output,
                        uint32_t* outBytes);
 // Flushes the last frames.
-uint32_t beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outBytes);
+[[nodiscard]] uint32_t beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outBytes);
 // Ends the stream. A VBR stream's state is kept for beWriteVBRHeader until the next stream.
-uint32_t beCloseStream(HBE_STREAM stream);
+[[nodiscard]] uint32_t beCloseStream(HBE_STREAM stream);
 // Writes the VBR header frame of the last closed VBR stream into the finished file at `path`.
-uint32_t beWriteVBRHeader(const char* path);
+[[nodiscard]] uint32_t beWriteVBRHeader(const char* path);
 
 }  // namespace sonivex

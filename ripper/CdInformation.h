@@ -42,10 +42,10 @@ QString LocalCdDbPath(const QString& identity);
 // Writes the disc's file (replacing an earlier one; folder created when missing). Each value
 // is kept on its line: line breaks become blanks. An empty identity names no disc: nothing
 // is written and the result is true. On failure `error` names the file and the reason.
-bool WriteLocalCdDb(const QString& identity, const CdDbRecord& record, QString* error);
+[[nodiscard]] bool WriteLocalCdDb(const QString& identity, const CdDbRecord& record, QString* error);
 
 // Reads the disc's file into `info` (artist, album, genre, year, titles in file order; the
 // loaded flag is not touched). False, with `info` unchanged, when there is no such file.
-bool ReadLocalCdDb(const QString& identity, CdInformation& info);
+[[nodiscard]] bool ReadLocalCdDb(const QString& identity, CdInformation& info);
 
 }  // namespace sonivex

@@ -35,7 +35,7 @@ class CdMciInterpreter final : public MciInterpreter {
 public:
     CdMciInterpreter();
     ~CdMciInterpreter() override;
-    int execute(const QString& command, QString* reply) override;
+    [[nodiscard]] int execute(const QString& command, QString* reply) override;
     QString errorText(int code) const override;
 
     // Installs one interpreter for the whole program (idempotent).
@@ -43,9 +43,9 @@ public:
 
 private:
     struct Device;
-    int open(const QString& path, const QString& alias);
-    int status(Device& d, const QString& what, QString* reply);
-    static bool refreshDisc(Device& d);
+    [[nodiscard]] int open(const QString& path, const QString& alias);
+    [[nodiscard]] int status(Device& d, const QString& what, QString* reply);
+    [[nodiscard]] static bool refreshDisc(Device& d);
     QHash<QString, std::shared_ptr<Device>> devices_;
 };
 

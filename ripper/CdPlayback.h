@@ -22,7 +22,7 @@ public:
 
     // Plays blocks [start, end) of the disc at `path`. False when the disc or the audio
     // output cannot be opened.
-    bool start(const QString& path, int32_t start, int32_t end);
+    [[nodiscard]] bool start(const QString& path, int32_t start, int32_t end);
     void stop();
     // True from start() until the last block was heard or stop().
     bool playing() const { return playing_; }

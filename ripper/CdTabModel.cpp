@@ -45,10 +45,11 @@ void CdTabModel::clear() {
 }
 
 bool CdTabModel::openSelected(int selectedRow) {
-    SendMciCommand(QStringLiteral("close all"), false);
+    // Nothing may be open yet: a failed "close all" says nothing.
+    (void)SendMciCommand(QStringLiteral("close all"), false);
     const bool opened = SendMciCommand(QStringLiteral("open ") + selectedPath() + QStringLiteral(" type cdaudio alias cd wait shareable"), true);
     if (!opened) Prompt::instance().ask(PromptRequest{QStringLiteral("mci fail"), PromptIcon::None, PromptButtons::Ok, {}});
-    SendMciCommand(QStringLiteral("set cd time format tmsf wait"), true);
+    (void)SendMciCommand(QStringLiteral("set cd time format tmsf wait"), true);  // a failure is shown
     refresh(selectedRow);
     return opened;
 }
@@ -142,12 +143,12 @@ bool CdTabModel::play(int row) {
 void CdTabModel::stop() {
     if (!playing) return;
     playing = false;
-    SendMciCommand(QStringLiteral("stop cd"), true);
+    (void)SendMciCommand(QStringLiteral("stop cd"), true);  // a failure is shown
 }
 
 bool CdTabModel::eject() {
     playing = false;
-    if (!SendMciCommand(QStringLiteral("set cd door open"), true)) return false;
+    if (!SendMciCommand(QStringLiteral("set cd door open"), true)) return false;  // a failure is shown
     // The disc is out: the fields empty at once, not at the next poll.
     clear();
     playTimer.clear();

@@ -32,7 +32,7 @@ public:
     void clear();
     // Opens the selected drive as "cd" and refreshes. False when the open failed (the
     // service's error and "mci fail" were shown).
-    bool openSelected(int selectedRow = -1);
+    [[nodiscard]] bool openSelected(int selectedRow = -1);
     // Reads the disc afresh: counts, lengths, the identity and the local database entry.
     void refresh(int selectedRow);
     // The selected track's number and length.
@@ -46,7 +46,7 @@ public:
     PollResult poll(int selectedRow);
 
     // Play from `row` (0-based; -1 = none selected: shows the message). True when playing.
-    bool play(int row);
+    [[nodiscard]] bool play(int row);
     void stop();
     // Opens the tray, or takes an image out; the fields empty. False (the reason was shown)
     // when the drive did not eject.

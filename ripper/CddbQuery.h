@@ -80,7 +80,7 @@ CddbFailure ClassifyCddbError(int cddbError, bool timedOut);
 // `timeoutSeconds` per server exchange. A reply without track titles counts as no match.
 // When `cancelled` (optional, asked between pumps) turns true the lookup is abandoned at
 // once: the helper thread ends on its own and the result is Cancelled.
-CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
-                     const std::function<void()>& pump = {}, const std::function<bool()>& cancelled = {});
+[[nodiscard]] CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
+                                   const std::function<void()>& pump = {}, const std::function<bool()>& cancelled = {});
 
 }  // namespace sonivex

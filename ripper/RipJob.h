@@ -10,6 +10,7 @@
 #include "JobHost.h"
 #include "JobOutcome.h"
 #include "RipFileNames.h"
+#include "RowJob.h"
 
 namespace sonivex {
 
@@ -31,7 +32,7 @@ struct RipOptions {
     // The disc's information; its `loaded` flag decides whether CD-information tags are written.
     CdInformation cdInfo;
     RipNaming naming = RipNaming::TrackNumber;  // the file names, from `cdInfo`
-    // Copies the default tags into a new MP3 (default: ApplyDefaultTags).
+    // Copies the default tags into a new MP3 (may throw ProgramError; default: WriteDefaultTags).
     std::function<void(const QString& mp3)> applyDefaultTags;
 };
 
@@ -46,9 +47,7 @@ QString stopQuestionRipping();
 
 using RipTrackOutcome = RowOutcome;
 
-struct RipJobResult : JobOutcome {
-    bool allSucceeded() const { return everyRowSucceeded(); }
-};
+using RipJobResult = RowJobResult;
 
 // The finish line: "Finish Tracks Ripping!", with the counts when not every track succeeded.
 QString ripFinishText(const RipJobResult& result);
@@ -58,26 +57,25 @@ QString ripFinishText(const RipJobResult& result);
 // track succeeds. A cancelled track keeps what was written under the destination name (a WAV
 // header then states the data actually written), as does a track that met unreadable blocks
 // when no file of that name exists; any other failure leaves nothing and replaces nothing.
-RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
+[[nodiscard]] RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
 
-// How one track's step ended.
-struct RipStepResult {
-    QString error;               // "" or the error text
-    bool partialUsable = false;  // the file holds valid audio up to unreadable blocks
-};
+// How one track's step ended (partialUsable: valid audio up to unreadable blocks).
+using RipStepResult = RowStepResult;
 
 // One track, without the job loop's questions and bars of other tracks: the WAV or MP3 step,
 // writing into `outputPath`; error texts name `destination`. `at` places the track in the job
 // for the total bar.
-RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+[[nodiscard]] RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination);
-RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
+[[nodiscard]] RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination);
 
 // Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
-// stored title and the track number of `position`. Nothing when the information is not loaded.
-void WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
+// stored title and the track number of `position`. Nothing when the information is not
+// loaded. "" or why the tag was not written.
+[[nodiscard]] QString WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
 // Adds the track number `position` to the tag `mp3` already has (nothing without a tag).
-void WriteTrackNumber(int position, const QString& mp3);
+// "" or why it was not written.
+[[nodiscard]] QString WriteTrackNumber(int position, const QString& mp3);
 
 }  // namespace sonivex

@@ -43,7 +43,7 @@ struct CdToc {
 
 // Start and end block (exclusive) of the track at list position p, read from a
 // table-of-contents buffer. False when p is outside the table.
-bool TrackSpan(const QByteArray& tocBuffer, int p, int32_t* start, int32_t* end);
+[[nodiscard]] bool TrackSpan(const QByteArray& tocBuffer, int p, int32_t* start, int32_t* end);
 
 // How an eject ended.
 enum class CdEjectResult {
@@ -70,10 +70,10 @@ public:
     const QString& path() const { return path_; }
     bool isImage() const { return image_; }
     // Reads the table of contents; false when the disc has none (no disc, not audio).
-    bool readToc(CdToc* toc) const;
+    [[nodiscard]] bool readToc(CdToc* toc) const;
     // Reads `count` whole blocks from block `start` into `buffer` (count × 2352 bytes,
     // little-endian samples). False on a read error.
-    bool readBlocks(int32_t start, int count, uint8_t* buffer) const;
+    [[nodiscard]] bool readBlocks(int32_t start, int count, uint8_t* buffer) const;
     // Opens the tray; images have none and report success.
     [[nodiscard]] CdEjectResult eject();
 
@@ -100,9 +100,9 @@ struct ReadRequest {
 // Closes an earlier handle, opens drive `listPosition` (0-based) of ListCdDrives(), reads
 // its table of contents into the process-wide buffer. On failure shows "Get CD handle
 // Error!" or "ReadTOC error!" and returns false.
-bool OpenCdDrive(int listPosition, const QList<CdDrive>& drives = ListCdDrives());
+[[nodiscard]] bool OpenCdDrive(int listPosition, const QList<CdDrive>& drives = ListCdDrives());
 // The same for a drive given by path (a device node or image).
-bool OpenCdDrivePath(const QString& path);
+[[nodiscard]] bool OpenCdDrivePath(const QString& path);
 void CloseCdDrive();
 bool CdDriveOpen();
 // The process-wide table-of-contents buffer of the open drive.
@@ -110,7 +110,7 @@ const QByteArray& TocBuffer();
 const CdToc& OpenToc();
 // Reads the blocks the request describes into its buffer; 1 on success, 0 on failure
 // (GetAspiLibError then tells why).
-int ReadCDAudioLBA(ReadRequest& request);
+[[nodiscard]] int ReadCDAudioLBA(ReadRequest& request);
 // Number of the last error: 0, or -1 .. -15.
 int GetAspiLibError();
 // The text for an error number; "" for numbers outside 0 .. -15.

@@ -1,32 +1,40 @@
-#include "Commands.h"
-
+#include "CommandLine.h"
 #include "ConvertCommand.h"
 #include "Mp3Commands.h"
+#include "PlayCommand.h"
 #include "RipCommand.h"
 #include "SplitJoinCommands.h"
-#include "PlayCommand.h"
 
-// Subcommands register here, one line each.
+// The commands of tarnwick, one line each.
 
 namespace sonivex {
 
-const Command* commands() {
-    static const Command table[] = {
-        {"convert", runConvertCommand, "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE..."},
-        {"defaults", runDefaultsCommand,
-         "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]"},
-        {"info", runInfoCommand, "info FILE..."},
-        {"play", runPlayCommand, "play FILE..."},
-        {"rename", runRenameCommand, "rename --pattern N [--dry-run] FILE..."},
-        {"tag", runTagCommand,
-         "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] "
-         "[--from-defaults] FILE..."},
-        {"split", runSplitCommand,
-         "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE..."},
-        {"join", runJoinCommand, "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE..."},
-        {"rip", runRipCommand,
-         "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] | rip --list [--device PATH]"},
-        {nullptr, nullptr, nullptr},
+namespace {
+
+// tarnwick help [COMMAND]: the program's usage, or the command's.
+int runHelpCommand(const CommandLine& commandLine) {
+    const QStringList words = commandLine.operands();
+    if (words.size() > 1) return commandLine.usageError(QStringLiteral("one command at a time"));
+    if (words.isEmpty()) {
+        std::fputs(programUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    const Command* command = findCommand(words[0]);
+    if (!command) return commandLine.usageError(QStringLiteral("unknown command \"%1\"").arg(words[0]));
+    std::fputs(commandUsage(*command).toUtf8().constData(), stdout);
+    return 0;
+}
+
+const Command kHelpCommand = {
+    "help", runHelpCommand, "Print the usage of a command, or this list", "help [COMMAND]", {}, Operands::Any,
+};
+
+}  // namespace
+
+std::span<const Command* const> commands() {
+    static const Command* const table[] = {
+        &kInfoCommand, &kTagCommand,   &kDefaultsCommand, &kRenameCommand, &kConvertCommand,
+        &kSplitCommand, &kJoinCommand, &kRipCommand,      &kPlayCommand,   &kHelpCommand,
     };
     return table;
 }

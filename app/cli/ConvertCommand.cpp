@@ -1,13 +1,12 @@
 #include "ConvertCommand.h"
 
-#include <QFileInfo>
 #include <QThread>
 
 #include <cstdio>
 
 #include "ConvertJob.h"
 #include "ConvertWorkerPool.h"
-#include "Settings.h"
+#include "JobCommand.h"
 #include "TerminalJobHost.h"
 #include "mainbas.h"
 
@@ -15,10 +14,12 @@ namespace sonivex {
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr, "usage: tarnwick convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE...\n");
-    return 2;
-}
+constexpr CommandOption kConvertOptions[] = {
+    {"o", "output", "DIR", "the output folder (default: the stored convert folder)"},
+    kOverwriteOption,
+    kWriteTagsOption,
+    {"j", "jobs", "N", "convert up to N files at once (default: one per processor)"},
+};
 
 // A question about an existing file could reach the terminal: such batches run one row at a
 // time, so that questions come one at a time as they do without --jobs.
@@ -29,82 +30,42 @@ bool mayAskOnTerminal(const QList<ConvertRow>& rows, bool overwrite) {
     return false;
 }
 
-}  // namespace
-
-int runConvertCommand(const QStringList& args) {
-    QString folder;
-    bool folderGiven = false;
+int runConvertCommand(const CommandLine& commandLine) {
     ConvertOptions options;
-    options.overwrite = false;
-    QStringList files;
+    options.overwrite = commandLine.isSet("overwrite");
+    options.writeTags = commandLine.isSet("write-tags");
     int jobs = QThread::idealThreadCount();
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-            if (++i >= args.size()) return usage();
-            folder = args[i];
-            folderGiven = true;
-        } else if (a == QLatin1String("--overwrite")) {
-            options.overwrite = true;
-        } else if (a == QLatin1String("--write-tags")) {
-            options.writeTags = true;
-        } else if (a == QLatin1String("--jobs") || a == QLatin1String("-j")) {
-            bool ok = false;
-            if (++i >= args.size() || (jobs = args[i].toInt(&ok), !ok) || jobs < 1) return usage();
-        } else if (a == QLatin1String("--")) {
-            files += args.mid(i + 1);
-            break;
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
-            std::fprintf(stderr, "tarnwick convert: unknown option %s\n", a.toLocal8Bit().constData());
-            return usage();
-        } else {
-            files << a;
-        }
-    }
-    if (files.isEmpty()) return usage();
-    if (!folderGiven) {
-        loadStartupValues();
-        folder = programValues().convertOutputFolder;
-        if (!programValues().outputFolderNotice.isEmpty())
-            std::fprintf(stderr, "tarnwick convert: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
-    }
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    if (!commandLine.number("jobs", 1, 1024, jobs)) return commandLine.usageError(QStringLiteral("--jobs takes a number from 1 to 1024"));
+    const QString folder = commandOutputFolder(commandLine, "convert", &ProgramValues::convertOutputFolder);
 
     QList<ConvertRow> rows;
-    for (const QString& f : files) {
+    for (const QString& f : commandLine.operands()) {
         ConvertRow row;
         if (MakeConvertRow(f, folder, row)) rows << row;
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
+    if (!prepareCommandFolder("convert", folder)) return 1;
 
-    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
-        std::fprintf(stderr, "tarnwick convert: %s\n", error.toLocal8Bit().constData());
+    const bool onWorkers = jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite) && ProcessCanBeCopied();
+    // The workers see one row at a time: the whole batch is checked here first.
+    if (const QString refusal = onWorkers ? CheckConvertBatch(rows) : QString(); !refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
         return 1;
     }
     TerminalJobHost host(int(rows.size()));
-    ConvertJobResult result;
-    {
-        // Ctrl-C, a terminal hang-up and a termination request are the Cancel button; a fault
-        // inside a step becomes that row's error text.
-        CommandJobScope scope;
-        if (jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite) && ProcessCanBeCopied()) {
-            // The workers see one row at a time: the whole batch is checked here first.
-            if (const QString refusal = CheckConvertBatch(rows); !refusal.isEmpty()) {
-                std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
-                return 1;
-            }
-            result = RunConvertBatchOnWorkers(rows, folder, options, jobs);
-        } else {
-            result = RunConvertJob(host, rows, options);
-        }
-    }
-    host.finish();
+    const ConvertJobResult result = runCommandJob(host, [&] {
+        return onWorkers ? RunConvertBatchOnWorkers(rows, folder, options, jobs) : RunConvertJob(host, rows, options);
+    });
     if (!result.refusal.isEmpty()) return 1;
-    const QString last = result.cancelled ? convertStoppedText(result) : convertFinishText(result);
-    std::fprintf(stdout, "%s\n", last.toLocal8Bit().constData());
-    if (result.cancelled) return 130;
-    return result.allSucceeded() ? 0 : 1;
+    return endJobCommand({result.cancelled, result.keptPartialFile, convertFinishText(result), result.allSucceeded()});
 }
+
+}  // namespace
+
+const Command kConvertCommand = {
+    "convert", runConvertCommand, "Convert MP3 files to WAV and WAV files to MP3 with the stored encoding settings",
+    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE...", kConvertOptions, Operands::Files,
+};
 
 }  // namespace sonivex

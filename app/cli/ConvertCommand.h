@@ -1,5 +1,5 @@
 #pragma once
-#include <QStringList>
+#include "CommandLine.h"
 
 namespace sonivex {
 
@@ -7,7 +7,8 @@ namespace sonivex {
 // Converts MP3 files to WAV and WAV files to MP3 with the stored encoding settings, up to
 // N files at once (default: one per processor core); the rows' results are printed in the
 // order given, as a run of one file at a time would print them.
-// Exit status 0 when every file was converted, 1 otherwise, 2 for a usage error.
-int runConvertCommand(const QStringList& args);
+// Exit status 0 when every file was converted, 1 otherwise, 2 for a usage error, 130 when
+// stopped (Ctrl-C, SIGTERM, SIGHUP).
+extern const Command kConvertCommand;
 
 }  // namespace sonivex

@@ -1,5 +1,5 @@
 #include <cstdio>
-#include <optional>
+#include <iterator>
 
 #include "DefaultTags.h"
 #include "Genres.h"
@@ -9,80 +9,53 @@
 namespace sonivex {
 namespace {
 
-void print(FILE* to, const QString& line) {
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
-
-int usage(const QString& problem) {
-    print(stderr, QStringLiteral("tarnwick defaults: ") + problem);
-    print(stderr, QStringLiteral("usage: tarnwick defaults [--title T] [--artist A] [--album L] [--year Y] "
-                                 "[--comment C] [--genre G]"));
-    return 2;
-}
-
-}  // namespace
-
-int runDefaultsCommand(const QStringList& args) {
-    struct Field {
-        const char* option;
-        QString DefaultTagValues::*member;
-        std::optional<QString> value;
-    };
-    Field fields[] = {
-        {"--title", &DefaultTagValues::title, {}},     {"--artist", &DefaultTagValues::artist, {}},
-        {"--album", &DefaultTagValues::album, {}},     {"--year", &DefaultTagValues::year, {}},
-        {"--comment", &DefaultTagValues::comment, {}}, {"--genre", &DefaultTagValues::genre, {}},
-    };
+int runDefaultsCommand(const CommandLine& commandLine) {
+    // In the order of kTagFieldOptions.
+    QString DefaultTagValues::*const members[] = {&DefaultTagValues::title, &DefaultTagValues::artist,
+                                                  &DefaultTagValues::album, &DefaultTagValues::year,
+                                                  &DefaultTagValues::comment, &DefaultTagValues::genre};
     bool anyGiven = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        const qsizetype eq = a.indexOf(QLatin1Char('='));
-        const QString name = eq >= 0 ? a.left(eq) : a;
-        Field* field = nullptr;
-        for (Field& f : fields) {
-            if (name == QLatin1String(f.option)) field = &f;
-        }
-        if (!field) return usage(QStringLiteral("unknown argument ") + a);
-        if (eq >= 0) {
-            field->value = a.mid(eq + 1);
-        } else if (i + 1 < args.size()) {
-            field->value = args.at(++i);
-        } else {
-            return usage(QStringLiteral("missing value for ") + a);
-        }
-        anyGiven = true;
-    }
+    for (const CommandOption& o : kTagFieldOptions) anyGiven = anyGiven || commandLine.isSet(o.longName);
 
     // The data folder and its installed default-tag file, as the window prepares them.
-    prepareDataFolder();
+    // A folder that cannot be made shows when the defaults are read or saved.
+    (void)prepareDataFolder();
     const QString file = DefaultTagFilePath();
     DefaultTagValues values = ReadDefaultTags(file);
 
     if (!anyGiven) {
-        print(stdout, QStringLiteral("Title: ") + values.title);
-        print(stdout, QStringLiteral("Artist: ") + values.artist);
-        print(stdout, QStringLiteral("Album: ") + values.album);
-        print(stdout, QStringLiteral("Year: ") + values.year);
-        print(stdout, QStringLiteral("Genre: ") + values.genre);
-        print(stdout, QStringLiteral("Comment: ") + values.comment);
+        printLine(stdout, QStringLiteral("Title: ") + values.title);
+        printLine(stdout, QStringLiteral("Artist: ") + values.artist);
+        printLine(stdout, QStringLiteral("Album: ") + values.album);
+        printLine(stdout, QStringLiteral("Year: ") + values.year);
+        printLine(stdout, QStringLiteral("Genre: ") + values.genre);
+        printLine(stdout, QStringLiteral("Comment: ") + values.comment);
         return 0;
     }
 
-    for (const Field& f : fields) {
-        if (f.value) values.*(f.member) = f.value->trimmed();
+    for (std::size_t i = 0; i < std::size(members); ++i) {
+        const char* option = kTagFieldOptions[i].longName;
+        if (commandLine.isSet(option)) values.*(members[i]) = commandLine.value(option).trimmed();
     }
     // The genre as the settings dialog's list offers it: a list name in any letter case.
     if (const QString genre = values.genre; !genre.isEmpty()) {
         const int entry = GenreComboIndex(genre);
-        if (entry == 0) return usage(QStringLiteral("unknown genre \"") + genre + QLatin1Char('"'));
+        if (entry == 0) return commandLine.usageError(QStringLiteral("unknown genre \"") + genre + QLatin1Char('"'));
         values.genre = GenreNames().at(entry - 1);
     }
     if (!SaveDefaultTags(values, file)) {
-        print(stderr, QLatin1String(kDefaultTagsSaveErrorText) + QLatin1Char(' ') + file);
+        printLine(stderr, QLatin1String(kDefaultTagsSaveErrorText) + QLatin1Char(' ') + file);
         return 1;
     }
     return 0;
 }
+
+}  // namespace
+
+const Command kDefaultsCommand = {
+    "defaults", runDefaultsCommand, "Print the default tag that new MP3 files can receive, or set fields of it",
+    "defaults [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G]", kTagFieldOptions,
+    Operands::None,
+};
 
 }  // namespace sonivex

@@ -10,10 +10,6 @@
 
 namespace sonivex {
 namespace {
-void print(FILE* to, const QString& line) {
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
-}
 // Control characters of a tag field as "\xNN", so that a field cannot move the cursor or
 // forge output lines.
 QString escapeControls(const QString& text) {
@@ -26,40 +22,41 @@ QString escapeControls(const QString& text) {
     return out;
 }
 
-}  // namespace
-
-int runInfoCommand(const QStringList& args) {
-    if (args.isEmpty()) {
-        print(stderr, QStringLiteral("usage: tarnwick info FILE..."));
-        return 2;
-    }
+int runInfoCommand(const CommandLine& commandLine) {
+    const QStringList args = commandLine.operands();
     int status = 0;
     cMP3Info info;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& file = args.at(i);
-        if (i > 0) print(stdout, QString());
+        if (i > 0) printLine(stdout, QString());
         QFile probe;
         QString error;
         const bool readable = openRegularFile(probe, file, &error);
         probe.close();
-        if (!readable) print(stderr, QStringLiteral("tarnwick info: ") + error);
+        if (!readable) printLine(stderr, QStringLiteral("tarnwick info: ") + error);
         info.setFileName(file);
         info.ReadMP3Header();
         info.ReadTag();
         if (!info.ValidHeader()) {
             status = 1;
-            if (readable) print(stderr, QStringLiteral("tarnwick info: no MPEG audio frame found: ") + file);
+            if (readable) printLine(stderr, QStringLiteral("tarnwick info: no MPEG audio frame found: ") + file);
         }
-        for (const QString& line : Mp3InformationText(info).split(QStringLiteral("\r\n"))) print(stdout, line);
-        print(stdout, QStringLiteral("Title: ") + escapeControls(info.title()));
-        print(stdout, QStringLiteral("Artist: ") + escapeControls(info.Artist()));
-        print(stdout, QStringLiteral("Album: ") + escapeControls(info.Album()));
-        print(stdout, QStringLiteral("Year: ") + escapeControls(info.Year()));
-        print(stdout, QStringLiteral("Genre: ") + info.Genre());
-        print(stdout, QStringLiteral("Comment: ") + escapeControls(info.Comment()));
+        for (const QString& line : Mp3InformationText(info).split(QStringLiteral("\r\n"))) printLine(stdout, line);
+        printLine(stdout, QStringLiteral("Title: ") + escapeControls(info.title()));
+        printLine(stdout, QStringLiteral("Artist: ") + escapeControls(info.Artist()));
+        printLine(stdout, QStringLiteral("Album: ") + escapeControls(info.Album()));
+        printLine(stdout, QStringLiteral("Year: ") + escapeControls(info.Year()));
+        printLine(stdout, QStringLiteral("Genre: ") + info.Genre());
+        printLine(stdout, QStringLiteral("Comment: ") + escapeControls(info.Comment()));
         std::fflush(stdout);
     }
     return status;
 }
+
+}  // namespace
+
+const Command kInfoCommand = {
+    "info", runInfoCommand, "Print each MP3 file's stream information and ID3v1 tag", "info FILE...", {}, Operands::Files,
+};
 
 }  // namespace sonivex

@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
 #include "PlaybackDecoder.h"
+#include "TerminalJobHost.h"
 
 namespace sonivex {
 
@@ -20,9 +20,6 @@ using vireo::PlaybackDecoder;
 using vireo::audioOutputAvailable;
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void onInterrupt(int) { g_interrupted = 1; }
 
 void line(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 
@@ -85,23 +82,8 @@ Outcome playOne(CVireoCtrl& player, const QString& path, bool showTime) {
     return outcome;
 }
 
-}  // namespace
-
-int runPlayCommand(const QStringList& args) {
-    QStringList files;
-    for (const QString& a : args) {
-        if (a == QLatin1String("--")) continue;
-        if (a.startsWith(u'-') && a.size() > 1) {
-            line(QStringLiteral("tarnwick play: unknown option \"%1\"").arg(a));
-            line(QStringLiteral("usage: tarnwick play FILE..."));
-            return 2;
-        }
-        files << a;
-    }
-    if (files.isEmpty()) {
-        line(QStringLiteral("usage: tarnwick play FILE..."));
-        return 2;
-    }
+int runPlayCommand(const CommandLine& commandLine) {
+    const QStringList files = commandLine.operands();
     // The sound system's own complaint about a missing server would be a second line.
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const bool haveOutput = audioOutputAvailable();
@@ -110,40 +92,38 @@ int runPlayCommand(const QStringList& args) {
         line(QStringLiteral("tarnwick play: no audio output device"));
         return 1;
     }
-    g_interrupted = 0;
-    struct sigaction sa {};
-    sa.sa_handler = onInterrupt;
-    sigemptyset(&sa.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
-    sigaction(SIGINT, &sa, &oldInt);
-    sigaction(SIGTERM, &sa, &oldTerm);
-
+    const StopSignalScope stopSignals;
     const bool showTime = isatty(STDERR_FILENO);
-    int status = 0;
+    bool failed = false, stopped = false;
     {
         CVireoCtrl player;
         for (const QString& path : files) {
             if (const QString problem = openProblem(path); !problem.isEmpty()) {
                 line(QStringLiteral("tarnwick play: %1: %2").arg(path, problem));
-                status = 1;
+                failed = true;
                 continue;
             }
             const Outcome o = playOne(player, path, showTime);
             if (o == Outcome::Interrupted) {
-                status = 130;
+                stopped = true;
                 break;
             }
             if (o == Outcome::Failed) {
                 line(QStringLiteral("tarnwick play: %1: playback stopped: the file does not decode or the audio output "
                                     "went away")
                          .arg(path));
-                status = 1;
+                failed = true;
             }
         }
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGTERM, &oldTerm, nullptr);
-    return status;
+    return endJobCommand({stopped, {}, {}, !failed});
 }
+
+}  // namespace
+
+const Command kPlayCommand = {
+    "play", runPlayCommand, "Play MP3 files, in the order given, through the default audio output", "play FILE...", {},
+    Operands::Files,
+};
 
 }  // namespace sonivex

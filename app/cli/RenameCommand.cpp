@@ -9,78 +9,56 @@
 namespace sonivex {
 namespace {
 
-void print(FILE* to, const QString& line) {
-    std::fputs(line.toUtf8().constData(), to);
-    std::fputc('\n', to);
+constexpr CommandOption kRenameOptions[] = {
+    {nullptr, "pattern", "N", "the naming pattern, 0 to 5 (see below)"},
+    {nullptr, "dry-run", nullptr, "print the new names only"},
+};
+
+// The patterns' list under the usage.
+QString patternNotes() {
+    QString text = QStringLiteral("patterns (row numbers follow the order of the files given):");
+    for (qsizetype i = 0; i < RenamePatterns().size(); ++i) text += QStringLiteral("\n  %1  %2").arg(i).arg(RenamePatterns().at(i));
+    return text;
 }
 
-int usage(const QString& problem) {
-    print(stderr, QStringLiteral("tarnwick rename: ") + problem);
-    print(stderr, QStringLiteral("usage: tarnwick rename --pattern N [--dry-run] FILE..."));
-    for (qsizetype i = 0; i < RenamePatterns().size(); ++i) {
-        print(stderr, QStringLiteral("  %1  %2").arg(i).arg(RenamePatterns().at(i)));
-    }
-    return 2;
-}
-
-}  // namespace
-
-int runRenameCommand(const QStringList& args) {
+int runRenameCommand(const CommandLine& commandLine) {
+    if (!commandLine.isSet("pattern")) return commandLine.usageError(QStringLiteral("no pattern given"));
     int pattern = -1;
-    bool dryRun = false;
+    if (!commandLine.number("pattern", 0, int(RenamePatterns().size()) - 1, pattern))
+        return commandLine.usageError(QStringLiteral("the pattern must be a number from 0 to %1").arg(RenamePatterns().size() - 1));
+    const bool dryRun = commandLine.isSet("dry-run");
     QStringList files;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (optionsEnded || !a.startsWith(QStringLiteral("--"))) {
-            files.append(QFileInfo(a).absoluteFilePath());
-        } else if (a == QStringLiteral("--")) {
-            optionsEnded = true;
-        } else if (a == QStringLiteral("--dry-run")) {
-            dryRun = true;
-        } else if (a == QStringLiteral("--pattern") || a.startsWith(QStringLiteral("--pattern="))) {
-            QString value;
-            if (a.contains(QLatin1Char('='))) {
-                value = a.section(QLatin1Char('='), 1);
-            } else if (i + 1 < args.size()) {
-                value = args.at(++i);
-            } else {
-                return usage(QStringLiteral("missing value for --pattern"));
-            }
-            bool ok = false;
-            pattern = value.toInt(&ok);
-            if (!ok || pattern < 0 || pattern >= RenamePatterns().size()) {
-                return usage(QStringLiteral("the pattern must be a number from 0 to 5"));
-            }
-        } else {
-            return usage(QStringLiteral("unknown option ") + a);
-        }
-    }
-    if (pattern < 0) return usage(QStringLiteral("no pattern given"));
-    if (files.isEmpty()) return usage(QStringLiteral("no file given"));
+    for (const QString& file : commandLine.operands()) files.append(QFileInfo(file).absoluteFilePath());
 
     cMP3Info reader;
     const QList<RenameRow> rows = BuildRenamePreview(reader, files, pattern);
-    for (const RenameRow& row : rows) print(stdout, row.sourcePath + QStringLiteral(" -> ") + row.newName);
+    for (const RenameRow& row : rows) printLine(stdout, row.sourcePath + QStringLiteral(" -> ") + row.newName);
     std::fflush(stdout);
 
     const QString refusal = CheckRenameRows(rows);
     if (!refusal.isEmpty()) {
-        print(stderr, refusal);
+        printLine(stderr, refusal);
         return 1;
     }
     if (dryRun) return 0;
 
     const RenameRunResult result = RunRenames(rows);
     if (!result.ok()) {
-        print(stderr, result.error);
-        print(stderr, QStringLiteral("%1 of %2 files renamed; the rest keep their names.")
+        printLine(stderr, result.error);
+        printLine(stderr, QStringLiteral("%1 of %2 files renamed; the rest keep their names.")
                           .arg(result.renamed)
                           .arg(rows.size()));
         return 1;
     }
-    print(stdout, RenamedMessage(result.renamed));
+    printLine(stdout, RenamedMessage(result.renamed));
     return 0;
 }
+
+}  // namespace
+
+const Command kRenameCommand = {
+    "rename", runRenameCommand, "Rename MP3 files after their ID3v1 tags", "rename --pattern N [--dry-run] FILE...",
+    kRenameOptions, Operands::Files, patternNotes,
+};
 
 }  // namespace sonivex

@@ -4,10 +4,9 @@
 #include <set>
 
 #include "CddbQuery.h"
-#include "ConvertJob.h"
 #include "CdInformation.h"
+#include "JobCommand.h"
 #include "RipJob.h"
-#include "Settings.h"
 #include "TerminalJobHost.h"
 #include "modAKRip32.h"
 
@@ -15,16 +14,20 @@ namespace sonivex {
 
 namespace {
 
-void print(FILE* to, const QString& text) {
-    std::fprintf(to, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(to);
-}
+constexpr CommandOption kRipOptions[] = {
+    {nullptr, "device", "PATH", "the drive or CD image (default: the first one found)"},
+    {nullptr, "tracks", "LIST", "the tracks, such as 1,3-5 (default: all)"},
+    kWavOption,
+    {"o", "output", "DIR", "the output folder (default: the stored CD folder)"},
+    kOverwriteOption,
+    {nullptr, "cddb", nullptr, "look the disc up on the stored CDDB server when the local CD database does not know it"},
+    {nullptr, "write-tags", nullptr, "tag MP3 files with the default tag instead of the CD information"},
+    {nullptr, "list", nullptr, "print the drives and the disc's tracks, and rip nothing"},
+};
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: tarnwick rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags]\n"
-                 "       tarnwick rip --list [--device PATH]\n");
-    return 2;
+void print(FILE* to, const QString& text) {
+    printLine(to, text);
+    std::fflush(to);
 }
 
 void listDisc(const QString& device, const CdToc& toc) {
@@ -64,33 +67,12 @@ bool ParseTrackList(const QString& text, int trackCount, QList<int>* positions) 
     return true;
 }
 
-int runRipCommand(const QStringList& args) {
-    QString device, trackText, folder;
-    bool list = false, wav = false, overwrite = false, cddb = false, defaultTags = false, folderGiven = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString& into) {
-            if (++i >= args.size()) return false;
-            into = args[i];
-            return true;
-        };
-        if (a == QLatin1String("--device")) {
-            if (!value(device)) return usage();
-        } else if (a == QLatin1String("--tracks")) {
-            if (!value(trackText)) return usage();
-        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-            if (!value(folder)) return usage();
-            folderGiven = true;
-        } else if (a == QLatin1String("--list")) list = true;
-        else if (a == QLatin1String("--wav")) wav = true;
-        else if (a == QLatin1String("--overwrite")) overwrite = true;
-        else if (a == QLatin1String("--cddb")) cddb = true;
-        else if (a == QLatin1String("--write-tags")) defaultTags = true;
-        else {
-            std::fprintf(stderr, "tarnwick rip: unknown argument %s\n", a.toLocal8Bit().constData());
-            return usage();
-        }
-    }
+namespace {
+
+int runRipCommand(const CommandLine& commandLine) {
+    QString device = commandLine.value("device");
+    const QString trackText = commandLine.value("tracks");
+    const bool list = commandLine.isSet("list");
 
     // The drive list is needed to show it or to find the first drive.
     const QList<CdDrive> drives = list || device.isEmpty() ? ListCdDrives() : QList<CdDrive>();
@@ -121,25 +103,19 @@ int runRipCommand(const QStringList& args) {
     if (trackText.isEmpty()) {
         for (int p = 1; p <= toc.trackCount(); ++p) positions << p;
     } else if (!ParseTrackList(trackText, toc.trackCount(), &positions)) {
-        print(stderr, QStringLiteral("tarnwick rip: bad track list \"%1\" (the disc has %2 tracks)").arg(trackText).arg(toc.trackCount()));
-        return 2;
+        return commandLine.usageError(
+            QStringLiteral("bad track list \"%1\" (the disc has %2 tracks)").arg(trackText).arg(toc.trackCount()));
     }
-    if (!folderGiven) {
-        loadStartupValues();
-        folder = programValues().ripOutputFolder;
-        if (!programValues().outputFolderNotice.isEmpty())
-            print(stderr, QStringLiteral("tarnwick rip: ") + programValues().outputFolderNotice);
-    }
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    const QString folder = commandOutputFolder(commandLine, "rip", &ProgramValues::ripOutputFolder);
 
     RipOptions options;
     options.outputFolder = folder;
-    options.format = wav ? RipFormat::Wav : RipFormat::Mp3;
-    options.overwrite = overwrite;
-    options.tags = defaultTags ? RipTags::DefaultTags : RipTags::CdInfo;
+    options.format = commandLine.isSet("wav") ? RipFormat::Wav : RipFormat::Mp3;
+    options.overwrite = commandLine.isSet("overwrite");
+    options.tags = commandLine.isSet("write-tags") ? RipTags::DefaultTags : RipTags::CdInfo;
     const QString identity = DiscIdentity(toc);
     options.cdInfo.loaded = ReadLocalCdDb(identity, options.cdInfo);
-    if (cddb && !options.cdInfo.loaded) {
+    if (commandLine.isSet("cddb") && !options.cdInfo.loaded) {
         const CddbResult found = QueryCddb(LoadCddbServerSettings(), toc);
         if (found.kind == CddbResult::Kind::Match) {
             QString error;
@@ -154,20 +130,18 @@ int runRipCommand(const QStringList& args) {
         }
     }
 
-    if (const QString error = PrepareOutputFolder(folder); !error.isEmpty()) {
-        print(stderr, QStringLiteral("tarnwick rip: ") + error);
-        return 1;
-    }
+    if (!prepareCommandFolder("rip", folder)) return 1;
     TerminalJobHost host(int(positions.size()));
-    RipJobResult result;
-    {
-        CommandJobScope scope;
-        result = RunRipJob(host, positions, options);
-    }
-    host.finish();
-    if (result.cancelled) print(stdout, QStringLiteral("Stopped."));
-    else print(stdout, ripFinishText(result));
-    return result.allSucceeded() ? 0 : 1;
+    const RipJobResult result = runCommandJob(host, [&] { return RunRipJob(host, positions, options); });
+    return endJobCommand({result.cancelled, result.keptPartialFile, ripFinishText(result), result.allSucceeded()});
 }
+
+}  // namespace
+
+const Command kRipCommand = {
+    "rip", runRipCommand, "Rip the tracks of an audio CD or CD image to MP3 or WAV files",
+    "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags]\nrip --list [--device PATH]",
+    kRipOptions, Operands::None,
+};
 
 }  // namespace sonivex

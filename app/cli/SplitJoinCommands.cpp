@@ -1,10 +1,7 @@
 #include "SplitJoinCommands.h"
 
-#include <cstdio>
-#include <functional>
-
+#include "JobCommand.h"
 #include "JoinJob.h"
-#include "Settings.h"
 #include "SplitJob.h"
 #include "TerminalJobHost.h"
 #include "mainbas.h"
@@ -13,59 +10,24 @@ namespace sonivex {
 
 namespace {
 
-const char* kSplitUsage =
-    "usage: tarnwick split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE...\n";
-const char* kJoinUsage = "usage: tarnwick join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE...\n";
-
-int usage(const char* text) {
-    std::fputs(text, stderr);
-    return 2;
-}
-
-void say(const QString& text) { std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData()); }
-
-// The options both commands share; the rest goes to `files` or, for the command's own
-// options taking a value, to `valued`.
-struct CommonArgs {
-    QString output;
-    bool outputGiven = false;
-    bool wav = false;
-    bool overwrite = false;
-    bool writeTags = false;
-    QStringList files;
+constexpr CommandOption kSplitOptions[] = {
+    {nullptr, "start", "MM:SS:CC", "where the segment starts (minutes:seconds:hundredths)"},
+    {nullptr, "end", "MM:SS:CC", "where the segment ends"},
+    kWavOption,
+    {"o", "output", "DIR", "the output folder (default: the stored split folder)"},
+    kOverwriteOption,
+    kWriteTagsOption,
 };
 
-// Parses `args`; `takeValue` handles the command's own options with a value ("--start").
-// False on a usage error (already reported).
-bool parseArgs(const QStringList& args, const char* command, CommonArgs& a,
-               const std::function<bool(const QString& option, const QString& value)>& takeValue) {
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            if (++i >= args.size()) return false;
-            a.output = args[i];
-            a.outputGiven = true;
-        } else if (arg == QLatin1String("--wav")) {
-            a.wav = true;
-        } else if (arg == QLatin1String("--overwrite")) {
-            a.overwrite = true;
-        } else if (arg == QLatin1String("--write-tags")) {
-            a.writeTags = true;
-        } else if (arg == QLatin1String("--")) {
-            a.files += args.mid(i + 1);
-            break;
-        } else if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
-            if (i + 1 < args.size() && takeValue && takeValue(arg, args[i + 1])) {
-                ++i;
-                continue;
-            }
-            std::fprintf(stderr, "tarnwick %s: unknown option %s\n", command, arg.toLocal8Bit().constData());
-            return false;
-        } else {
-            a.files << arg;
-        }
-    }
-    return !a.files.isEmpty();
+constexpr CommandOption kJoinOptions[] = {
+    kWavOption,
+    {"o", "output", "OUTFILE", "the file written"},
+    kOverwriteOption,
+    kWriteTagsOption,
+};
+
+ConversionType outputType(const CommandLine& commandLine) {
+    return commandLine.isSet("wav") ? ConversionType::Mp3ToWav : ConversionType::Mp3ToMp3;
 }
 
 // A segment time as the split tab's boxes take it, but all three parts present.
@@ -76,89 +38,67 @@ bool parseSegmentTime(const QString& text, double& seconds) {
     return true;
 }
 
-}  // namespace
-
-int runSplitCommand(const QStringList& args) {
-    QString startText, endText;
-    CommonArgs a;
-    const bool parsed = parseArgs(args, "split", a, [&](const QString& option, const QString& value) {
-        if (option == QLatin1String("--start")) startText = value;
-        else if (option == QLatin1String("--end")) endText = value;
-        else return false;
-        return true;
-    });
-    if (!parsed || startText.isNull() || endText.isNull()) return usage(kSplitUsage);
+int runSplitCommand(const CommandLine& commandLine) {
+    if (!commandLine.isSet("start") || !commandLine.isSet("end"))
+        return commandLine.usageError(QStringLiteral("--start and --end are needed"));
     double start = 0.0, end = 0.0;
-    if (!parseSegmentTime(startText, start) || !parseSegmentTime(endText, end)) {
-        std::fprintf(stderr, "tarnwick split: times are minutes:seconds:hundredths, such as 01:05:30\n");
-        return usage(kSplitUsage);
-    }
-    if (end < start) {
-        std::fprintf(stderr, "tarnwick split: the end time lies before the start time\n");
-        return usage(kSplitUsage);
-    }
-    if (!a.outputGiven) {
-        loadStartupValues();
-        a.output = programValues().splitOutputFolder;
-        if (!programValues().outputFolderNotice.isEmpty())
-            std::fprintf(stderr, "tarnwick split: %s\n", programValues().outputFolderNotice.toLocal8Bit().constData());
-    }
-    while (a.output.size() > 1 && a.output.endsWith(QLatin1Char('/'))) a.output.chop(1);
+    if (!parseSegmentTime(commandLine.value("start"), start) || !parseSegmentTime(commandLine.value("end"), end))
+        return commandLine.usageError(QStringLiteral("times are minutes:seconds:hundredths, such as 01:05:30"));
+    if (end < start) return commandLine.usageError(QStringLiteral("the end time lies before the start time"));
+    const QString folder = commandOutputFolder(commandLine, "split", &ProgramValues::splitOutputFolder);
 
-    const ConversionType type = a.wav ? ConversionType::Mp3ToWav : ConversionType::Mp3ToMp3;
     QList<SplitRow> rows;
-    for (const QString& f : a.files) rows << MakeSplitRow(f, a.output, type, start, end);
-
+    for (const QString& f : commandLine.operands()) rows << MakeSplitRow(f, folder, outputType(commandLine), start, end);
     SplitOptions options;
-    options.overwrite = a.overwrite;
-    options.writeTags = a.writeTags;
-    if (const QString error = PrepareOutputFolder(a.output); !error.isEmpty()) {
-        std::fprintf(stderr, "tarnwick split: %s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
+    options.overwrite = commandLine.isSet("overwrite");
+    options.writeTags = commandLine.isSet("write-tags");
+    if (!prepareCommandFolder("split", folder)) return 1;
     TerminalJobHost host(int(rows.size()));
-    SplitJobResult result;
-    {
-        CommandJobScope scope;
-        result = RunSplitJob(host, rows, options);
-    }
-    host.finish();
-    say(result.cancelled ? convertStoppedText(result) : splitFinishText(result));
-    return !result.cancelled && result.allSucceeded() ? 0 : 1;
+    const SplitJobResult result = runCommandJob(host, [&] { return RunSplitJob(host, rows, options); });
+    if (!result.refusal.isEmpty()) return 1;  // named on standard error; nothing written
+    return endJobCommand({result.cancelled, result.keptPartialFile, splitFinishText(result), result.allSucceeded()});
 }
 
-int runJoinCommand(const QStringList& args) {
-    CommonArgs a;
-    if (!parseArgs(args, "join", a, nullptr) || !a.outputGiven || a.output.isEmpty()) return usage(kJoinUsage);
+// The last line of a join that did not finish or stop.
+QString joinEndLine(const JoinJobResult& result, const QString& output) {
+    switch (result.end) {
+    case JoinJobResult::End::SameFile: return QStringLiteral("Nothing written.");
+    case JoinJobResult::End::Declined: return QStringLiteral("%1 exists; nothing written.").arg(output);
+    default: return result.message;
+    }
+}
 
-    const ConversionType type = a.wav ? ConversionType::Mp3ToWav : ConversionType::Mp3ToMp3;
+int runJoinCommand(const CommandLine& commandLine) {
+    const QString output = commandLine.value("output");
+    if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
     QList<JobRow> rows;
-    for (const QString& f : a.files) {
+    for (const QString& f : commandLine.operands()) {
         JobRow row;
         row.source = f;
-        row.type = type;
+        row.type = outputType(commandLine);
         rows << row;
     }
     JoinOptions options;
-    options.overwrite = a.overwrite;
-    options.writeTags = a.writeTags;
-    if (const QString error = PrepareOutputFolder(GetFolder(a.output)); !error.isEmpty()) {
-        std::fprintf(stderr, "tarnwick join: %s\n", error.toLocal8Bit().constData());
-        return 1;
-    }
+    options.overwrite = commandLine.isSet("overwrite");
+    options.writeTags = commandLine.isSet("write-tags");
+    if (!prepareCommandFolder("join", GetFolder(output))) return 1;
     TerminalJobHost host(int(rows.size()));
-    JoinJobResult result;
-    {
-        CommandJobScope scope;
-        result = RunJoinJob(host, rows, a.output, options);
-    }
-    host.finish();
-    switch (result.end) {
-    case JoinJobResult::End::SameFile: say(QStringLiteral("Nothing written.")); break;
-    case JoinJobResult::End::Declined: say(QStringLiteral("%1 exists; nothing written.").arg(a.output)); break;
-    default: say(result.message);
-    }
-    return result.succeeded() ? 0 : 1;
+    const JoinJobResult result = runCommandJob(host, [&] { return RunJoinJob(host, rows, output, options); });
+    const bool stopped = result.end == JoinJobResult::End::Cancelled;
+    return endJobCommand({stopped, result.keptPartialFile, joinEndLine(result, output), result.succeeded()});
 }
+
+}  // namespace
+
+const Command kSplitCommand = {
+    "split", runSplitCommand, "Write a segment of each MP3 file as a new MP3 or WAV file",
+    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE...", kSplitOptions,
+    Operands::Files,
+};
+
+const Command kJoinCommand = {
+    "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
+    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE...", kJoinOptions, Operands::Files,
+};
 
 }  // namespace sonivex

@@ -13,20 +13,18 @@
 namespace sonivex {
 namespace {
 
-void printError(const QString& line) {
-    std::fputs(line.toUtf8().constData(), stderr);
-    std::fputc('\n', stderr);
-}
-
-int usage(const QString& problem) {
-    printError(QStringLiteral("tarnwick tag: ") + problem);
-    printError(QStringLiteral(
-        "usage: tarnwick tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] "
-        "[--genre G] [--from-defaults] [--force] FILE...\n"
-        "  --genre takes a genre name (any letter case) or a number 0-255\n"
-        "  --force writes a tag into a file without an MPEG audio frame"));
-    return 2;
-}
+// The tag fields first: defaults takes those alone.
+constexpr CommandOption kTagOptions[] = {
+    {nullptr, "title", "T", "the title"},
+    {nullptr, "artist", "A", "the artist"},
+    {nullptr, "album", "L", "the album"},
+    {nullptr, "year", "Y", "the year"},
+    {nullptr, "comment", "C", "the comment"},
+    {nullptr, "genre", "G", "the genre: a name in any letter case (tag also takes a number 0-255)"},
+    {nullptr, "from-defaults", nullptr, "copy the default tag instead of setting fields"},
+    {nullptr, "force", nullptr, "write a tag into a file without an MPEG audio frame too"},
+};
+constexpr qsizetype kTagFieldCount = 6;
 
 struct TagEdits {
     std::optional<QString> title, artist, album, year, comment;
@@ -91,65 +89,23 @@ bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
     return info.WriteTag(file);
 }
 
-}  // namespace
-
-int runTagCommand(const QStringList& args) {
+int runTagCommand(const CommandLine& commandLine) {
     TagEdits edits;
-    bool fromDefaults = false;
-    bool force = false;
-    QStringList files;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args.at(i);
-        if (optionsEnded || !a.startsWith(QStringLiteral("--"))) {
-            files.append(a);
-            continue;
-        }
-        if (a == QStringLiteral("--")) {
-            optionsEnded = true;
-            continue;
-        }
-        if (a == QStringLiteral("--from-defaults")) {
-            fromDefaults = true;
-            continue;
-        }
-        if (a == QStringLiteral("--force")) {
-            force = true;
-            continue;
-        }
-        QString name = a, value;
-        const qsizetype eq = a.indexOf(QLatin1Char('='));
-        if (eq >= 0) {
-            name = a.left(eq);
-            value = a.mid(eq + 1);
-        }
-        if (name == QStringLiteral("--genre")) {
-            if (eq < 0) {
-                if (i + 1 >= args.size()) return usage(QStringLiteral("missing value for ") + a);
-                value = args.at(++i);
-            }
-            edits.genre = parseGenre(value);
-            if (!edits.genre) return usage(QStringLiteral("unknown genre \"%1\" (a genre name or a number 0-255)").arg(value));
-            continue;
-        }
-        std::optional<QString>* slot = nullptr;
-        if (name == QStringLiteral("--title")) slot = &edits.title;
-        else if (name == QStringLiteral("--artist")) slot = &edits.artist;
-        else if (name == QStringLiteral("--album")) slot = &edits.album;
-        else if (name == QStringLiteral("--year")) slot = &edits.year;
-        else if (name == QStringLiteral("--comment")) slot = &edits.comment;
-        else return usage(QStringLiteral("unknown option ") + a);
-        if (eq < 0) {
-            if (i + 1 >= args.size()) return usage(QStringLiteral("missing value for ") + a);
-            value = args.at(++i);
-        }
-        *slot = value;
+    std::optional<QString>* fields[] = {&edits.title, &edits.artist, &edits.album, &edits.year, &edits.comment};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if (commandLine.isSet(kTagOptions[i].longName)) *fields[i] = commandLine.value(kTagOptions[i].longName);
+    if (commandLine.isSet("genre")) {
+        const QString genre = commandLine.value("genre");
+        edits.genre = parseGenre(genre);
+        if (!edits.genre) return commandLine.usageError(QStringLiteral("unknown genre \"%1\" (a genre name or a number 0-255)").arg(genre));
     }
-    if (files.isEmpty()) return usage(QStringLiteral("no file given"));
+    const bool fromDefaults = commandLine.isSet("from-defaults");
+    const bool force = commandLine.isSet("force");
+    const QStringList files = commandLine.operands();
     const bool anyField = edits.title || edits.artist || edits.album || edits.year ||
                           edits.comment || edits.genre;
     if (fromDefaults && anyField) {
-        return usage(QStringLiteral("--from-defaults takes no tag fields"));
+        return commandLine.usageError(QStringLiteral("--from-defaults takes no tag fields"));
     }
 
     int status = 0;
@@ -179,11 +135,21 @@ int runTagCommand(const QStringList& args) {
         }
         if (!ok) {
             status = 1;
-            printError(QStringLiteral("Update mp3 tag information error! ") + file +
-                       (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
+            printLine(stderr, QStringLiteral("Update mp3 tag information error! ") + file +
+                                  (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')));
         }
     }
     return status;
 }
+
+}  // namespace
+
+const std::span<const CommandOption> kTagFieldOptions(kTagOptions, kTagFieldCount);
+
+const Command kTagCommand = {
+    "tag", runTagCommand, "Write ID3v1 tag fields into MP3 files, or copy the default tag into them",
+    "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] [--from-defaults] [--force] FILE...",
+    kTagOptions, Operands::Files,
+};
 
 }  // namespace sonivex

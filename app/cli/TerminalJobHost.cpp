@@ -16,16 +16,32 @@ void onStopSignal(int signal) {
 }
 }  // namespace
 
-CommandJobScope::CommandJobScope() {
+StopSignalScope::StopSignalScope() {
     struct sigaction sa = {};
     sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
     for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &sa, &old_[i]);
-    InstallCrashGuard();
 }
 
-CommandJobScope::~CommandJobScope() {
-    RemoveCrashGuard();
+StopSignalScope::~StopSignalScope() {
     for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &old_[i], nullptr);
+}
+
+CommandJobScope::CommandJobScope() { InstallCrashGuard(); }
+
+CommandJobScope::~CommandJobScope() { RemoveCrashGuard(); }
+
+QString stoppedLine(const QString& keptPartialFile) {
+    if (keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
+    return QStringLiteral("Stopped. The partial file %1 was kept.").arg(keptPartialFile);
+}
+
+int endJobCommand(const JobCommandEnd& end) {
+    const QString line = end.stopped ? stoppedLine(end.keptPartialFile) : end.finishLine;
+    if (!line.isEmpty()) std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stdout);
+    if (end.stopped) return kStoppedExitStatus;
+    return end.succeeded ? 0 : 1;
 }
 
 }  // namespace sonivex

@@ -118,6 +118,22 @@ private:
     bool barShown_ = false;
 };
 
+// The exit status of a command stopped by Ctrl-C, SIGTERM or SIGHUP.
+inline constexpr int kStoppedExitStatus = 130;
+
+// While it lives, Ctrl-C, SIGTERM and SIGHUP set g_interrupted (the last two g_terminated too)
+// instead of ending the program, so that a command stops its work and ends in order.
+class StopSignalScope {
+public:
+    StopSignalScope();
+    ~StopSignalScope();
+    StopSignalScope(const StopSignalScope&) = delete;
+    StopSignalScope& operator=(const StopSignalScope&) = delete;
+
+private:
+    struct sigaction old_[3] = {};
+};
+
 // While a command's job runs: Ctrl-C requests a stop (the job asks its stop question), SIGTERM
 // and SIGHUP stop without asking, and a fault inside a step becomes that row's error text, as
 // in the job window.
@@ -129,7 +145,33 @@ public:
     CommandJobScope& operator=(const CommandJobScope&) = delete;
 
 private:
-    struct sigaction old_[3] = {};
+    StopSignalScope signals_;
 };
+
+// Runs a job (`run()` returns its result) with the host under a CommandJobScope.
+template <typename Run>
+auto runCommandJob(TerminalJobHost& host, Run run) {
+    auto result = [&] {
+        CommandJobScope scope;
+        return run();
+    }();
+    host.finish();
+    return result;
+}
+
+// How a job command ended.
+struct JobCommandEnd {
+    bool stopped = false;      // by Ctrl-C, SIGTERM or SIGHUP
+    QString keptPartialFile;   // after a stop: the file left with what was done, if any
+    QString finishLine;        // the last line when not stopped ("" for none)
+    bool succeeded = false;
+};
+
+// The last line after a stop: "Stopped." and the partial file kept, if any.
+QString stoppedLine(const QString& keptPartialFile);
+
+// Prints the command's last line on standard output (after a stop, stoppedLine) and returns
+// its exit status: 130 after a stop, 0 when it succeeded, else 1.
+int endJobCommand(const JobCommandEnd& end);
 
 }  // namespace sonivex

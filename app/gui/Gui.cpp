@@ -73,7 +73,8 @@ int runGui(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Sonivex"));
     MessageBoxPrompt prompt;
     Prompt::install(&prompt);
-    prepareDataFolder();
+    // A folder that cannot be made shows when the defaults are read or saved.
+    (void)prepareDataFolder();
     // Every window, the plain Qt dialogs too, takes the skin's colours and the program's font.
     QApplication::setPalette(Skin::palette());
     QApplication::setFont(ProgramFont());

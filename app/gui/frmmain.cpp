@@ -72,7 +72,7 @@ frmmain::frmmain(QWidget* parent) : QWidget(parent) {
         currentTab_ = 0;
         buildPopupMenus();
         SelectTab(0);
-        SendMciCommand(QStringLiteral("close all"), false);
+        (void)SendMciCommand(QStringLiteral("close all"), false);  // nothing may be open
     } catch (...) {
     }
 }
@@ -351,7 +351,7 @@ void frmmain::shutDown() {
     myGroup_[0]->stopPlayback();
     myGroup_[2]->stopPlayback();
     myGroup_[4]->stopPlayback();
-    SendMciCommand(QStringLiteral("close all"), false);
+    (void)SendMciCommand(QStringLiteral("close all"), false);  // nothing may be open
     for (TabPanel* p : myGroup_) p->shutdown();
     delete menuAddProject_;
     delete menuAddMp3_;

@@ -232,7 +232,7 @@ QList<int> CdPanel::checkedPositions() const {
 
 void CdPanel::driveChosen(int index) {
     model_.selectedDrive = index;
-    model_.openSelected(listTracks->currentRow());
+    (void)model_.openSelected(listTracks->currentRow());  // a failure is shown
     showModel();
 }
 
@@ -249,7 +249,7 @@ void CdPanel::trackClicked() {
 }
 
 void CdPanel::play() {
-    model_.play(listTracks->currentItem() ? listTracks->currentRow() : -1);
+    (void)model_.play(listTracks->currentItem() ? listTracks->currentRow() : -1);  // a failure is shown
     showModel();
 }
 
@@ -324,7 +324,7 @@ void CdPanel::query() {
     stop();
     const QString drive = model_.selectedPath();
     if (runQueryDialog && runQueryDialog(window(), drive)) {
-        model_.openSelected(listTracks->currentRow());
+        (void)model_.openSelected(listTracks->currentRow());  // a failure is shown
         cdInformation().loaded = true;
         showModel();
     }

@@ -31,13 +31,15 @@ void message(const QString& text, PromptIcon icon, const QString& title = kTitle
 
 // The disc identity through the dialog's own media-control device "cdr".
 QString discIdentity(const QString& drive) {
-    SendMciCommand(QStringLiteral("close cdr"), false);
+    // Only the identity counts: a device that cannot be opened or asked leaves it empty, and
+    // the query reports that.
+    (void)SendMciCommand(QStringLiteral("close cdr"), false);
     const bool opened =
         SendMciCommand(QStringLiteral("open ") + drive + QStringLiteral(":\\ Type cdaudio alias cdr wait shareable"), false);
-    SendMciCommand(QStringLiteral("set cdr time format tmsf wait"), false);
+    (void)SendMciCommand(QStringLiteral("set cdr time format tmsf wait"), false);
     QString identity;
-    if (opened) SendMciCommand(QStringLiteral("info cdr identity"), false, &identity);
-    SendMciCommand(QStringLiteral("close cdr"), false);
+    if (opened) (void)SendMciCommand(QStringLiteral("info cdr identity"), false, &identity);
+    (void)SendMciCommand(QStringLiteral("close cdr"), false);
     const int nul = identity.indexOf(QChar(0));
     if (nul >= 0) identity.truncate(nul);
     return identity.left(64).trimmed();

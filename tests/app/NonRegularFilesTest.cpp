@@ -54,9 +54,9 @@ TEST_F(SpecialFiles, OpenRefusesAllButRegularFilesWithTheReason) {
             << error.toStdString();
     }
     QString error;
-    ASSERT_FALSE(openRegularFileDescriptor(path("fifo.ini"), &error) >= 0);
+    ASSERT_FALSE(openRegularFileDescriptor(path("fifo.ini"), &error).valid());
     EXPECT_EQ(error, QStringLiteral("not a regular file"));
-    ASSERT_FALSE(openRegularFileDescriptor(path("folder.ini"), &error) >= 0);
+    ASSERT_FALSE(openRegularFileDescriptor(path("folder.ini"), &error).valid());
     EXPECT_EQ(error, QStringLiteral("is a folder"));
 
     QFile plain;

@@ -25,17 +25,6 @@ namespace {
 
 ProgramRun tarnwick(const QStringList& args) { return runTarnwick(args); }
 
-// Starts tarnwick without waiting; standard input closed, so nothing is asked.
-std::unique_ptr<QProcess> startTarnwick(const QStringList& args) {
-    auto p = std::make_unique<QProcess>();
-    p->setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
-    p->setArguments(args);
-    p->start();
-    p->waitForStarted();
-    p->closeWriteChannel();
-    return p;
-}
-
 // The process ids whose parent is `parent`, from /proc.
 QList<qint64> childrenOf(qint64 parent) {
     QList<qint64> found;
@@ -61,18 +50,6 @@ qint64 childWriting(qint64 parent, const QString& destination) {
         }
     }
     return 0;
-}
-
-// Waits up to 30 s for `condition`.
-template <typename Condition>
-bool waitFor(Condition condition) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 30000) return false;
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 class ConvertCommandTest : public ::testing::Test {

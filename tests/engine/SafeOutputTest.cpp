@@ -182,17 +182,17 @@ TEST(EncodeStepInput, AnEmptyWavIsNoAudio) {
 TEST(SafeOutput, RowOutcomes) {
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("row.wav"));
-    const auto writing = [](const QByteArray& data, const QString& result) {
-        return [data, result](const QString& temporary) {
+    const auto writing = [](const QByteArray& data, const QString& result, bool partialUsable = false) {
+        return [data, result, partialUsable](const QString& temporary) {
             writeFile(temporary, data);
-            return result;
+            return RowStepResult{result, partialUsable};
         };
     };
     const auto no = [] { return false; };
     const auto yes = [] { return true; };
     const struct {
         const char* name;
-        std::function<QString(const QString&)> step;
+        std::function<RowStepResult(const QString&)> step;
         std::function<bool()> cancelled;
         QString result;
         QByteArray after;
@@ -202,6 +202,8 @@ TEST(SafeOutput, RowOutcomes) {
          QStringLiteral("mp3 input error"), "old"},
         {"cancel keeps the partial file", writing("part", QString()), yes, kStoppedPartialKept, "part"},
         {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old"},
+        {"a usable part of a failure never replaces", writing("part", QStringLiteral("read error"), true), no,
+         QStringLiteral("read error"), "old"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(writeFile(dest, "old"));

@@ -231,15 +231,18 @@ TEST_F(SplitJoinJobTest, SameSourceAndDestinationStopsTheJob) {
     QDir().mkpath(path(QStringLiteral("out2")));
     const QByteArray before = readFile(b);
     const SplitJobResult r = RunSplitJob(host, rows, SplitOptions{});
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_TRUE(host.cancel);  // the window closes
+    // The job stops before any row: nothing is written, the window stays with the reason.
+    EXPECT_EQ(r.refusal, QStringLiteral("Source file and destination output file could not be the same:") + b);
+    EXPECT_FALSE(r.cancelled);
     ASSERT_EQ(host.asked.size(), 1);
-    EXPECT_EQ(host.asked[0].text, QStringLiteral("Source file and destination output file could not be the same:") + b);
+    EXPECT_EQ(host.asked[0].text, r.refusal);
     EXPECT_EQ(host.asked[0].buttons, PromptButtons::Ok);
-    EXPECT_TRUE(QFile::exists(rows[0].destination));
+    EXPECT_TRUE(host.startedRows.isEmpty());
+    EXPECT_FALSE(QFile::exists(rows[0].destination));
     EXPECT_FALSE(QFile::exists(rows[2].destination));
     EXPECT_EQ(readFile(b), before);
-    EXPECT_TRUE(host.ends.isEmpty());
+    EXPECT_EQ(host.statuses.last(), r.refusal);
+    EXPECT_EQ(host.ends, QList<bool>{false});
 }
 
 TEST_F(SplitJoinJobTest, DeclinedOverwriteKeepsTheOldFileAndAFailedRowLeavesNothing) {

@@ -33,7 +33,7 @@ protected:
         cdInformation().clear();
     }
     void TearDown() override {
-        SendMciCommand(QStringLiteral("close all"), false);
+        (void)SendMciCommand(QStringLiteral("close all"), false);  // the test may have opened nothing
         QFile::remove(LocalCdDbPath(identity()));
         CloseCdDrive();
     }

@@ -58,7 +58,7 @@ private:
 
 QString reply(CdMciInterpreter& mci, const QString& command) {
     QString r;
-    mci.execute(command, &r);
+    EXPECT_EQ(mci.execute(command, &r), 0) << command.toStdString();
     return r;
 }
 

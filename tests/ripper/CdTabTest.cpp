@@ -33,7 +33,7 @@ namespace {
 
 QString mciReply(const QString& command) {
     QString reply;
-    SendMciCommand(command, false, &reply);
+    if (!SendMciCommand(command, false, &reply)) return QStringLiteral("(failed)");
     return reply;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "CrashGuard.h"
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
 #include "RipJob.h"
@@ -49,7 +50,7 @@ protected:
 
 uint32_t headerDataSize(const QString& wav) {
     WavHeader h{};
-    ReadWavHeader(wav, h);
+    EXPECT_TRUE(ReadWavHeader(wav, h)) << wav.toStdString();
     return h.dataSize;
 }
 
@@ -323,4 +324,23 @@ TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
     const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
     EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrInvalidHandle));
     EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, RipFormat::Wav)));
+}
+
+// A tag step that fails is the track's result and counts as a failure; the file stays.
+TEST_F(RipJobTest, AFailedTagStepFailsTheTrackAndKeepsItsFile) {
+    openDisc({100, 30});
+    RipOptions o = options(RipFormat::Mp3);
+    o.tags = RipTags::DefaultTags;
+    const QString broken = QStringLiteral("default tags not written: the tag file is damaged");
+    o.applyDefaultTags = [&broken](const QString& mp3) {
+        if (mp3.endsWith(QStringLiteral("track01.mp3"))) throw ProgramError(0, QStringLiteral("Sonivex"), broken);
+    };
+    RecordingHost host;
+    const RipJobResult r = RunRipJob(host, {1, 2}, o);
+    EXPECT_EQ(r.rows.value(0).result, broken);
+    EXPECT_EQ(r.failed(), 1);
+    EXPECT_EQ(r.succeeded(), 1);
+    EXPECT_EQ(host.rowEnds, (QStringList{QStringLiteral("done:") + broken, QStringLiteral("done:")}));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 0 skipped"));
+    EXPECT_GT(QFileInfo(RipOutputName(out, 1, RipFormat::Mp3)).size(), 0);
 }

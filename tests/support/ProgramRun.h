@@ -1,8 +1,12 @@
 // Runs build/bin/tarnwick as a child process of a test (the isolated home is inherited).
 #pragma once
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <memory>
 
 namespace sonivex::test {
 
@@ -33,6 +37,29 @@ inline ProgramRun runTarnwick(const QStringList& args, int timeoutMs = 120000) {
     p.start();
     p.closeWriteChannel();
     return finishRun(p, timeoutMs);
+}
+
+// Starts tarnwick without waiting; standard input closed, so nothing is asked.
+inline std::unique_ptr<QProcess> startTarnwick(const QStringList& args) {
+    auto p = std::make_unique<QProcess>();
+    p->setProgram(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"));
+    p->setArguments(args);
+    p->start();
+    p->waitForStarted();
+    p->closeWriteChannel();
+    return p;
+}
+
+// Waits up to 30 s for `condition`.
+template <typename Condition>
+bool waitFor(Condition condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 30000) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 }  // namespace sonivex::test

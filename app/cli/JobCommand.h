@@ -1,0 +1,25 @@
+// What the job commands (convert, split, join, rip) share before their job starts.
+#pragma once
+#include <QString>
+
+#include "CommandLine.h"
+#include "Settings.h"
+
+namespace sonivex {
+
+// Options several job commands take.
+inline constexpr CommandOption kWavOption{nullptr, "wav", nullptr, "write WAV files instead of MP3 files"};
+inline constexpr CommandOption kOverwriteOption{nullptr, "overwrite", nullptr,
+                                                "replace existing files (otherwise asked on a terminal, kept when not)"};
+inline constexpr CommandOption kWriteTagsOption{nullptr, "write-tags", nullptr, "copy the default tag into new MP3 files"};
+
+// The output folder of a job command: -o/--output when given, else the stored folder
+// `stored` of the program's values (with its notice, if any, on standard error); without
+// trailing slashes.
+QString commandOutputFolder(const CommandLine& commandLine, const char* command, QString ProgramValues::*stored);
+
+// Makes `folder` and its missing parents; false after naming the folder and the reason on
+// standard error.
+[[nodiscard]] bool prepareCommandFolder(const char* command, const QString& folder);
+
+}  // namespace sonivex

@@ -1,0 +1,96 @@
+// The bytes the convert, split and join commands write, pinned by their SHA-256: inputs made
+// here (tones as WAV, MP3s made from them by the program), fixed settings (a fresh home: the
+// default encoding settings), every output's hash compared with the recorded one.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "EngineTestSupport.h"
+#include "GoldenOutputs.h"
+
+using namespace sonivex::test;
+
+namespace {
+
+class GoldenOutputTest : public ::testing::Test {
+protected:
+    // The inputs every test reads: tones as WAV and the MP3s the program makes of them.
+    static void SetUpTestSuite() {
+        dir_ = new QTemporaryDir;
+        ASSERT_TRUE(QDir().mkpath(path("in")));
+        ASSERT_TRUE(makeWav(path("in/a.wav"), 3.0, 44100, 2));
+        ASSERT_TRUE(makeWav(path("in/b.wav"), 2.0, 44100, 2));
+        ASSERT_TRUE(makeWav(path("in/m.wav"), 2.5, 22050, 1));
+        const ProgramRun r = runTarnwickAtHome(
+            {QStringLiteral("convert"), QStringLiteral("-o"), path("mp3"), path("in/a.wav"), path("in/b.wav")}, home());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    static QString path(const char* name) { return dir_->path() + QLatin1Char('/') + QLatin1String(name); }
+    static QString home() { return path("home"); }
+
+    static QTemporaryDir* dir_;
+};
+
+QTemporaryDir* GoldenOutputTest::dir_ = nullptr;
+
+TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
+    const GoldenRun runs[] = {
+        {"WAV->MP3, stereo and mono",
+         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-mp3"), path("in/a.wav"), path("in/m.wav")},
+         {{path("conv-mp3/a.MP3"),
+           "20f9565c4fe0544c84ca14e987708fe24b4374d741f8f9a2375e191fe2729a0b"},
+          {path("conv-mp3/m.MP3"),
+           "e08201b14a8fcbf3bfcb88589f09abe140b2d8953247b95a6754f43750cffaa5"}}},
+        {"MP3->WAV",
+         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.MP3"), path("mp3/b.MP3")},
+         {{path("conv-wav/a.WAV"),
+           "2355ddd15a91ef15a6e6d6b5e4c1ad8884a1ac09727079f2f19b7352a2f37e73"},
+          {path("conv-wav/b.WAV"),
+           "a2558619f7d5c1fa238372ab26648cce7d62d1786979ae7e17f3ade63967e1c2"}}},
+    };
+    for (const GoldenRun& run : runs) expectGolden(run, home());
+}
+
+TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
+    const auto split = [](const char* folder, bool wav) {
+        QStringList args{QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:50"),
+                         QStringLiteral("--end"), QStringLiteral("00:02:25"), QStringLiteral("-o"), path(folder)};
+        if (wav) args << QStringLiteral("--wav");
+        return args << path("mp3/a.MP3") << path("mp3/b.MP3");
+    };
+    const GoldenRun runs[] = {
+        {"MP3->MP3", split("split-mp3", false),
+         {{path("split-mp3/a.MP3"),
+           "c9ef91439341b3208bd19ee366b11b0a35dce82a873912e02af6def056b80fda"},
+          {path("split-mp3/b.MP3"),
+           "c4e00c401ec2577a7ea2cfe5d1d751602710c551b3efd4db71af28be34598af9"}}},
+        {"MP3->WAV", split("split-wav", true),
+         {{path("split-wav/a.WAV"),
+           "16de2cebac6b1cc0836ddf2d7d637c82a2e53314db2b5bf5caac298760f1f371"},
+          {path("split-wav/b.WAV"),
+           "42b475fb7f8669d8c75987596d25fe49037e7d7a3754f7adc3457261175832bb"}}},
+    };
+    for (const GoldenRun& run : runs) expectGolden(run, home());
+}
+
+TEST_F(GoldenOutputTest, JoinWritesTheRecordedBytes) {
+    const GoldenRun runs[] = {
+        {"MP3->MP3",
+         {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.MP3"), path("mp3/b.MP3")},
+         {{path("join/ab.mp3"),
+           "cc79542dd1daaa8704e7ef62311be3c308a72a91c8997a7de4355e0887674f78"}}},
+        {"MP3->WAV",
+         {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.MP3"),
+          path("mp3/a.MP3")},
+         {{path("join/ba.wav"),
+           "ef596cd538bacdc2067c867fedcc69194d09aa1ae9b3e8b3a1b1dfb3bbf2fe48"}}},
+    };
+    for (const GoldenRun& run : runs) expectGolden(run, home());
+}
+
+}  // namespace
