@@ -90,6 +90,11 @@ public:
     void setYear(const QString& text);
     QString Comment() const;
     void setComment(const QString& text);
+    // ID3v1.1 track number: 1..255, or 0 when the record holds none. Setting one makes the
+    // comment's last two bytes a zero byte and the number (the comment keeps 28 bytes);
+    // 0 removes it.
+    int track() const;
+    void setTrack(int number);
     // Genre name of the genre byte ("" for 148..255, or without a tag); setting a name that
     // is not in the list exactly (case-sensitive) stores 255.
     QString Genre() const;

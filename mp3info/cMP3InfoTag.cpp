@@ -150,6 +150,24 @@ void cMP3Info::setComment(const QString& text) {
     setField(kCommentOffset, kCommentWidth, text);
 }
 
+int cMP3Info::track() const {
+    if (!tagPresent_ || record_.at(kCommentOffset + 28) != '\0') return 0;
+    return static_cast<quint8>(record_.at(kCommentOffset + 29));
+}
+
+void cMP3Info::setTrack(int number) {
+    if (number < 1 || number > 255) {
+        if (track() != 0) {
+            // The comment may use both bytes again.
+            record_[kCommentOffset + 28] = ' ';
+            record_[kCommentOffset + 29] = ' ';
+        }
+        return;
+    }
+    record_[kCommentOffset + 28] = '\0';
+    record_[kCommentOffset + 29] = static_cast<char>(number);
+}
+
 QString cMP3Info::Genre() const {
     if (!tagPresent_) return QString();
     return GenreConvert(static_cast<int>(genreByte())).trimmed();

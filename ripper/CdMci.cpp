@@ -13,6 +13,7 @@ struct CdMciInterpreter::Device {
     CdToc toc;
     bool hasDisc = false;
     bool doorOpen = false;
+    bool imageEjected = false;  // an image "taken out": no disc until it is opened again
     int selectedTrack = 1;  // where "play" starts: the last seek
     CdPlayback playback;
 
@@ -34,6 +35,17 @@ QString MciLengthText(int32_t blocks) {
         .arg(frames, 2, 10, QLatin1Char('0'));
 }
 
+int MciEjectError(CdEjectResult result) {
+    switch (result) {
+    case CdEjectResult::Ejected: return 0;
+    case CdEjectResult::Unsupported: return kMciEjectUnsupported;
+    case CdEjectResult::NotPermitted: return kMciEjectNotPermitted;
+    case CdEjectResult::Busy: return kMciEjectBusy;
+    case CdEjectResult::Failed: break;
+    }
+    return kMciEjectFailed;
+}
+
 CdMciInterpreter::CdMciInterpreter() = default;
 CdMciInterpreter::~CdMciInterpreter() = default;
 
@@ -44,6 +56,7 @@ void CdMciInterpreter::installForProgram() {
 
 bool CdMciInterpreter::refreshDisc(Device& d) {
     // A drive is asked afresh each time (the disc may have changed); an image never changes.
+    if (d.imageEjected) return d.hasDisc = false;
     if (!d.cd || !d.cd->isImage()) {
         d.cd = CdDevice::open(d.path);
         d.hasDisc = d.cd && d.cd->readToc(&d.toc);
@@ -132,12 +145,20 @@ int CdMciInterpreter::execute(const QString& command, QString* reply) {
         if (rest == QLatin1String("time format tmsf") || rest == QLatin1String("time format msf")) return 0;
         if (rest == QLatin1String("door open")) {
             if (!d.cd) return kMciNotReady;
-            if (!d.cd->eject()) return kMciNotReady;
-            if (!d.cd->isImage()) d.doorOpen = true;
+            d.playback.stop();
+            if (d.cd->isImage()) {
+                // An image has no tray: ejecting takes the disc out of the device.
+                d.imageEjected = true;
+                d.hasDisc = false;
+                return 0;
+            }
+            if (const int error = MciEjectError(d.cd->eject())) return error;
+            d.doorOpen = true;
             return 0;
         }
         if (rest == QLatin1String("door closed")) {
             d.doorOpen = false;
+            d.imageEjected = false;
             return 0;
         }
         return kMciUnrecognizedCommand;
@@ -179,6 +200,17 @@ QString CdMciInterpreter::errorText(int code) const {
     case kMciNotReady: return QStringLiteral("The device is not ready.");
     case kMciOutOfRange: return QStringLiteral("The specified parameter is out of range for the specified command.");
     case kMciNoAudioOutput: return QStringLiteral("There is no audio output to play the CD through.");
+    case kMciEjectUnsupported:
+        return QStringLiteral("This CD drive cannot open its tray on command. Press the eject button on the drive.");
+    case kMciEjectNotPermitted:
+        return QStringLiteral("You may not eject this CD drive. Make sure that your user may use the drive (on most "
+                              "systems: membership of the group cdrom).");
+    case kMciEjectBusy:
+        return QStringLiteral("The CD drive did not open because the disc is in use: it is mounted or another program "
+                              "reads it. Unmount the disc or close that program, then try again.");
+    case kMciEjectFailed:
+        return QStringLiteral("The CD drive did not open its tray. The tray may be locked or the drive disconnected; "
+                              "press the eject button on the drive.");
     default: return QStringLiteral("Unknown media-control error %1.").arg(code);
     }
 }

@@ -19,7 +19,14 @@ enum : int {
     kMciOutOfRange = 277,
     kMciAliasInUse = 289,
     kMciNoAudioOutput = 1000,
+    kMciEjectUnsupported = 1001,
+    kMciEjectNotPermitted = 1002,
+    kMciEjectBusy = 1003,
+    kMciEjectFailed = 1004,
 };
+
+// The error code of an eject's result (0 when it ejected).
+int MciEjectError(CdEjectResult result);
 
 // "mm:ss:ff" of a number of blocks (75 frames a second).
 QString MciLengthText(int32_t blocks);

@@ -10,6 +10,12 @@ namespace {
 // A reply-read query: sent without an error box; false when the command failed.
 bool query(const QString& command, QString* reply) { return SendMciCommand(command, false, reply); }
 
+// "mm:ss" of a "mm:ss:ff" reply: the frames are dropped.
+QString minutesSeconds(const QString& reply) {
+    const QString t = reply.trimmed();
+    return t.count(QLatin1Char(':')) == 2 ? t.left(t.lastIndexOf(QLatin1Char(':'))) : t;
+}
+
 QString cutAtNul(QString s) {
     const int nul = s.indexOf(QChar(0));
     return nul < 0 ? s : s.left(nul);
@@ -57,7 +63,7 @@ void CdTabModel::refresh(int selectedRow) {
     const int n = reply.left(2).trimmed().toInt();
     totalTrack = QString::number(n);
     if (!query(QStringLiteral("status cd length wait"), &reply)) return;
-    length = reply;
+    length = minutesSeconds(reply);
     if (!query(QStringLiteral("info cd identity"), &reply)) return;
     CdInformation& info = cdInformation();
     info.loaded = ReadLocalCdDb(cutAtNul(reply).left(64).trimmed(), info);
@@ -65,7 +71,7 @@ void CdTabModel::refresh(int selectedRow) {
         if (!query(QStringLiteral("status cd length track %1").arg(t), &reply)) return;
         const QString len = QString(reply).remove(QChar(0));
         trackLengths << len;
-        QString item = QStringLiteral("Track %1  -  [ %2 ]").arg(t, 2, 10, QLatin1Char('0')).arg(len.trimmed());
+        QString item = QStringLiteral("Track %1  -  [ %2 ]").arg(t, 2, 10, QLatin1Char('0')).arg(minutesSeconds(len));
         if (info.loaded) item += QStringLiteral("  -  [ ") + info.title(t) + QStringLiteral(" ]");
         trackItems << item;
     }
@@ -75,7 +81,7 @@ void CdTabModel::refresh(int selectedRow) {
 void CdTabModel::showSelection(int row) {
     if (row < 0 || row >= trackLengths.size()) return;
     currentTrack = QString::number(row + 1);
-    time = trackLengths[row];
+    time = minutesSeconds(trackLengths[row]);
 }
 
 CdTabModel::PollResult CdTabModel::poll(int selectedRow) {
@@ -140,6 +146,13 @@ void CdTabModel::stop() {
     (void)SendMciCommand(QStringLiteral("stop cd"), true);  // a failure is shown
 }
 
-void CdTabModel::eject() { (void)SendMciCommand(QStringLiteral("set cd door open"), true); }  // a failure is shown
+bool CdTabModel::eject() {
+    playing = false;
+    if (!SendMciCommand(QStringLiteral("set cd door open"), true)) return false;  // a failure is shown
+    // The disc is out: the fields empty at once, not at the next poll.
+    clear();
+    playTimer.clear();
+    return true;
+}
 
 }  // namespace sonivex

@@ -18,8 +18,8 @@ public:
 
     // Fields shown.
     QString totalTrack, length, currentTrack, time, playTimer;
-    QStringList trackItems;    // "Track 03  -  [ 04:12 ]  -  [ Title ]"
-    QStringList trackLengths;  // 1-based list as 0-based: the reply per track
+    QStringList trackItems;    // "Track 03  -  [ 04:12 ]  -  [ Title ]" (lengths as mm:ss)
+    QStringList trackLengths;  // 1-based list as 0-based: the reply per track (mm:ss:ff)
     bool playing = false;
     bool autoSelect = false;
 
@@ -48,7 +48,9 @@ public:
     // Play from `row` (0-based; -1 = none selected: shows the message). True when playing.
     [[nodiscard]] bool play(int row);
     void stop();
-    void eject();
+    // Opens the tray, or takes an image out; the fields empty. False (the reason was shown)
+    // when the drive did not eject.
+    bool eject();
 };
 
 }  // namespace sonivex

@@ -6,7 +6,10 @@
 
 #include <cddb/cddb.h>
 
+#include <QElapsedTimer>
+
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -35,9 +38,16 @@ using Disc = std::unique_ptr<cddb_disc_t, DiscDeleter>;
 
 QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
 
-QString connectionError(cddb_conn_t* c) {
-    const cddb_error_t e = cddb_errno(c);
-    return text(cddb_error_str(e));
+// Fills the failure of `result` from the connection's error, right after the failing call
+// (errno still holds the system's reason).
+void fail(CddbResult& result, cddb_conn_t* c, const CddbEndpoint& at, const QElapsedTimer& clock, int timeoutSeconds) {
+    const int systemError = errno;
+    const bool timedOut = systemError == ETIMEDOUT || systemError == EAGAIN || systemError == EWOULDBLOCK ||
+                          clock.elapsed() >= qint64(timeoutSeconds) * 1000 - 100;
+    result.failure = ClassifyCddbError(int(cddb_errno(c)), timedOut);
+    result.kind = result.failure == CddbFailure::NoMatch ? CddbResult::Kind::NoMatch : CddbResult::Kind::Error;
+    result.error = CddbFailureText(result.failure, at);
+    if (result.failure == CddbFailure::Other) result.error += QStringLiteral(" (%1)").arg(text(cddb_error_str(cddb_errno(c))));
 }
 
 CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& toc, int timeoutSeconds) {
@@ -45,7 +55,8 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
     Connection conn(cddb_new());
     if (!conn) {
         result.kind = CddbResult::Kind::Error;
-        result.error = QStringLiteral("out of memory");
+        result.failure = CddbFailure::Other;
+        result.error = QStringLiteral("The CDDB lookup could not start: out of memory.");
         return result;
     }
     cddb_cache_disable(conn.get());
@@ -72,17 +83,20 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
     }
     cddb_disc_set_length(disc.get(), unsigned((toc.leadOut + 150) / 75));
 
+    QElapsedTimer clock;
+    clock.start();
+    errno = 0;
     const int matches = cddb_query(conn.get(), disc.get());
     if (matches < 0) {
-        result.kind = CddbResult::Kind::Error;
-        result.error = connectionError(conn.get());
+        fail(result, conn.get(), at, clock, timeoutSeconds);
         return result;
     }
     result.matchCount = matches;
     if (matches == 0) return result;
+    clock.restart();
+    errno = 0;
     if (!cddb_read(conn.get(), disc.get())) {
-        result.kind = CddbResult::Kind::Error;
-        result.error = connectionError(conn.get());
+        fail(result, conn.get(), at, clock, timeoutSeconds);
         return result;
     }
     // A reply libcddb could not parse still reads as success: only titles prove a match.
@@ -115,6 +129,44 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
 }
 
 }  // namespace
+
+CddbFailure ClassifyCddbError(int cddbError, bool timedOut) {
+    switch (cddbError) {
+    case CDDB_ERR_UNKNOWN_HOST_NAME: return CddbFailure::HostNotFound;
+    case CDDB_ERR_CONNECT: return timedOut ? CddbFailure::Timeout : CddbFailure::Refused;
+    case CDDB_ERR_DISC_NOT_FOUND: return CddbFailure::NoMatch;
+    case CDDB_ERR_SERVER_ERROR:
+    case CDDB_ERR_UNEXPECTED_EOF:
+    case CDDB_ERR_INVALID_RESPONSE:
+    case CDDB_ERR_LINE_SIZE:
+    case CDDB_ERR_DATA_MISSING:
+    case CDDB_ERR_NOT_CONNECTED: return timedOut ? CddbFailure::Timeout : CddbFailure::BadReply;
+    default: return timedOut ? CddbFailure::Timeout : CddbFailure::Other;
+    }
+}
+
+QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at) {
+    switch (failure) {
+    case CddbFailure::None: return {};
+    case CddbFailure::HostNotFound:
+        return QStringLiteral("The CDDB server %1 could not be found. Check the server name in the settings and your network.")
+            .arg(at.host);
+    case CddbFailure::Refused:
+        return QStringLiteral("The CDDB server %1 refused the connection on port %2. Check the server name and port in the settings.")
+            .arg(at.host)
+            .arg(at.port);
+    case CddbFailure::Timeout:
+        return QStringLiteral("The CDDB server %1 did not answer in time. Try again later or choose another server in the settings.")
+            .arg(at.host);
+    case CddbFailure::NoMatch: return kCddbNoMatch;
+    case CddbFailure::BadReply:
+        return QStringLiteral("The CDDB server %1 sent an answer that is not a CD database reply. Check the server address, "
+                              "port and protocol (HTTP or CDDBP) in the settings.")
+            .arg(at.host);
+    case CddbFailure::Other: break;
+    }
+    return QStringLiteral("The CDDB lookup at %1 failed.").arg(at.host);
+}
 
 CddbServerSettings LoadCddbServerSettings() {
     return {storedOr("FreeDB_Address", kDefaultCddbServer), storedOr("FreeDB_Port", kDefaultCddbPort),
@@ -157,7 +209,7 @@ CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& s) {
 }
 
 CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds,
-                     const std::function<void()>& pump) {
+                     const std::function<void()>& pump, const std::function<bool()>& cancelled) {
     static const bool quiet = [] {
         cddb_log_set_handler(dropCddbMessage);
         return true;
@@ -168,9 +220,12 @@ CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int t
     if (at.host.isEmpty()) {
         CddbResult r;
         r.kind = CddbResult::Kind::Error;
-        r.error = QStringLiteral("No CDDB server address.");
+        r.failure = CddbFailure::Other;
+        r.error = QStringLiteral("No CDDB server address is set. Enter one in the settings.");
         return r;
     }
+    // The helper thread shares only what it owns a part of, so an abandoned lookup can run
+    // out its timeout after this function returned.
     auto result = std::make_shared<CddbResult>();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread worker([=] {
@@ -179,6 +234,12 @@ CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int t
     });
     while (!done->load()) {
         if (pump) pump();
+        if (cancelled && cancelled()) {
+            worker.detach();
+            CddbResult r;
+            r.kind = CddbResult::Kind::Cancelled;
+            return r;
+        }
         QThread::msleep(10);
     }
     worker.join();

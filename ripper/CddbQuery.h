@@ -35,9 +35,21 @@ struct CddbTrack {
     int seconds = 0;
 };
 
+// Why a lookup failed, in the kinds a user can act on.
+enum class CddbFailure {
+    None,
+    HostNotFound,  // the server name does not resolve
+    Refused,       // nothing listens at the server's port
+    Timeout,       // the server did not answer in time
+    NoMatch,       // the server knows no such disc
+    BadReply,      // the server's answer is not a CDDB reply
+    Other,
+};
+
 struct CddbResult {
-    enum class Kind { Match, NoMatch, Error } kind = Kind::NoMatch;
-    QString error;  // Error: what went wrong (server, connection, timeout)
+    enum class Kind { Match, NoMatch, Error, Cancelled } kind = Kind::NoMatch;
+    QString error;  // Error: what went wrong, in words
+    CddbFailure failure = CddbFailure::None;
     CdDbRecord record;
     QList<CddbTrack> tracks;
     int discSeconds = 0;
@@ -57,10 +69,18 @@ CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& settings);
 
 inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of this CD.");
 
+// The message for a failed lookup at `at`.
+QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at);
+// The failure kind of libcddb's error number `cddbError`; `timedOut` when the exchange ran
+// into the timeout (the system's error was a timeout, or the time was used up).
+CddbFailure ClassifyCddbError(int cddbError, bool timedOut);
+
 // Looks the disc up. The lookup runs on a helper thread; `pump` (optional) runs every few
 // milliseconds meanwhile so that the window stays responsive. Returns within about
 // `timeoutSeconds` per server exchange. A reply without track titles counts as no match.
+// When `cancelled` (optional, asked between pumps) turns true the lookup is abandoned at
+// once: the helper thread ends on its own and the result is Cancelled.
 [[nodiscard]] CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,
-                     const std::function<void()>& pump = {});
+                                   const std::function<void()>& pump = {}, const std::function<bool()>& cancelled = {});
 
 }  // namespace sonivex

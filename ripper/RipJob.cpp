@@ -15,8 +15,15 @@ namespace sonivex {
 QString ripFinishText(const RipJobResult& r) { return r.finishText(kFinishRipping, QStringLiteral("ripped")); }
 
 QString RipOutputName(const QString& folder, int position, RipFormat format) {
-    return AddBackslash(folder) + QStringLiteral("track%1").arg(position, 2, 10, QLatin1Char('0')) +
-           (format == RipFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
+    RipOptions options;
+    options.outputFolder = folder;
+    options.format = format;
+    return RipOutputName(options, position);
+}
+
+QString RipOutputName(const RipOptions& o, int position) {
+    return AddBackslash(o.outputFolder) + RipBaseName(o.naming, o.cdInfo, position) +
+           (o.format == RipFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
 }
 
 QString ripReadyText(int trackCount) { return QStringLiteral("Total %1 CD Tracks, ready to rip...").arg(trackCount); }
@@ -157,7 +164,18 @@ QString WriteCdInfoTag(const CdInformation& info, int position, const QString& m
     tag.setGenre(info.genre);
     tag.setYear(info.year);
     tag.setTitle(info.title(position));
+    tag.setTrack(position);
     if (!tag.WriteTag(mp3)) return QStringLiteral("CD information tag not written: cannot write %1: %2").arg(mp3, tag.WriteError());
+    return QString();
+}
+
+QString WriteTrackNumber(int position, const QString& mp3) {
+    cMP3Info tag;
+    tag.setFileName(mp3);
+    tag.ReadTag();
+    if (!tag.TagPresent()) return QString();
+    tag.setTrack(position);
+    if (!tag.WriteTag(mp3)) return QStringLiteral("Track number not written: cannot write %1: %2").arg(mp3, tag.WriteError());
     return QString();
 }
 
@@ -172,11 +190,11 @@ public:
     RowPlan plan(int i) const override {
         const int p = rows_[i];
         return {mp3() ? kTypeCdToMp3 : kTypeCdToWav, QStringLiteral("CD Track %1").arg(p), QString(),
-                RipOutputName(options_.outputFolder, p, options_.format)};
+                RipOutputName(options_, p)};
     }
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
         const int p = rows_[i];
-        const QString destination = RipOutputName(options_.outputFolder, p, options_.format);
+        const QString destination = RipOutputName(options_, p);
         RowStepResult step;
         step.error = guardedStep([&] {
             step = mp3() ? RipTrackToMp3(host_, at, p, output, destination) : RipTrackToWav(host_, at, p, output, destination);
@@ -186,8 +204,10 @@ public:
     }
     QString tag(int i, const QString& file) override {
         if (!mp3()) return QString();
-        if (options_.tags == RipTags::DefaultTags)
-            return defaultTagStep(options_.applyDefaultTags, file);
+        if (options_.tags == RipTags::DefaultTags) {
+            const QString error = defaultTagStep(options_.applyDefaultTags, file);
+            return error.isEmpty() ? WriteTrackNumber(rows_[i], file) : error;
+        }
         return WriteCdInfoTag(options_.cdInfo, rows_[i], file);
     }
     QString stoppedText(const QString&) const override { return QStringLiteral("Stopped."); }

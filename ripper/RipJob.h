@@ -9,6 +9,7 @@
 #include "CdInformation.h"
 #include "JobHost.h"
 #include "JobOutcome.h"
+#include "RipFileNames.h"
 #include "RowJob.h"
 
 namespace sonivex {
@@ -30,12 +31,15 @@ struct RipOptions {
     RipTags tags = RipTags::CdInfo;
     // The disc's information; its `loaded` flag decides whether CD-information tags are written.
     CdInformation cdInfo;
+    RipNaming naming = RipNaming::TrackNumber;  // the file names, from `cdInfo`
     // Copies the default tags into a new MP3 (may throw ProgramError; default: WriteDefaultTags).
     std::function<void(const QString& mp3)> applyDefaultTags;
 };
 
 // AddBackslash(folder) + "track" + position (two digits at least) + ".mp3" / ".wav".
 QString RipOutputName(const QString& folder, int position, RipFormat format);
+// The output file of a track under the options' folder, format and naming.
+QString RipOutputName(const RipOptions& options, int position);
 
 // "Total N CD Tracks, ready to rip...".
 QString ripReadyText(int trackCount);
@@ -67,8 +71,11 @@ using RipStepResult = RowStepResult;
                             const QString& destination);
 
 // Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
-// stored title of `position`. Nothing when the information is not loaded. "" or why the tag
-// was not written.
+// stored title and the track number of `position`. Nothing when the information is not
+// loaded. "" or why the tag was not written.
 [[nodiscard]] QString WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3);
+// Adds the track number `position` to the tag `mp3` already has (nothing without a tag).
+// "" or why it was not written.
+[[nodiscard]] QString WriteTrackNumber(int position, const QString& mp3);
 
 }  // namespace sonivex

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
@@ -123,6 +125,7 @@ std::unique_ptr<CdDevice> CdDevice::open(const QString& path, int* error) {
 
 bool CdDevice::readToc(CdToc* toc) const {
     CdIo_t* cdio = asCdio(cdio_);
+    if (!cdio) return false;  // a drive that did not come back after an eject
     const track_t first = cdio_get_first_track_num(cdio);
     const track_t count = cdio_get_num_tracks(cdio);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return false;
@@ -141,19 +144,35 @@ bool CdDevice::readToc(CdToc* toc) const {
 
 bool CdDevice::readBlocks(int32_t start, int count, uint8_t* buffer) const {
     if (count <= 0) return true;
+    if (!cdio_) return false;
     return cdio_read_audio_sectors(asCdio(cdio_), buffer, start, uint32_t(count)) == DRIVER_OP_SUCCESS;
 }
 
-bool CdDevice::eject() {
-    if (image_) return true;
+CdEjectResult EjectResultOf(int driverCode, int systemError) {
+    switch (driverCode) {
+    case DRIVER_OP_SUCCESS: return CdEjectResult::Ejected;
+    case DRIVER_OP_UNSUPPORTED:
+    case DRIVER_OP_UNINIT: return CdEjectResult::Unsupported;
+    case DRIVER_OP_NOT_PERMITTED: return CdEjectResult::NotPermitted;
+    default: break;
+    }
+    if (systemError == EBUSY) return CdEjectResult::Busy;
+    if (systemError == EACCES || systemError == EPERM) return CdEjectResult::NotPermitted;
+    return CdEjectResult::Failed;
+}
+
+CdEjectResult CdDevice::eject() {
+    if (image_) return CdEjectResult::Ejected;
     // cdio_eject_media closes the handle it is given; the drive is reopened afterwards.
     CdIo_t* cdio = asCdio(cdio_);
     cdio_ = nullptr;
-    const bool ok = cdio_eject_media(&cdio) == DRIVER_OP_SUCCESS;
+    errno = 0;
+    const int code = cdio_eject_media(&cdio);
+    const int systemError = errno;
     if (cdio) cdio_destroy(cdio);
     const QByteArray name = QFile::encodeName(path_);
     cdio_ = cdio_open(name.constData(), DRIVER_DEVICE);
-    return ok;
+    return EjectResultOf(code, systemError);
 }
 
 // --- drive list ---

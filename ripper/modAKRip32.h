@@ -45,6 +45,17 @@ struct CdToc {
 // table-of-contents buffer. False when p is outside the table.
 [[nodiscard]] bool TrackSpan(const QByteArray& tocBuffer, int p, int32_t* start, int32_t* end);
 
+// How an eject ended.
+enum class CdEjectResult {
+    Ejected,
+    Unsupported,   // the drive or its driver cannot eject on command
+    NotPermitted,  // the user may not control the drive
+    Busy,          // the disc is in use (mounted or read by another program)
+    Failed,        // anything else: locked tray, drive gone
+};
+// The result of libcdio's answer `driverCode` to an eject, with the system's error number.
+CdEjectResult EjectResultOf(int driverCode, int systemError);
+
 // A disc opened through libcdio: table of contents, block reads, eject. Owns the handle.
 class CdDevice {
 public:
@@ -64,7 +75,7 @@ public:
     // little-endian samples). False on a read error.
     [[nodiscard]] bool readBlocks(int32_t start, int count, uint8_t* buffer) const;
     // Opens the tray; images have none and report success.
-    [[nodiscard]] bool eject();
+    [[nodiscard]] CdEjectResult eject();
 
 private:
     CdDevice() = default;

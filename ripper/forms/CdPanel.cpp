@@ -1,8 +1,13 @@
 #include "CdPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSplashScreen>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +20,8 @@
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "Prompt.h"
+#include "Remembered.h"
+#include "RipFileNames.h"
 #include "RipJob.h"
 #include "Settings.h"
 #include "frmQueryCDDB.h"
@@ -25,6 +32,9 @@ namespace sonivex {
 namespace {
 
 const QString kTitle = QStringLiteral("Sonivex");
+constexpr int kSummaryHeight = 106;
+// The remembered file-name choice.
+const QString kRememberedNaming = QStringLiteral("RipFileNames");
 
 PictureButton* makeButton(const QString& caption, const QRect& g, QWidget* parent, const QString& name) {
     return PictureButton::skinned(caption, g, parent, name);
@@ -61,48 +71,65 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     makeLabel(QStringLiteral("CD Drive:"), QRect(8, 10, 60, 18), this);
     ComboCDDrive = new QComboBox(this);
     ComboCDDrive->setGeometry(70, 8, 330, 22);
+    checkAllTracks = new QCheckBox(QStringLiteral("Select all tracks"), this);
+    checkAllTracks->setObjectName(QStringLiteral("checkAllTracks"));
+    checkAllTracks->setGeometry(8, 34, 200, 18);
     listTracks = new QListWidget(this);
-    listTracks->setGeometry(8, 34, 392, 150);
+    listTracks->setGeometry(8, 54, 392, 120);
+    listTracks->installEventFilter(this);
 
-    makeLabel(QStringLiteral("Total Track:"), QRect(8, 190, 80, 16), this);
-    labelTotalTrack = makeLabel(QString(), QRect(88, 190, 50, 16), this);
-    makeLabel(QStringLiteral("Length:"), QRect(140, 190, 50, 16), this);
-    labelLength = makeLabel(QString(), QRect(190, 190, 70, 16), this);
-    makeLabel(QStringLiteral("Current Track:"), QRect(262, 190, 90, 16), this);
-    labelCurrentTrack = makeLabel(QString(), QRect(352, 190, 48, 16), this);
-    makeLabel(QStringLiteral("Time:"), QRect(8, 208, 80, 16), this);
-    labelTime = makeLabel(QString(), QRect(88, 208, 70, 16), this);
-    labelPlayTimer = makeLabel(QString(), QRect(190, 208, 70, 16), this);
-    makeLabel(QStringLiteral("Artist:"), QRect(8, 228, 50, 16), this);
-    labelArtist = makeLabel(QString(), QRect(58, 228, 150, 16), this);
-    makeLabel(QStringLiteral("Album:"), QRect(210, 228, 50, 16), this);
-    labelAlbum = makeLabel(QString(), QRect(260, 228, 140, 16), this);
-    makeLabel(QStringLiteral("Genre:"), QRect(8, 246, 50, 16), this);
-    labelGenre = makeLabel(QString(), QRect(58, 246, 150, 16), this);
-    makeLabel(QStringLiteral("Year:"), QRect(210, 246, 50, 16), this);
-    labelYear = makeLabel(QString(), QRect(260, 246, 140, 16), this);
+    makeLabel(QStringLiteral("Total Track:"), QRect(8, 178, 80, 16), this);
+    labelTotalTrack = makeLabel(QString(), QRect(88, 178, 50, 16), this);
+    makeLabel(QStringLiteral("Length:"), QRect(140, 178, 50, 16), this);
+    labelLength = makeLabel(QString(), QRect(190, 178, 70, 16), this);
+    makeLabel(QStringLiteral("Current Track:"), QRect(262, 178, 90, 16), this);
+    labelCurrentTrack = makeLabel(QString(), QRect(352, 178, 48, 16), this);
+    makeLabel(QStringLiteral("Time:"), QRect(8, 196, 80, 16), this);
+    labelTime = makeLabel(QString(), QRect(88, 196, 70, 16), this);
+    labelPlayTimer = makeLabel(QString(), QRect(190, 196, 70, 16), this);
+    makeLabel(QStringLiteral("Artist:"), QRect(8, 214, 50, 16), this);
+    labelArtist = makeLabel(QString(), QRect(58, 214, 150, 16), this);
+    makeLabel(QStringLiteral("Album:"), QRect(210, 214, 50, 16), this);
+    labelAlbum = makeLabel(QString(), QRect(260, 214, 140, 16), this);
+    makeLabel(QStringLiteral("Genre:"), QRect(8, 232, 50, 16), this);
+    labelGenre = makeLabel(QString(), QRect(58, 232, 150, 16), this);
+    makeLabel(QStringLiteral("Year:"), QRect(210, 232, 50, 16), this);
+    labelYear = makeLabel(QString(), QRect(260, 232, 140, 16), this);
 
-    cmdPlay = makeButton(QStringLiteral("Play"), QRect(8, 268, 92, 24), this, QStringLiteral("cmdPlay"));
-    cmdStop = makeButton(QStringLiteral("Stop"), QRect(108, 268, 92, 24), this, QStringLiteral("cmdStop"));
-    cmdEject = makeButton(QStringLiteral("Eject"), QRect(208, 268, 92, 24), this, QStringLiteral("cmdEject"));
+    cmdPlay = makeButton(QStringLiteral("Play"), QRect(8, 252, 92, 24), this, QStringLiteral("cmdPlay"));
+    cmdStop = makeButton(QStringLiteral("Stop"), QRect(108, 252, 92, 24), this, QStringLiteral("cmdStop"));
+    cmdEject = makeButton(QStringLiteral("Eject"), QRect(208, 252, 92, 24), this, QStringLiteral("cmdEject"));
 
-    makeLabel(QStringLiteral("Output Folder:"), QRect(8, 300, 300, 16), this);
+    makeLabel(QStringLiteral("File names:"), QRect(8, 285, 70, 16), this);
+    cboFileNames = new QComboBox(this);
+    cboFileNames->setObjectName(QStringLiteral("cboFileNames"));
+    cboFileNames->setGeometry(80, 282, 320, 22);
+    cboFileNames->addItems(RipNamingChoices());
+    cboFileNames->setToolTip(QStringLiteral("How ripped files are named; titles come from the CD information."));
+
+    makeLabel(QStringLiteral("Output Folder:"), QRect(8, 308, 300, 16), this);
     txtOutput = new QLineEdit(this);
-    txtOutput->setGeometry(8, 318, 330, 22);
-    cmdOutputSelect = makeButton(QStringLiteral("Browse..."), QRect(342, 317, 58, 24), this, QStringLiteral("cmdOutputSelect"));
+    txtOutput->setGeometry(8, 326, 330, 22);
+    cmdOutputSelect = makeButton(QStringLiteral("Browse..."), QRect(342, 325, 58, 24), this, QStringLiteral("cmdOutputSelect"));
 
-    outputFormat = new OutputFormatBlock(this, QPoint(410, 8), 80, QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
+    // The summary holds up to seven lines (variable bit rate).
+    outputFormat = new OutputFormatBlock(this, QPoint(410, 8), kSummaryHeight, QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
     optionDefaultTags = new QRadioButton(QStringLiteral("Write default tags to new mp3"), this);
-    optionDefaultTags->setGeometry(410, 168, 192, 20);
+    optionDefaultTags->setGeometry(410, 194, 192, 20);
     optionCdInfo = new QRadioButton(QStringLiteral("Write CD info to new mp3"), this);
-    optionCdInfo->setGeometry(410, 188, 192, 20);
+    optionCdInfo->setGeometry(410, 214, 192, 20);
     checkOverwrite = new QCheckBox(QStringLiteral("Overwrite existing file"), this);
-    checkOverwrite->setGeometry(410, 212, 192, 20);
-    cmdQuery = makeButton(QStringLiteral("Query CD Information"), QRect(410, 240, 192, 26), this, QStringLiteral("cmdQuery"));
-    cmdStart = makeButton(QStringLiteral("Start"), QRect(510, 312, 92, 30), this, QStringLiteral("cmdStart"));
+    checkOverwrite->setGeometry(410, 236, 192, 20);
+    cmdQuery = makeButton(QStringLiteral("Query CD Information"), QRect(410, 262, 192, 26), this, QStringLiteral("cmdQuery"));
+    cmdStart = makeButton(QStringLiteral("Start"), QRect(510, 318, 92, 30), this, QStringLiteral("cmdStart"));
 
     connect(ComboCDDrive, &QComboBox::activated, this, &CdPanel::driveChosen);
     connect(listTracks, &QListWidget::itemClicked, this, &CdPanel::trackClicked);
+    connect(listTracks, &QListWidget::currentRowChanged, this, &CdPanel::currentTrackChanged);
+    connect(listTracks, &QListWidget::itemChanged, this, &CdPanel::showAllTracksState);
+    connect(checkAllTracks, &QAbstractButton::clicked, this, &CdPanel::toggleAllTracks);
+    connect(cboFileNames, &QComboBox::currentIndexChanged, this,
+            [](int index) { Remember(kRememberedNaming, RipNamingText(RipNaming(index))); });
     connect(cmdPlay, &QAbstractButton::clicked, this, &CdPanel::play);
     connect(cmdStop, &QAbstractButton::clicked, this, &CdPanel::stop);
     connect(cmdEject, &QAbstractButton::clicked, this, &CdPanel::eject);
@@ -125,11 +152,13 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     pressFormat(0);
     checkOverwrite->setChecked(true);
     optionCdInfo->setChecked(true);
+    cboFileNames->setCurrentIndex(int(RipNamingFromText(RememberedText(kRememberedNaming))));
     if (!model_.drives.isEmpty()) {
         ComboCDDrive->setCurrentIndex(0);
         driveChosen(0);
     }
     showModel();
+    showAllTracksState();
 }
 
 void CdPanel::showModel() {
@@ -154,7 +183,44 @@ void CdPanel::showModel() {
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
         }
+        showAllTracksState();
     }
+}
+
+void CdPanel::showAllTracksState() {
+    const int checked = int(checkedPositions().size());
+    const QSignalBlocker quiet(checkAllTracks);
+    checkAllTracks->setEnabled(listTracks->count() > 0);
+    if (checked == 0) checkAllTracks->setCheckState(Qt::Unchecked);
+    else if (checked == listTracks->count()) checkAllTracks->setCheckState(Qt::Checked);
+    else checkAllTracks->setCheckState(Qt::PartiallyChecked);
+}
+
+void CdPanel::setAllTracks(bool checked) {
+    {
+        const QSignalBlocker quiet(listTracks);
+        for (int i = 0; i < listTracks->count(); ++i) listTracks->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    listTracks->viewport()->update();
+    showAllTracksState();
+}
+
+void CdPanel::toggleAllTracks() {
+    const bool all = listTracks->count() > 0 && checkedPositions().size() == listTracks->count();
+    setAllTracks(!all);
+}
+
+bool CdPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == listTracks && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::SelectAll)) {
+            // The list takes Ctrl+A before any window shortcut; the press toggles the ticks.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) toggleAllTracks();
+            return true;
+        }
+    }
+    return TabPanel::eventFilter(watched, event);
 }
 
 QList<int> CdPanel::checkedPositions() const {
@@ -168,6 +234,11 @@ void CdPanel::driveChosen(int index) {
     model_.selectedDrive = index;
     (void)model_.openSelected(listTracks->currentRow());  // a failure is shown
     showModel();
+}
+
+void CdPanel::currentTrackChanged(int row) {
+    if (row < 0) return;  // the list was emptied or rebuilt
+    trackClicked();
 }
 
 void CdPanel::trackClicked() {
@@ -187,18 +258,38 @@ void CdPanel::stop() {
     showModel();
 }
 
-void CdPanel::eject() { model_.eject(); }
+void CdPanel::eject() {
+    model_.eject();
+    showModel();
+}
 
 void CdPanel::stopPlayback() { stop(); }
 
-void CdPanel::refreshOutputInfo() {
+void CdPanel::offerNoDriveNotice() {
     // The notice is for a user who opened the tab, not for an offscreen rendering.
-    if (model_.drives.isEmpty() && !noticeShown_ && isVisible()) {
-        noticeShown_ = true;
-        const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
-        ShowLinkMessage(noDriveNoticeText(), noDriveLinkCaption(),
-                        QUrl::fromLocalFile(help).toString() + QStringLiteral("#cd"));
+    if (!model_.drives.isEmpty() || noticeShown_ || !isVisible()) return;
+    // A start-up splash screen stays on top and would hide the notice; it follows once the
+    // splash is gone.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QSplashScreen*>(w) && w->isVisible()) {
+            QTimer::singleShot(200, this, &CdPanel::offerNoDriveNotice);
+            return;
+        }
     }
+    noticeShown_ = true;
+    const QString help = installedDataFolder() + QStringLiteral("/help/index.html");
+    ShowLinkMessage(noDriveNoticeText(), noDriveLinkCaption(), QUrl::fromLocalFile(help).toString() + QStringLiteral("#cd"));
+}
+
+void CdPanel::showEvent(QShowEvent* event) {
+    TabPanel::showEvent(event);
+    // A program that starts on this tab selects it before its window is up; the notice
+    // follows once the window shows.
+    QTimer::singleShot(0, this, &CdPanel::offerNoDriveNotice);
+}
+
+void CdPanel::refreshOutputInfo() {
+    offerNoDriveNotice();
     model_.refresh(listTracks->currentRow());
     showModel();
     ShowOutputInfo(outputFormat->pressed());
@@ -265,6 +356,7 @@ void CdPanel::start() {
     options.overwrite = checkOverwrite->isChecked();
     options.tags = optionDefaultTags->isChecked() ? RipTags::DefaultTags : RipTags::CdInfo;
     options.cdInfo = cdInformation();
+    options.naming = RipNaming(cboFileNames->currentIndex());
     if (runRipWindow) runRipWindow(window(), model_.selectedPath(), positions, options);
 }
 

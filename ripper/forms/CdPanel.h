@@ -63,10 +63,16 @@ public:
     QCheckBox* checkOverwrite = nullptr;
     QRadioButton* optionDefaultTags = nullptr;
     QRadioButton* optionCdInfo = nullptr;
+    QCheckBox* checkAllTracks = nullptr;  // ticks or unticks every track
+    QComboBox* cboFileNames = nullptr;    // RipNamingChoices(), remembered between runs
 
 public slots:
     void driveChosen(int index);
     void trackClicked();
+    // The list's current row moved (click or keys): its number and length are shown.
+    void currentTrackChanged(int row);
+    // Ticks every track, or unticks them all when every one is ticked (Ctrl+A in the list).
+    void toggleAllTracks();
     void play();
     void stop();
     void eject();
@@ -74,8 +80,15 @@ public slots:
     void query();
     void start();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showModel();
+    void offerNoDriveNotice();
+    void showAllTracksState();
+    void setAllTracks(bool checked);
     void ShowOutputInfo(int i);
     CdTabModel model_;
     bool noticeShown_ = false;

@@ -122,14 +122,15 @@ void frmQueryCDDB::cmdDefault_Click() {
     txtPort->setText(kDefaultCddbPort);
 }
 
-void frmQueryCDDB::cmdCancel_Click() {
-    successfinish = false;
-    reject();
-}
+void frmQueryCDDB::cmdCancel_Click() { reject(); }
 
 void frmQueryCDDB::reject() {
-    if (busy_) return;
     successfinish = false;
+    // During a lookup the query's loop sees the request, abandons the lookup and closes.
+    if (busy_) {
+        cancelRequested_ = true;
+        return;
+    }
     QDialog::reject();
 }
 
@@ -138,7 +139,6 @@ void frmQueryCDDB::setBusy(bool busy) {
     if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
     else QApplication::restoreOverrideCursor();
     cmdQuery->setEnabled(!busy);
-    cmdCancel->setEnabled(!busy);
 }
 
 void frmQueryCDDB::cmdQuery_Click() {
@@ -154,7 +154,7 @@ void frmQueryCDDB::cmdQuery_Click() {
         return;
     }
     setBusy(true);
-    (void)SendMciCommand(QStringLiteral("close all"), false);  // nothing may be open
+    cancelRequested_ = false;
 
     CdToc toc;
     auto device = CdDevice::open(drive_);
@@ -165,8 +165,14 @@ void frmQueryCDDB::cmdQuery_Click() {
     CddbResult found;
     if (haveToc) {
         const CddbServerSettings settings{txtServer->text().trimmed(), txtPort->text().trimmed(), email};
-        // The window keeps painting while the server is asked; its buttons are disabled.
-        found = QueryCddb(settings, toc, timeoutSeconds, [] { QCoreApplication::processEvents(); });
+        // The window keeps painting while the server is asked; Cancel abandons the lookup.
+        found = QueryCddb(settings, toc, timeoutSeconds, [] { QCoreApplication::processEvents(); },
+                          [this] { return cancelRequested_; });
+    }
+    if (found.kind == CddbResult::Kind::Cancelled) {
+        setBusy(false);
+        reject();
+        return;
     }
     if (found.kind == CddbResult::Kind::Error) {
         setBusy(false);

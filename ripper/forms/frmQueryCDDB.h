@@ -43,13 +43,14 @@ public slots:
     void cmdQuery_Click();
     void cmdCancel_Click();
     void cmdDefault_Click();
-    // Escape closes like Cancel, except while the server is being asked.
+    // Escape closes like Cancel; during a lookup both abandon it at once and close.
     void reject() override;
 
 private:
     void setBusy(bool busy);
     QString drive_;
     bool busy_ = false;
+    bool cancelRequested_ = false;
 };
 
 }  // namespace sonivex

@@ -15,6 +15,14 @@ namespace {
 
 class GoldenOutputTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer build compiles the decoder without its optimisation flags, so its
+        // floating-point results, and the bytes encoded from them, differ from the recorded ones;
+        // the comparison runs in the normal build.
+        GTEST_SKIP() << "recorded bytes are those of the normal build";
+#endif
+    }
     // The inputs every test reads: tones as WAV and the MP3s the program makes of them.
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;

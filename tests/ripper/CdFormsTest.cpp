@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "CdFormsSupport.h"
 #include "CdInformation.h"
 #include "CdPanel.h"
 #include "EngineTestSupport.h"
@@ -30,44 +32,6 @@
 using namespace sonivex;
 using namespace sonivex::test;
 
-namespace {
-
-struct ImageEnv {
-    explicit ImageEnv(const QString& images) { qputenv("SONIVEX_CD_IMAGES", images.toLocal8Bit()); }
-    ~ImageEnv() { qunsetenv("SONIVEX_CD_IMAGES"); }
-};
-
-void storeServer(int port) {
-    Registry::CreateKey(kSettingsKey);
-    Registry::WriteText(kSettingsKey, QStringLiteral("FreeDB_Address"), QStringLiteral("127.0.0.1"));
-    Registry::WriteText(kSettingsKey, QStringLiteral("FreeDB_Port"), QString::number(port));
-    Registry::WriteText(kSettingsKey, QStringLiteral("FreeDB_Email"), QStringLiteral("tester@example.org"));
-}
-
-class CdForms : public ::testing::Test {
-protected:
-    void SetUp() override {
-        image = makeCdImage(dir.path(), QStringLiteral("disc"), kTestDisc);
-        QFile::remove(LocalCdDbPath(identity()));
-        cdInformation().clear();
-    }
-    void TearDown() override {
-        (void)SendMciCommand(QStringLiteral("close all"), false);  // the test may have opened nothing
-        QFile::remove(LocalCdDbPath(identity()));
-        CloseCdDrive();
-    }
-    static QString identity() {
-        CdToc toc;
-        toc.starts = {0, 225, 252};
-        toc.leadOut = 713;
-        return DiscIdentity(toc);
-    }
-    QTemporaryDir dir;
-    QString image;
-};
-
-}  // namespace
-
 TEST_F(CdForms, TabListsTheImageTracksAndNamesThemFromTheLocalDatabase) {
     CdDbRecord record{identity(), QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Rock"),
                       QStringLiteral("1999"), QString(), {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}};
@@ -76,7 +40,7 @@ TEST_F(CdForms, TabListsTheImageTracksAndNamesThemFromTheLocalDatabase) {
     CdPanel panel;
     ASSERT_EQ(panel.model().drives.size(), 1);
     ASSERT_EQ(panel.listTracks->count(), 3);
-    EXPECT_EQ(panel.listTracks->item(2)->text(), QStringLiteral("Track 03  -  [ 00:06:11 ]  -  [ Three ]"));
+    EXPECT_EQ(panel.listTracks->item(2)->text(), QStringLiteral("Track 03  -  [ 00:06 ]  -  [ Three ]"));
     EXPECT_EQ(panel.labelTotalTrack->text(), QStringLiteral("3"));
     EXPECT_EQ(panel.labelArtist->text(), QStringLiteral("Artist"));
     EXPECT_TRUE(cdInformation().loaded);
@@ -197,16 +161,43 @@ TEST_F(CdForms, QueryDialogAgainstASilentServerReturnsWithAMessageAndKeepsPainti
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(20);
-    // Escape while the server is asked does not close the dialog under the query.
-    QTimer::singleShot(200, &dialog, [&dialog] { dialog.reject(); });
     dialog.show();
     ScriptedPrompt prompt;
     dialog.cmdQuery_Click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(prompt.asked.size(), 1);
-    EXPECT_FALSE(prompt.texts().value(0).isEmpty());
+    EXPECT_EQ(prompt.texts(), QStringList({QStringLiteral("The CDDB server 127.0.0.1 did not answer in time. Try again "
+                                                          "later or choose another server in the settings.")}));
     EXPECT_GT(ticks, 10);  // timers kept firing while the server was silent
     EXPECT_TRUE(dialog.cmdCancel->isEnabled());
+    EXPECT_TRUE(dialog.cmdQuery->isEnabled());
+}
+
+// Fault: Cancel was greyed out and Escape ignored until the server's timeout ran out.
+TEST_F(CdForms, CancelAndEscapeAbandonALookupAtOnce) {
+    CddbTestServer server(CddbTestServer::Mode::Silent, true);
+    storeServer(server.port());
+    for (const bool escape : {false, true}) {
+        frmQueryCDDB dialog;
+        dialog.timeoutSeconds = 30;
+        dialog.SetCDRomDriver(image);
+        dialog.show();
+        bool cancelEnabled = false;
+        QTimer::singleShot(200, &dialog, [&] {
+            cancelEnabled = dialog.cmdCancel->isEnabled();
+            if (escape) dialog.reject();
+            else dialog.cmdCancel->click();
+        });
+        ScriptedPrompt prompt;
+        QElapsedTimer clock;
+        clock.start();
+        dialog.cmdQuery_Click();
+        EXPECT_LT(clock.elapsed(), 5000) << escape;
+        EXPECT_TRUE(cancelEnabled) << escape;
+        EXPECT_FALSE(dialog.isVisible()) << escape;
+        EXPECT_EQ(dialog.result(), int(QDialog::Rejected)) << escape;
+        EXPECT_FALSE(dialog.successfinish) << escape;
+        EXPECT_TRUE(prompt.asked.isEmpty()) << prompt.texts().join(QLatin1Char('|')).toStdString();
+    }
 }
 
 TEST_F(CdForms, RipWindowRunsTheJobAndReportsADriveThatCannotOpen) {

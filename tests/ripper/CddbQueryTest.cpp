@@ -80,6 +80,28 @@ TEST_P(CddbProtocols, SilentServerEndsWithinTheTimeoutWhileThePumpRuns) {
     EXPECT_GT(pumps, 20);  // the window kept running while the query waited
 }
 
+// Fault: failures showed the library's raw texts ("unknown host name").
+TEST_P(CddbProtocols, ServerFailuresSayWhatFailedInWords) {
+    const struct {
+        Mode mode;
+        CddbFailure failure;
+        const char* words;
+    } cases[] = {
+        {Mode::Garbage, CddbFailure::BadReply, "is not a CD database reply"},
+        {Mode::Silent, CddbFailure::Timeout, "did not answer in time"},
+    };
+    for (const auto& c : cases) {
+        CddbTestServer server(c.mode, GetParam());
+        const CddbServerSettings settings = localServer(server.port(), GetParam());
+        const CddbResult r = QueryCddb(settings, testToc(), 1);
+        EXPECT_EQ(r.kind, CddbResult::Kind::Error) << c.words;
+        EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
+        EXPECT_EQ(r.error, CddbFailureText(c.failure, ResolveCddbEndpoint(settings)));
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.words))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.contains(QLatin1String("127.0.0.1"))) << r.error.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(HttpAndCddbp, CddbProtocols, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Http" : "Cddbp"; });
 
@@ -91,7 +113,37 @@ TEST(CddbQuery, ClosedPortIsAnErrorWithAText) {
     }
     const CddbResult r = QueryCddb(localServer(port, true), testToc(), 2);
     EXPECT_EQ(r.kind, CddbResult::Kind::Error);
-    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(r.failure, CddbFailure::Refused) << r.error.toStdString();
+    EXPECT_EQ(r.error, QStringLiteral("The CDDB server 127.0.0.1 refused the connection on port %1. Check the server "
+                                      "name and port in the settings.").arg(port));
+}
+
+TEST(CddbQuery, UnknownHostSaysTheServerWasNotFound) {
+    const CddbServerSettings settings{QStringLiteral("no-such-server.invalid"), QStringLiteral("80"),
+                                      QStringLiteral("tester@example.org")};
+    const CddbResult r = QueryCddb(settings, testToc(), 2);
+    EXPECT_EQ(r.kind, CddbResult::Kind::Error);
+    EXPECT_EQ(r.failure, CddbFailure::HostNotFound) << r.error.toStdString();
+    EXPECT_EQ(r.error, QStringLiteral("The CDDB server no-such-server.invalid could not be found. Check the server name in "
+                                      "the settings and your network."));
+}
+
+TEST(CddbQuery, LibraryErrorsMapToKinds) {
+    // libcddb's error numbers: 5 server error, 6 unknown host, 7 connect, 10 unexpected end,
+    // 11 invalid response, 12 disc not found, 1 out of memory.
+    const struct {
+        int error;
+        bool timedOut;
+        CddbFailure failure;
+    } cases[] = {
+        {6, false, CddbFailure::HostNotFound}, {7, false, CddbFailure::Refused},  {7, true, CddbFailure::Timeout},
+        {10, true, CddbFailure::Timeout},      {11, false, CddbFailure::BadReply}, {5, false, CddbFailure::BadReply},
+        {12, false, CddbFailure::NoMatch},     {1, false, CddbFailure::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClassifyCddbError(c.error, c.timedOut), c.failure) << c.error;
+    const CddbEndpoint at = ResolveCddbEndpoint({QStringLiteral("gnudb.gnudb.org"), QStringLiteral("80"), QString()});
+    EXPECT_EQ(CddbFailureText(CddbFailure::NoMatch, at), kCddbNoMatch);
+    EXPECT_TRUE(CddbFailureText(CddbFailure::Other, at).contains(QLatin1String("gnudb.gnudb.org")));
 }
 
 TEST(CddbQuery, EndpointFromAddressAndPort) {

@@ -65,7 +65,8 @@ inline const QList<int> kTestDisc{225, 27, 461};
 // CDDBP (greeting, hello, proto, query, read, quit) and over HTTP (one command per GET).
 class CddbTestServer {
 public:
-    enum class Mode { Match, Several, NoMatch, MissingHeaders, Silent };
+    // Garbage: answers every request with text that is no CDDB reply.
+    enum class Mode { Match, Several, NoMatch, MissingHeaders, Silent, Garbage };
 
     explicit CddbTestServer(Mode mode, bool http) : mode_(mode), http_(http) {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -177,6 +178,15 @@ private:
         if (mode_ == Mode::Silent) {
             // Takes the connection and never answers.
             while (!stop_ && readLine(fd, buffer, line)) {}
+            return;
+        }
+        if (mode_ == Mode::Garbage) {
+            if (http_) {
+                while (readLine(fd, buffer, line) && !line.empty()) {}
+                sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nthis is no cddb server\r\n");
+            } else {
+                sendAll(fd, "this is no cddb server\r\n");
+            }
             return;
         }
         if (http_) {
