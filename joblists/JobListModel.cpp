@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ConvertJob.h"
+#include "RowBlock.h"
 #include "cMP3Info.h"
 #include "mainbas.h"
 
@@ -16,19 +17,34 @@ ConversionType SplitJoinConversion(OutputFormat format) {
     return format == OutputFormat::Mp3 ? ConversionType::Mp3ToMp3 : ConversionType::Mp3ToWav;
 }
 
-int JobListModel::remove(int r) {
-    if (r < 1 || r > count()) return 0;
-    rows_.removeAt(r - 1);
-    if (count() >= r) return r;
+namespace {
+// Rows numbered from 1 as rows numbered from 0, and back.
+QList<int> fromOne(const QList<int>& rows) {
+    QList<int> out;
+    for (int r : rows) out << r - 1;
+    return out;
+}
+QList<int> toOne(const QList<int>& rows) {
+    QList<int> out;
+    for (int r : rows) out << r + 1;
+    return out;
+}
+}  // namespace
+
+int JobListModel::remove(const QList<int>& rows) {
+    const QList<int> removed = RemoveRows(rows_, fromOne(rows));
+    if (removed.isEmpty()) return 0;
+    const int place = removed.first() + 1;
+    if (count() >= place) return place;
     return count() > 0 ? 1 : 0;
 }
 
 int JobListModel::move(int r, int step) {
     if (r < 1 || r > count()) return 0;
-    const int target = qBound(1, r + step, count());
-    rows_.swapItemsAt(r - 1, target - 1);
-    return target;
+    return move(QList<int>{r}, step).value(0);
 }
+
+QList<int> JobListModel::move(const QList<int>& rows, int step) { return toOne(MoveRows(rows_, fromOne(rows), step)); }
 
 void JobListModel::retarget(const QString& folder) {
     for (JobRow& row : rows_)

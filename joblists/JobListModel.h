@@ -27,10 +27,16 @@ public:
 
     // Removes row `r` and returns the row to select next: the row that took its place, else
     // the first row, else 0 (the list is empty). 0 for a row that does not exist.
-    int remove(int r);
+    int remove(int r) { return remove(QList<int>{r}); }
+    // Removes every row of `rows` (rows that do not exist are passed over) and returns the row
+    // to select next: the row now at the first removed row's place, else the first row, else 0.
+    int remove(const QList<int>& rows);
     // Moves row `r` one place up (step -1) or down (+1), staying inside the list; returns the
     // row it then holds (the row to select). 0 for a row that does not exist.
     int move(int r, int step);
+    // Moves the rows together one place up or down, keeping their order (see MoveRows); returns
+    // where they are now, sorted.
+    QList<int> move(const QList<int>& rows, int step);
     void clear() { rows_.clear(); }
     // Every destination moved into `folder`, keeping its file name.
     void retarget(const QString& folder);

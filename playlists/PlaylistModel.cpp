@@ -3,10 +3,13 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
+#include <algorithm>
+#include <numeric>
 
 #include "PlaylistStore.h"
 #include "Probe.h"
 #include "Prompt.h"
+#include "RowBlock.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
@@ -163,15 +166,16 @@ bool PlaylistModel::isFilling() const {
     return false;
 }
 
-bool PlaylistModel::remove(int index) {
-    if (!isLoaded() || !validIndex(index)) return false;
-    rows_.removeAt(index);
-    emit rowRemoved(index);
+bool PlaylistModel::remove(const QList<int>& indices) {
+    if (!isLoaded()) return false;
+    const QList<int> removed = RemoveRows(rows_, indices);
+    if (removed.isEmpty()) return false;
+    for (auto it = removed.crbegin(); it != removed.crend(); ++it) emit rowRemoved(*it);
     int next = current_;
-    if (current_ == index) {
-        next = index < count() ? index : (isEmpty() ? -1 : 0);
-    } else if (current_ > index) {
-        next = current_ - 1;
+    if (removed.contains(current_)) {
+        next = removed.first() < count() ? removed.first() : (isEmpty() ? -1 : 0);
+    } else if (current_ >= 0) {
+        next = current_ - int(std::count_if(removed.begin(), removed.end(), [this](int r) { return r < current_; }));
     }
     // Emit even when the number stays: another file is now at the current place.
     current_ = next;
@@ -181,13 +185,25 @@ bool PlaylistModel::remove(int index) {
 
 bool PlaylistModel::move(int index, int step) {
     if (!isLoaded() || !validIndex(index)) return false;
-    const int target = qBound(0, index + step, count() - 1);
-    if (target != index) {
-        rows_.swapItemsAt(index, target);
-        emit rowChanged(index);
-        emit rowChanged(target);
-    }
-    setCurrentRow(target);
+    QList<int> moved;
+    if (!move(QList<int>{index}, step, &moved)) return false;
+    setCurrentRow(moved.value(0, index));
+    return true;
+}
+
+bool PlaylistModel::move(const QList<int>& indices, int step, QList<int>* moved) {
+    if (!isLoaded()) return false;
+    const QList<int> before = ValidRows(indices, count());
+    if (before.isEmpty()) return false;
+    // Where each row came from, moved the same way as the rows.
+    QList<int> from(count());
+    std::iota(from.begin(), from.end(), 0);
+    MoveRows(from, before, step);
+    const QList<int> after = MoveRows(rows_, before, step);
+    for (int i = 0; i < count(); ++i)
+        if (from.at(i) != i) emit rowChanged(i);
+    if (current_ >= 0) setCurrentRow(int(from.indexOf(current_)));
+    if (moved) *moved = after;
     return save();
 }
 

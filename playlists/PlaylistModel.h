@@ -63,10 +63,18 @@ public:
     bool isFilling() const;
     // Removes the row. When it was current, the row now at its place becomes current, or the
     // first row when it was the last one.
-    bool remove(int index);
+    bool remove(int index) { return remove(QList<int>{index}); }
+    // Removes the rows (rows that do not exist are passed over) and rewrites the file once.
+    // When the current row was one of them, the row now at the first removed row's place
+    // becomes current, or the first row when none is left there.
+    bool remove(const QList<int>& indices);
     // Exchanges the row with the one `step` places away (clamped to the list) and makes the
     // target current; at an end the row stays put but the file is still rewritten.
     bool move(int index, int step);
+    // Moves the rows together one place up (`step` < 0) or down, keeping their order (see
+    // MoveRows), and rewrites the file once; the current row follows its file. `moved` gets
+    // where the rows are now.
+    bool move(const QList<int>& indices, int step, QList<int>* moved = nullptr);
     bool clear();
     // The file of a row moved (renamed): the row is read again under its new path.
     bool setPath(int index, const QString& newPath);

@@ -3,9 +3,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpression>
-
+#include <QTreeView>
 
 namespace sonivex {
 namespace {
@@ -16,6 +17,17 @@ std::function<FilePickResult(const FilePickRequest&)>& handler() {
 }
 
 }  // namespace
+
+void FillDetailColumns(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view) return;
+    // The name takes the width that is left; size, type and date are as wide as their texts.
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    for (int c = 0; c < header->count(); ++c)
+        header->setSectionResizeMode(c, c == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+}
 
 void SetFilePickHandler(std::function<FilePickResult(const FilePickRequest&)> h) { handler() = std::move(h); }
 
@@ -59,16 +71,21 @@ FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         break;
     }
+    FillDetailColumns(dialog);
     if (request.preview) {
         // The highlighted file's information beside the list.
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
             auto* preview = new QLabel(&dialog);
             preview->setObjectName(QStringLiteral("filePreview"));
-            preview->setMinimumWidth(220);
+            // A column of its own width: the list keeps the rest of the dialog.
+            preview->setFixedWidth(240);
             preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
             preview->setWordWrap(true);
             preview->setTextFormat(Qt::PlainText);
-            grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+            const int column = grid->columnCount();
+            grid->addWidget(preview, 0, column, grid->rowCount(), 1);
+            for (int c = 0; c < column; ++c) grid->setColumnStretch(c, 1);
+            grid->setColumnStretch(column, 0);
             QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                              [preview, describe = request.preview](const QString& path) {
                 if (!QFileInfo(path).isFile()) {

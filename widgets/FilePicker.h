@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace sonivex {
@@ -32,6 +33,10 @@ FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner = nullpt
 
 // Replaces the dialogs (tests answer with files); an empty function restores them.
 void SetFilePickHandler(std::function<FilePickResult(const FilePickRequest&)> handler);
+
+// The detail view of a dialog of Qt's own: the name column fills the width, the others fit
+// their texts.
+void FillDetailColumns(QFileDialog& dialog);
 
 // "Text|*.A;*.B|..." as Qt name filters; each pattern is matched in upper and lower case.
 QStringList QtNameFilters(const QString& pairs);

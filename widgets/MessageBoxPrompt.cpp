@@ -1,6 +1,8 @@
 #include "MessageBoxPrompt.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 
 #include "FormMessagebox.h"
@@ -43,6 +45,30 @@ PromptAnswer answerOf(int button) {
 
 }  // namespace
 
+QString ShownWindowTitle(const QString& title) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (title.isEmpty() || program.isEmpty() || title.endsWith(program)) return title;
+    return title + QStringLiteral(" \u2014 ") + program;
+}
+
+int WidthForTitle(const QString& title, const QFont& font) {
+    // The window manager draws the title in its own font, often bold and larger; the icon and
+    // the title bar's buttons take room beside it.
+    QFont titleFont = font;
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    constexpr int kTitleBarExtras = 140;
+    return QFontMetrics(titleFont).horizontalAdvance(ShownWindowTitle(title)) + kTitleBarExtras;
+}
+
+void FitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    // The box sizes itself to its layout when shown: a strut across it keeps the title whole.
+    grid->addItem(new QSpacerItem(WidthForTitle(box.windowTitle(), box.font()), 0, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 PromptAnswer MessageBoxPrompt::ask(const PromptRequest& r) {
     QWidget* owner = QApplication::activeWindow();
     if (!r.linkTarget.isEmpty()) {
@@ -52,6 +78,7 @@ PromptAnswer MessageBoxPrompt::ask(const PromptRequest& r) {
     }
     QMessageBox box(iconOf(r.icon), r.title.isEmpty() ? defaultPromptTitle() : r.title, r.text,
                     buttonsOf(r.buttons), owner);
+    FitTitle(box);
     return answerOf(box.exec());
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolTip>
+#include <algorithm>
 
 namespace sonivex {
 
@@ -42,7 +43,11 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
         " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
         " padding: 1px 4px; }"));
     connect(this, &QTableWidget::itemSelectionChanged, this, &vbalGrid::onSelectionChanged);
+    // Ctrl with the arrows moves the focus row alone, which may change the reported row.
+    connect(this, &QTableWidget::currentCellChanged, this, &vbalGrid::onSelectionChanged);
 }
+
+void vbalGrid::allowManyRows() { setSelectionMode(QAbstractItemView::ExtendedSelection); }
 
 void vbalGrid::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
@@ -56,16 +61,18 @@ void vbalGrid::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-        // Home and End go to the first and the last row (a row list has no columns to walk).
-        if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && rowCount() > 0) {
-            const int row = event->key() == Qt::Key_Home ? 0 : rowCount() - 1;
-            setCurrentCell(row, qMax(0, currentColumn()));
-            scrollToItem(item(row, 0));
-            event->accept();
-            return;
-        }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+QModelIndex vbalGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and the last row (a row list has no columns to walk); with
+    // Shift they select up to there, as the arrows do.
+    if ((action == MoveHome || action == MoveEnd) && rowCount() > 0) {
+        const int row = action == MoveHome ? 0 : rowCount() - 1;
+        return model()->index(row, qMax(0, currentColumn()));
+    }
+    return QTableWidget::moveCursor(action, modifiers);
 }
 
 bool vbalGrid::viewportEvent(QEvent* event) {
@@ -189,9 +196,35 @@ QStringList vbalGrid::RowCells(int row) const {
 }
 
 int vbalGrid::SelectedRow() const {
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
-    if (ranges.isEmpty()) return 0;
-    return ranges.first().topRow() + 1;
+    const QModelIndex focus = currentIndex();
+    if (focus.isValid() && selectionModel()->isRowSelected(focus.row(), QModelIndex())) return focus.row() + 1;
+    return SelectedRows().value(0);
+}
+
+QList<int> vbalGrid::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) rows << index.row() + 1;
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void vbalGrid::setSelectedRows(const QList<int>& rows, int focus) {
+    QList<int> valid;
+    for (int r : rows)
+        if (r >= 1 && r <= rowCount()) valid << r;
+    if (valid.isEmpty() || columnCount() == 0) {
+        setSelectedRow(0);
+        return;
+    }
+    if (!valid.contains(focus)) focus = valid.first();
+    ++programmatic_;
+    QItemSelection selection;
+    for (int r : valid) selection.select(model()->index(r - 1, 0), model()->index(r - 1, columnCount() - 1));
+    selectionModel()->setCurrentIndex(model()->index(focus - 1, 0), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    scrollToItem(item(focus - 1, 0));
+    lastReported_ = SelectedRow();
+    --programmatic_;
 }
 
 void vbalGrid::setSelectedRow(int row) {

@@ -1,7 +1,8 @@
 // The list grid of the manager tab and the job lists: rows of text cells addressed by row and
 // column (both from 1), columns with a header, width, alignment and a hidden flag, a key per
-// row, whole-row selection of at most one row (0 = none). Selecting a row from the program
-// does not raise rowSelected; only the user's clicks and keys do.
+// row, whole-row selection of one row (0 = none) or, once allowed, of several rows with Shift
+// and Ctrl clicks and keys. Selecting rows from the program does not raise rowSelected; only
+// the user's clicks and keys do.
 #pragma once
 #include <QStringList>
 #include <QTableWidget>
@@ -38,13 +39,22 @@ public:
     void setCellText(int row, int column, const QString& text);
     QStringList RowCells(int row) const;
 
-    // The selected row, 0 when none.
+    // Lets the user select several rows (Shift and Ctrl with clicks, arrows, Home and End).
+    void allowManyRows();
+    // The selected row, 0 when none; of several, the focus row when it is selected, else the
+    // first selected one.
     int SelectedRow() const;
-    // Selects `row` (0 clears the selection) without raising rowSelected.
+    // Selects `row` alone (0 clears the selection) without raising rowSelected.
     void setSelectedRow(int row);
+    // Every selected row, in order.
+    QList<int> SelectedRows() const;
+    // Selects `rows` (rows that do not exist are passed over) with the focus on `focus` (when
+    // it is one of them, else the first), without raising rowSelected.
+    void setSelectedRows(const QList<int>& rows, int focus);
 
 signals:
-    // The user selected a row (click or keys); `row` is 0 when the selection was cleared.
+    // The user changed the selected row (click or keys; see SelectedRow); `row` is 0 when the
+    // selection was cleared.
     void rowSelected(int row);
     // The Delete key was pressed on the grid.
     void deleteRequested();
@@ -53,6 +63,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

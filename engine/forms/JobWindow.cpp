@@ -46,10 +46,7 @@ JobWindow::JobWindow(const Captions& captions, QWidget* parent) : QDialog(parent
     picFileStatus_ = new ProgressArea(this);
     for (ProgressArea* bar : {picTotalProcess_, picFileStatus_}) bar->setFixedHeight(18);
     labelStatus = new QLabel(this);
-    QFont statusFont(QStringLiteral("Arial"));
-    statusFont.setPointSizeF(10.5);
-    statusFont.setBold(true);
-    labelStatus->setFont(statusFont);
+    labelStatus->setObjectName(QStringLiteral("labelStatus"));
     labelStatus->setWordWrap(true);
     labelCount = new QLabel(this);
     labelTimes = new QLabel(this);
@@ -89,12 +86,21 @@ JobWindow::JobWindow(const Captions& captions, QWidget* parent) : QDialog(parent
     connect(cmdCancel, &QPushButton::clicked, this, &JobWindow::cmdCancel_Click);
 
     ApplyDefaultFont(this);
+    // After the program font, which would make it plain: every job window's status line alike.
+    labelStatus->setFont(statusLineFont());
     InstallCrashGuard();
     picTotalProcess_->setProgress(0);
     picFileStatus_->setProgress(0);
 }
 
 JobWindow::~JobWindow() { RemoveCrashGuard(); }
+
+QFont JobWindow::statusLineFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10.5);
+    font.setBold(true);
+    return font;
+}
 
 void JobWindow::setJobLine(const QString& text) { labelConvertype->setText(text); }
 

@@ -9,6 +9,7 @@
 #pragma once
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 
 #include "JobHost.h"
@@ -32,6 +33,9 @@ public:
         QString fileBarLabel;  // "File Converting:"
     };
     ~JobWindow() override;
+
+    // The status line's font, the same in every job window.
+    static QFont statusLineFont();
 
     // JobHost
     void setJobLine(const QString& text) override;

@@ -30,6 +30,8 @@ OutputFormatBlock::OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeig
     labelInfo->setGeometry(0, 78, 192, summaryHeight);
     labelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     labelInfo->setTextFormat(Qt::PlainText);
+    // A line longer than the column goes on below rather than being cut.
+    labelInfo->setWordWrap(true);
 
     for (int i = 0; i < 2; ++i) connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { emit formatChosen(i); });
     connect(cmdEncodingSettings, &QAbstractButton::clicked, this, &OutputFormatBlock::openEncodingSettings);

@@ -21,7 +21,7 @@ ConvertPanel::ConvertPanel(QWidget* parent)
                     QStringLiteral("Really want to clear all the files in converting list?")},
                    parent) {
     waveShowsLabel_ = false;
-    buildCommon(QStringLiteral("Output Directory:"));
+    buildCommon(QStringLiteral("Output Directory:"), 142);
     grid->setObjectName(QStringLiteral("gridconvert"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &ConvertPanel::selectOutputFolder);
@@ -65,7 +65,7 @@ void ConvertPanel::outputChanged() {
     txtOutput->setText(folder);
     programValues().convertOutputFolder = folder;
     rows_.retarget(folder);
-    showRows(grid->SelectedRow());
+    showRows();
 }
 
 }  // namespace sonivex

@@ -20,8 +20,9 @@ using namespace panelparts;
 
 JobListPanel::JobListPanel(Texts texts, QWidget* parent) : TabPanel(parent), texts_(std::move(texts)) {}
 
-void JobListPanel::buildCommon(const QString& outputLabel) {
+void JobListPanel::buildCommon(const QString& outputLabel, int summaryHeight) {
     grid = new vbalGrid(this);
+    grid->allowManyRows();
     grid->setGeometry(8, 8, 392, 246);
     cmdAddFile = makeButton(texts_.addCaption, QRect(410, 8, 92, 24), this, QStringLiteral("cmdAddFile"));
     cmdAddProject = makeButton(QStringLiteral("Add Playlist"), QRect(510, 8, 92, 24), this, QStringLiteral("cmdAddProject"));
@@ -29,7 +30,7 @@ void JobListPanel::buildCommon(const QString& outputLabel) {
     cmdClear = makeButton(QStringLiteral("Clear"), QRect(510, 38, 92, 24), this, QStringLiteral("cmdClear"));
     cmdAddProject->setToolTip(QStringLiteral("Add the files of a playlist"));
 
-    outputFormat = new OutputFormatBlock(this, QPoint(410, 100), 86, kWaveOutputInfo);
+    outputFormat = new OutputFormatBlock(this, QPoint(410, 100), summaryHeight, kWaveOutputInfo);
 
     makeLabel(outputLabel, QRect(8, 262, 300, 16), this);
     txtOutput = new QLineEdit(this);
@@ -92,21 +93,25 @@ void JobListPanel::addPlaylist() {
     for (const QString& line : *lines) addRow(line);
 }
 
-void JobListPanel::showRows(int selected) {
+void JobListPanel::showRows(int selected) { showRows(QList<int>{selected}, selected); }
+
+void JobListPanel::showRows() { showRows(grid->SelectedRows(), grid->SelectedRow()); }
+
+void JobListPanel::showRows(const QList<int>& rows, int focus) {
     const JobListModel& m = model();
     grid->Clear();
     for (int r = 1; r <= m.count(); ++r) grid->AddRow(m.row(r).source, m.cells(r));
-    if (selected > 0) grid->setSelectedRow(selected);
+    grid->setSelectedRows(rows, focus);
 }
 
 void JobListPanel::deleteRow() {
-    const int s = grid->SelectedRow();
-    if (model().isEmpty() || s == 0) {
+    const QList<int> selected = grid->SelectedRows();
+    if (model().isEmpty() || selected.isEmpty()) {
         inform(texts_.deleteMessage, PromptIcon::Information, kTitle);
         return;
     }
     stopPlayback();
-    showRows(model().remove(s));
+    showRows(model().remove(selected));
     rowsChanged();
 }
 
@@ -147,7 +152,7 @@ void JobListPanel::chooseOutputFolder(QString& remembered) {
     remembered = folder;
     txtOutput->setText(folder);
     model().retarget(folder);
-    showRows(grid->SelectedRow());
+    showRows();
 }
 
 }  // namespace sonivex

@@ -47,6 +47,7 @@ public:
     // The operations of the buttons.
     void addFiles();
     void addPlaylist();
+    // Removes every selected row.
     void deleteRow();
     void clearRows();
     void openEncodingSettings();
@@ -69,13 +70,18 @@ public:
 protected:
     virtual JobListModel& model() = 0;
     // Fills the grid from the model and selects row `selected` (0: none).
-    void showRows(int selected = 0);
+    void showRows(int selected);
+    // Fills the grid from the model and selects `rows` with the focus on `focus`.
+    void showRows(const QList<int>& rows, int focus);
+    // Fills the grid from the model; the selected rows stay selected.
+    void showRows();
     struct Texts {
         QString addCaption, addFilter, deleteMessage, clearQuestion;
     };
     JobListPanel(Texts texts, QWidget* parent);
-    // Lays out the shared controls; `outputLabel` heads the output box.
-    void buildCommon(const QString& outputLabel);
+    // Lays out the shared controls; `outputLabel` heads the output box; the encoding summary
+    // gets `summaryHeight` pixels, the room down to the tab's next control in that column.
+    void buildCommon(const QString& outputLabel, int summaryHeight);
     virtual void formatChanged() {}
     virtual void rowsChanged() {}
     bool checkStart(JobTab tab);

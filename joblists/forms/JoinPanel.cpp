@@ -23,13 +23,13 @@ JoinPanel::JoinPanel(QWidget* parent)
                     QStringLiteral("Really want to clear all the files in combining list?")},
                    parent) {
     waveHidesWriteTags_ = false;
-    buildCommon(QStringLiteral("Output File:"));
+    buildCommon(QStringLiteral("Output File:"), 118);
     grid->setObjectName(QStringLiteral("gridcombine"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output file name"));
     cmdCombineUp = makeButton(QStringLiteral("Up"), QRect(410, 68, 92, 24), this, QStringLiteral("cmdCombineUp"));
     cmdCombineDown = makeButton(QStringLiteral("Down"), QRect(510, 68, 92, 24), this, QStringLiteral("cmdCombineDown"));
-    makeLabel(QStringLiteral("Total Time:"), QRect(410, 270, 80, 16), this);
-    labelJoinTotalTime = makeLabel(QStringLiteral("00:00"), QRect(490, 270, 100, 16), this);
+    makeLabel(QStringLiteral("Total Time:"), QRect(410, 300, 80, 16), this);
+    labelJoinTotalTime = makeLabel(QStringLiteral("00:00"), QRect(490, 300, 100, 16), this);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &JoinPanel::selectOutputFile);
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });
@@ -63,7 +63,7 @@ void JoinPanel::addRow(const QString& path) {
 
 void JoinPanel::RefreshJoinRows() {
     rows_.setFormat(format());
-    showRows(grid->SelectedRow());
+    showRows();
     // A bare name once became "/name.MP3": it is a file in the default output directory.
     programValues().joinOutputFile =
         JoinOutputFileFor(ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory), format());
@@ -73,9 +73,12 @@ void JoinPanel::RefreshJoinRows() {
 void JoinPanel::UpdateJoinTotalTime() { labelJoinTotalTime->setText(FormatTimeMs(rows_.totalSeconds())); }
 
 void JoinPanel::moveRow(int step) {
-    const int s = grid->SelectedRow();
-    if (rows_.isEmpty() || s == 0) return;
-    showRows(rows_.move(s, step));
+    const QList<int> selected = grid->SelectedRows();
+    if (rows_.isEmpty() || selected.isEmpty()) return;
+    // The focus row goes with its file.
+    const int focus = grid->SelectedRow();
+    const QList<int> moved = rows_.move(selected, step);
+    showRows(moved, moved.value(int(selected.indexOf(focus))));
 }
 
 void JoinPanel::selectOutputFile() {

@@ -16,7 +16,8 @@ public:
     void addRow(const QString& path) override;  // creatingcombineplaylist
     void RefreshJoinRows();
     void UpdateJoinTotalTime();
-    void moveRow(int step);  // -1 Up, +1 Down
+    // Moves the selected rows together: -1 Up, +1 Down.
+    void moveRow(int step);
     void selectOutputFile();
     void start() override;
     bool outputIsFile() const override { return true; }

@@ -23,7 +23,7 @@ SplitPanel::SplitPanel(QWidget* parent)
     : JobListPanel({QStringLiteral("Add MP3"), kMp3Filter, QStringLiteral("You must select a MP3 file to delete!"),
                     QStringLiteral("Really want to clear all the files in cutting list?")},
                    parent) {
-    buildCommon(QStringLiteral("Output Directory:"));
+    buildCommon(QStringLiteral("Output Directory:"), 108);
     grid->setObjectName(QStringLiteral("gridcut"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     grid->setGeometry(8, 8, 392, 150);
@@ -138,7 +138,7 @@ void SplitPanel::RefreshSplitRows() {
     programValues().splitOutputFolder = ResolveOutput(txtOutput->text(), programValues().defaultOutputDirectory);
     txtOutput->setText(programValues().splitOutputFolder);
     rows_.setFormat(format(), programValues().splitOutputFolder);
-    showRows(grid->SelectedRow());
+    showRows();
 }
 
 void SplitPanel::selectOutputFolder() { chooseOutputFolder(programValues().splitOutputFolder); }

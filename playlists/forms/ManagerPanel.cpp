@@ -84,6 +84,7 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     gridmp3manage = new vbalGrid(this);
     gridmp3manage->setObjectName(QStringLiteral("gridmp3manage"));
     gridmp3manage->setGeometry(156, 164, 446, 162);
+    gridmp3manage->allowManyRows();
 
     cmdAdd = makeButton(QStringLiteral("Add"), QStringLiteral("Add mp3 files/directory"), QRect(156, 332, 52, 24), this);
     cmdDelete = makeButton(QStringLiteral("Delete"), QStringLiteral("Delete mp3 file"), QRect(211, 332, 52, 24), this);
@@ -164,8 +165,10 @@ void ManagerPanel::connectGridToModel() {
     });
     connect(&playlist_, &PlaylistModel::rowRemoved, this, [this](int index) { gridmp3manage->RemoveRow(index + 1); });
     connect(&playlist_, &PlaylistModel::rowChanged, this, &ManagerPanel::showRowInGrid);
-    connect(&playlist_, &PlaylistModel::currentRowChanged, this,
-            [this](int index) { gridmp3manage->setSelectedRow(index + 1); });
+    // The user's own selection of several rows stays when it already has the current row.
+    connect(&playlist_, &PlaylistModel::currentRowChanged, this, [this](int index) {
+        if (index < 0 || gridmp3manage->SelectedRow() != index + 1) gridmp3manage->setSelectedRow(index + 1);
+    });
     connect(&playlist_, &PlaylistModel::saveFailed, this, [](const QString& name, const QString& error) {
         inform(QStringLiteral("The playlist \"%1\" could not be saved: %2").arg(name, error), PromptIcon::Critical,
                kTitle);
@@ -228,15 +231,22 @@ void ManagerPanel::showFile(const QString& path) {
     labelAlbum->setText(m.album);
 }
 
+QList<int> ManagerPanel::selectedIndices() const {
+    QList<int> indices;
+    for (int row : gridmp3manage->SelectedRows()) indices << row - 1;
+    if (indices.isEmpty() && playlist_.currentRow() >= 0) indices << playlist_.currentRow();
+    return indices;
+}
+
 void ManagerPanel::removeEntry() {
-    const int current = playlist_.currentRow();
-    if (playlist_.isEmpty() || current < 0) {
+    const QList<int> selected = selectedIndices();
+    if (playlist_.isEmpty() || selected.isEmpty()) {
         inform(QStringLiteral("You must select a mp3 file to delete!"), PromptIcon::Information, kTitle);
         return;
     }
     if (!gridEvents_) return;
-    // The model selects the row now at that place, or row 1 after removing the last one.
-    playlist_.remove(current);
+    // The model selects the row now at the first one's place, or row 1 when none is left there.
+    playlist_.remove(selected);
     selectionChanged();
 }
 
@@ -253,9 +263,15 @@ void ManagerPanel::clearPlaylist() {
 
 void ManagerPanel::moveEntry(int step) {
     if (!gridEvents_) return;
-    const int current = playlist_.currentRow();
-    if (playlist_.isEmpty() || current < 0) return;
-    playlist_.move(current, step);
+    const QList<int> selected = selectedIndices();
+    if (playlist_.isEmpty() || selected.isEmpty()) return;
+    if (!selected.contains(playlist_.currentRow())) playlist_.setCurrentRow(selected.first());
+    QList<int> moved;
+    playlist_.move(selected, step, &moved);
+    // The moved rows stay selected, the current one with the focus.
+    QList<int> rows;
+    for (int index : moved) rows << index + 1;
+    gridmp3manage->setSelectedRows(rows, playlist_.currentRow() + 1);
     selectionChanged();
 }
 

@@ -46,9 +46,11 @@ public:
     void newPlaylist();
     void deletePlaylist();
     void renamePlaylist();
+    // Removes every selected row.
     void removeEntry();
     void clearPlaylist();
-    void moveEntry(int step);  // -1 up, +1 down
+    // Moves the selected rows together: -1 up, +1 down.
+    void moveEntry(int step);
     // Selection-changed handling: stop playback, then show the selected row's file.
     void selectionChanged();
     void clearInfoPanel();
@@ -146,6 +148,8 @@ private:
     static inline const QString kTitle = QStringLiteral("Sonivex");
 
     bool requirePlaylist(const QString& message);
+    // The grid's selected rows numbered from 0, else the current row.
+    QList<int> selectedIndices() const;
     void addPaths(const QStringList& paths, const std::function<void()>& afterRow = {});
     void afterAdding();
     // The grid as a view of the model.

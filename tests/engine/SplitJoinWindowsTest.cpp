@@ -10,6 +10,7 @@
 #include "EngineTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "frmCombineStatus.h"
+#include "frmConvertStatus.h"
 #include "frmCutStatus.h"
 
 using namespace sonivex;
@@ -39,6 +40,22 @@ TEST(SplitJoinWindows, Captions) {
     EXPECT_EQ(join.labelConvertype->text(), "Total 1 files, ready to combine...");
     EXPECT_EQ(join.cmdStart->text(), "&Join Now");
     EXPECT_EQ(join.cmdCancel->text(), "C&ancel");  // already on load
+}
+
+// The join window's status line was smaller than the others': the program font made every
+// status line plain. All three windows share one: Arial 10.5 bold, as shown.
+TEST(SplitJoinWindows, TheThreeWindowsShareOneStatusLine) {
+    frmConvertStatus convert({ConvertRow{}}, ConvertOptions{}, QString());
+    frmCutStatus cut({SplitRow{}}, SplitOptions{}, QString());
+    frmCombineStatus join({joinRow("/a.mp3")}, QStringLiteral("/out.wav"), JoinOptions{});
+    for (JobWindow* w : std::initializer_list<JobWindow*>{&convert, &cut, &join}) {
+        w->setStatus(QStringLiteral("Finish Joining!"), JobStatus::Finished);
+        const QFontInfo shown(w->labelStatus->font());
+        EXPECT_TRUE(shown.bold()) << w->objectName().toStdString();
+        EXPECT_DOUBLE_EQ(w->labelStatus->font().pointSizeF(), 10.5) << w->objectName().toStdString();
+        EXPECT_EQ(w->labelStatus->font(), convert.labelStatus->font()) << w->objectName().toStdString();
+        EXPECT_EQ(w->labelStatus->sizeHint().height(), convert.labelStatus->sizeHint().height());
+    }
 }
 
 TEST(SplitJoinWindows, JoinWindowStaysOpenAfterTheSameFileMessageAndAFailedSource) {

@@ -55,6 +55,52 @@ TEST(JobListModel, MoveSwapsNeighboursAndStopsAtTheEnds) {
     EXPECT_EQ(m.move(0, +1), 0);
 }
 
+// Several selected rows: a move takes them together past their neighbours, keeping their
+// order; rows stopped at an end hold the ones pressed against them.
+TEST(JobListModel, SeveralRowsMoveAsABlock) {
+    struct Case {
+        QList<int> rows;
+        int step;
+        QString order;
+        QList<int> now;
+    } cases[] = {
+        {{2, 3}, -1, "bcade", {1, 2}},
+        {{2, 4}, -1, "badce", {1, 3}},
+        {{1, 3}, -1, "acbde", {1, 2}},     // row 1 stays, row 3 comes up behind it
+        {{1, 2}, -1, "abcde", {1, 2}},     // a block at the top stays
+        {{4, 5}, +1, "abcde", {4, 5}},
+        {{1, 3, 4}, +1, "baecd", {2, 4, 5}},
+        {{5, 3, 3, 9, 0}, +1, "abdce", {4, 5}},  // unsorted, repeated and missing rows
+        {{}, +1, "abcde", {}},
+    };
+    for (const Case& c : cases) {
+        ConvertListModel m = convertList({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"});
+        EXPECT_EQ(m.move(c.rows, c.step), c.now) << c.order.toStdString();
+        QString order;
+        for (const QString& name : sources(m)) order += name.at(0);
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+// Deleting several rows: all go, and the row now at the first one's place is selected.
+TEST(JobListModel, SeveralRowsRemoveAtOnce) {
+    struct Case {
+        QList<int> rows;
+        int selected;
+        QStringList left;
+    } cases[] = {
+        {{2, 4}, 2, {"a.mp3", "c.mp3"}},
+        {{4, 3}, 1, {"a.mp3", "b.mp3"}},  // the last rows went: back to the first
+        {{1, 2, 3, 4}, 0, {}},
+        {{7, 0}, 0, {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}},
+    };
+    for (const Case& c : cases) {
+        ConvertListModel m = convertList({"a.mp3", "b.mp3", "c.mp3", "d.mp3"});
+        EXPECT_EQ(m.remove(c.rows), c.selected);
+        EXPECT_EQ(sources(m), c.left);
+    }
+}
+
 TEST(JobListModel, RetargetKeepsFileNamesAndClearEmpties) {
     ConvertListModel m = convertList({"a.mp3", "b.wav"});
     m.retarget(QStringLiteral("/new/"));

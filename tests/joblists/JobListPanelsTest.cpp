@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "AudioFixtures.h"
@@ -421,3 +422,99 @@ TEST_F(JobTabs, ConvertStoppedMidJobNamesTheKeptPartialFile) {
 }
 
 }  // namespace
+
+namespace {
+
+void clickRow(vbalGrid* grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+}  // namespace
+
+// Up, Down and Delete once took only one row: they take every row the user selected, the
+// moved rows keep their order and stay selected.
+TEST_F(JobTabs, SeveralJoinRowsMoveAndGoTogether) {
+    JoinPanel join;
+    for (const QString& path : {media().mp3, media().mp3b, media().junk, media().mp3b, media().mp3})
+        join.addRow(path);
+    join.show();
+    vbalGrid* g = join.grid;
+    clickRow(g, 2);
+    clickRow(g, 4, Qt::ControlModifier);
+    ASSERT_EQ(g->SelectedRows(), (QList<int>{2, 4}));
+
+    join.cmdCombineUp->click();
+    EXPECT_EQ(column(g, CombineCol::Source), (QStringList{"Other.mp3", "Song.mp3", "Other.mp3", "junk.mp3", "Song.mp3"}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{1, 3}));
+    EXPECT_EQ(g->SelectedRow(), 3);
+    // Row 1 is at the top and stays; row 3 still goes up, behind it.
+    join.cmdCombineUp->click();
+    EXPECT_EQ(column(g, CombineCol::SourcePath),
+              (QStringList{media().mp3b, media().mp3b, media().mp3, media().junk, media().mp3}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{1, 2}));
+    // Shift+Down widens the block; Down moves all three.
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(g->SelectedRows(), (QList<int>{1, 2, 3}));
+    join.cmdCombineDown->click();
+    EXPECT_EQ(column(g, CombineCol::SourcePath),
+              (QStringList{media().junk, media().mp3b, media().mp3b, media().mp3, media().mp3}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{2, 3, 4}));
+    EXPECT_EQ(g->SelectedRow(), 4);
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:10");
+
+    // Delete takes the three rows without a question; the row now at the first one's place
+    // is selected.
+    ScriptedPrompt prompt;
+    join.cmdDelete->click();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(column(g, CombineCol::SourcePath), (QStringList{media().junk, media().mp3}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{2}));
+    EXPECT_EQ(join.labelJoinTotalTime->text(), "00:02");
+}
+
+TEST_F(JobTabs, DeleteTakesEverySelectedConvertRow) {
+    ConvertPanel convert;
+    for (const QString& path : {media().mp3, media().wav, media().mp3b, media().wav}) convert.addRow(path);
+    convert.show();
+    vbalGrid* g = convert.grid;
+    clickRow(g, 1);
+    clickRow(g, 2, Qt::ShiftModifier);
+    clickRow(g, 4, Qt::ControlModifier);
+    ScriptedPrompt prompt;
+    convert.cmdDelete->click();
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(column(g, ConvertCol::Source), (QStringList{"Other.mp3"}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{1}));
+    EXPECT_EQ(convert.rows().count(), 1);
+}
+
+// The encoding summary was cut after six lines (VBR has seven): each tab gives it the room
+// down to its next control in that column, and it overlaps none.
+TEST_F(JobTabs, EncodingSummaryShowsAllItsLines) {
+    Registry::CreateKey(kSettingsKey);
+    Registry::WriteText(kSettingsKey, QStringLiteral("BitrateMethod"), QStringLiteral("VBR"));
+    ConvertPanel convert;
+    SplitPanel split;
+    JoinPanel join;
+    for (JobListPanel* panel : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
+        panel->resize(610, 364);
+        panel->show();
+        panel->refreshOutputInfo();
+        const QLabel* info = panel->outputFormat->labelInfo;
+        const std::string name = panel->metaObject()->className();
+        ASSERT_EQ(info->text().count(QLatin1Char('\n')), 6) << name;
+        const QRect needed = info->fontMetrics().boundingRect(QRect(0, 0, info->width(), 1000),
+                                                              Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, info->text());
+        EXPECT_LE(needed.height(), info->contentsRect().height()) << name;
+        EXPECT_LE(needed.width(), info->contentsRect().width()) << name;
+        const QRect shown(info->mapTo(panel, QPoint(0, 0)), info->size());
+        EXPECT_TRUE(panel->rect().contains(shown)) << name;
+        for (const QWidget* other : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == panel->outputFormat || !other->isVisible()) continue;
+            EXPECT_FALSE(other->geometry().intersects(shown)) << name << " " << other->objectName().toStdString();
+        }
+    }
+    Registry::WriteText(kSettingsKey, QStringLiteral("BitrateMethod"), QStringLiteral("CBR"));
+}

@@ -574,3 +574,56 @@ TEST_F(Manager, FailedRewriteIsReported) {
     EXPECT_EQ(prompt.asked[0].icon, PromptIcon::Critical);
     EXPECT_EQ(m.playlist().paths(), (QStringList{media().a, media().b}));
 }
+
+namespace {
+
+void clickRow(vbalGrid* grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+}  // namespace
+
+// Up, Down and Delete once took only the current row: they take every row the user selected.
+// Moved rows keep their order and stay selected; the playlist file is rewritten; the
+// information panel shows the focus row.
+TEST_F(Manager, SeveralSelectedRowsMoveAndGoTogether) {
+    WritePlaylist(QStringLiteral("p"), {media().a, media().b, media().c, media().text});
+    ManagerPanel m;
+    m.show();
+    ScriptedPrompt prompt;
+    vbalGrid* g = m.gridmp3manage;
+    clickRow(g, 1);
+    clickRow(g, 3, Qt::ControlModifier);
+    ASSERT_EQ(g->SelectedRows(), (QList<int>{1, 3}));
+    EXPECT_EQ(m.playlist().currentRow(), 2);
+    EXPECT_EQ(m.labelFileName->text(), "c.mp3");
+
+    m.cmdDown->click();
+    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().b, media().a, media().text, media().c}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{2, 4}));
+    EXPECT_EQ(g->SelectedRow(), 4);
+    EXPECT_EQ(m.playlist().currentRow(), 3);
+    EXPECT_EQ(g->RowCells(4), (QStringList{"c.mp3", " - ", "00:01", media().c}));
+    EXPECT_EQ(m.labelFileName->text(), "c.mp3");
+    // The block at the bottom: row 4 stays, row 2 passes row 3.
+    m.cmdDown->click();
+    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().b, media().text, media().a, media().c}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{3, 4}));
+    m.cmdUp->click();
+    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().b, media().a, media().c, media().text}));
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{2, 3}));
+    EXPECT_EQ(g->SelectedRow(), 3);
+
+    // Shift+click from the focus row, then Delete on the grid: three rows go without a question.
+    clickRow(g, 1, Qt::ShiftModifier);
+    ASSERT_EQ(g->SelectedRows(), (QList<int>{1, 2, 3}));
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Delete);
+    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().text}));
+    EXPECT_EQ(g->Rows(), 1);
+    EXPECT_EQ(g->SelectedRows(), (QList<int>{1}));
+    EXPECT_EQ(m.playlist().currentRow(), 0);
+    EXPECT_EQ(m.labelFileName->text(), "notes.mp3");
+}

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 #include "DefaultFont.h"
 #include "DrawProgress.h"
+#include "FilePicker.h"
 #include "MessageBoxPrompt.h"
+#include "ModalDriver.h"
 #include "ScriptedPrompt.h"
 #include "vbalGrid.h"
 
@@ -105,4 +111,155 @@ TEST(KeyedGrid, HomeAndEndGoToTheFirstAndLastRow) {
     QTest::keyClick(&grid, Qt::Key_Home);
     EXPECT_EQ(grid.SelectedRow(), 1);
     EXPECT_EQ(reported, (QList<int>{30, 1}));
+}
+
+namespace {
+
+// A shown grid of `rows` one-column rows.
+void fillGrid(vbalGrid& grid, int rows) {
+    grid.AddColumn(QStringLiteral("Name"), QStringLiteral("Name"), 100);
+    for (int i = 1; i <= rows; ++i) grid.AddRow(QString::number(i), {QStringLiteral("row %1").arg(i)});
+    grid.resize(200, 400);
+    grid.show();
+}
+
+void clickRow(vbalGrid& grid, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QRect cell = grid.visualRect(grid.model()->index(row - 1, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+}  // namespace
+
+// The lists once kept one selected row: Shift and Ctrl with clicks and keys select several,
+// and the reported row is the focus row while it is selected.
+TEST(KeyedGrid, ShiftAndCtrlSelectSeveralRows) {
+    vbalGrid grid;
+    grid.allowManyRows();
+    fillGrid(grid, 12);
+    QList<int> reported;
+    QObject::connect(&grid, &vbalGrid::rowSelected, [&](int row) { reported << row; });
+
+    clickRow(grid, 2);
+    clickRow(grid, 5, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{2, 3, 4, 5}));
+    EXPECT_EQ(grid.SelectedRow(), 5);
+    clickRow(grid, 8, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{2, 3, 4, 5, 8}));
+    EXPECT_EQ(grid.SelectedRow(), 8);
+    // Ctrl on a selected row takes it out; the first selected row is then the reported one.
+    clickRow(grid, 3, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{2, 4, 5, 8}));
+    EXPECT_EQ(grid.SelectedRow(), 2);
+    EXPECT_EQ(reported, (QList<int>{2, 5, 8, 2}));
+
+    // Shift with the arrows, End and Home extends from where the keys started.
+    clickRow(grid, 6);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{6, 7, 8}));
+    EXPECT_EQ(grid.SelectedRow(), 8);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{6, 7, 8, 9, 10, 11, 12}));
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(grid.SelectedRow(), 1);
+    // A key without Shift selects one row again.
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{2}));
+
+    // The program selects several rows with the focus on one of them, without a report.
+    reported.clear();
+    grid.setSelectedRows({9, 4, 30, 7}, 7);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{4, 7, 9}));
+    EXPECT_EQ(grid.SelectedRow(), 7);
+    EXPECT_TRUE(reported.isEmpty());
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(grid.SelectedRows(), (QList<int>{7, 8}));
+}
+
+// Lists that did not ask for several rows keep one.
+TEST(KeyedGrid, ShiftClickSelectsOneRowUnlessAllowed) {
+    vbalGrid grid;
+    fillGrid(grid, 6);
+    clickRow(grid, 2);
+    clickRow(grid, 5, Qt::ShiftModifier);
+    clickRow(grid, 3, Qt::ControlModifier);
+    EXPECT_EQ(grid.SelectedRows().size(), 1);
+}
+
+// Error boxes with a short text were as narrow as the text, and the window manager cut their
+// title ("Tarnwick — Sonivex"): the box is as wide as its title with the title bar's buttons.
+TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sonivex"));
+    MessageBoxPrompt boxes;
+    Prompt* previous = Prompt::install(&boxes);
+    int width = 0;
+    QString title;
+    QFont font;
+    test::whenModalOpens([&](QDialog* box) {
+        width = box->width();
+        title = box->windowTitle();
+        font = box->font();
+        box->accept();
+    });
+    ask(QStringLiteral("Failed."), PromptIcon::Critical, PromptButtons::Ok, QStringLiteral("Tarnwick"));
+    Prompt::install(previous);
+    QGuiApplication::setApplicationDisplayName(program);
+
+    EXPECT_EQ(title, "Tarnwick");
+    EXPECT_EQ(ShownWindowTitle(title), QStringLiteral("Tarnwick \u2014 Sonivex"));
+    QFont bold = font;
+    bold.setBold(true);
+    // The title's text in bold and room for the window manager's icon and three buttons.
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(ShownWindowTitle(title)) + 100);
+    EXPECT_GE(width, WidthForTitle(title, font));
+}
+
+// The add-files dialog's detail view used about 60 % of its width and cut the size column:
+// the columns fill the width and the size column fits its texts.
+TEST(FilePicker, DetailColumnsFillTheWidth) {
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("a rather long name of a song.mp3")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1536 * 1024, 'x'));
+    big.close();
+    QFile small(dir.filePath(QStringLiteral("b.mp3")));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write("x");
+    small.close();
+
+    FilePickRequest request;
+    request.filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
+    request.startFolder = dir.path();
+    request.preview = [](const QString&) { return QStringLiteral("information"); };
+    int used = 0, wide = 0, sizeColumn = 0, sizeNeeded = 0, rows = 0, listRight = 0, dialogWidth = 0,
+        previewWidth = 0;
+    test::whenModalOpens([&](QDialog* dialog) {
+        dialog->resize(1000, 500);
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view) {
+            // The folder is read in the background.
+            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 3000);
+            QTest::qWait(50);
+            rows = view->model()->rowCount(view->rootIndex());
+            used = view->header()->length();
+            wide = view->viewport()->width();
+            sizeColumn = view->header()->sectionSize(1);
+            sizeNeeded = qMax(view->sizeHintForColumn(1), view->header()->sectionSizeHint(1));
+            listRight = view->mapTo(dialog, QPoint(view->width(), 0)).x();
+        }
+        dialogWidth = dialog->width();
+        if (auto* preview = dialog->findChild<QWidget*>(QStringLiteral("filePreview"))) previewWidth = preview->width();
+        dialog->reject();
+    });
+    EXPECT_FALSE(PickFiles(request).accepted);
+    ASSERT_EQ(rows, 2);
+    EXPECT_GE(used, wide - 2);
+    EXPECT_LE(used, wide);
+    EXPECT_GE(sizeColumn, sizeNeeded);
+    // The list reaches the information column, which keeps to its own width.
+    EXPECT_GT(previewWidth, 0);
+    EXPECT_LE(previewWidth, 260);
+    EXPECT_GE(listRight, dialogWidth - previewWidth - 60);
 }
