@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
@@ -62,7 +63,56 @@ void vbalGrid::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
+    if (selectionMode() == ExtendedSelection && (event->modifiers() & Qt::ShiftModifier)) {
+        if (const std::optional<CursorAction> action = cursorActionOf(event->key())) {
+            const QModelIndex to = moveCursor(*action, event->modifiers());
+            if (to.isValid()) selectFromAnchor(to.row() + 1, false);
+            event->accept();
+            return;
+        }
+    }
     QTableWidget::keyPressEvent(event);
+    if (!(event->modifiers() & Qt::ShiftModifier) && currentRow() >= 0) anchor_ = currentRow() + 1;
+}
+
+void vbalGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (selectionMode() == ExtendedSelection && at.isValid() && event->button() == Qt::LeftButton &&
+        (event->modifiers() & Qt::ShiftModifier)) {
+        setFocus(Qt::MouseFocusReason);
+        selectFromAnchor(at.row() + 1, event->modifiers() & Qt::ControlModifier);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+    if (at.isValid()) anchor_ = at.row() + 1;
+}
+
+std::optional<QAbstractItemView::CursorAction> vbalGrid::cursorActionOf(int key) {
+    switch (key) {
+    case Qt::Key_Up: return MoveUp;
+    case Qt::Key_Down: return MoveDown;
+    case Qt::Key_PageUp: return MovePageUp;
+    case Qt::Key_PageDown: return MovePageDown;
+    case Qt::Key_Home: return MoveHome;
+    case Qt::Key_End: return MoveEnd;
+    default: return std::nullopt;
+    }
+}
+
+// Shift with a click or a key: the rows from the anchor to `row`, with the focus on `row`.
+// With Ctrl too, the rows are added to those selected.
+void vbalGrid::selectFromAnchor(int row, bool add) {
+    if (anchor_ < 1 || anchor_ > rowCount()) anchor_ = qMax(1, currentRow() + 1);
+    const int top = qMin(anchor_, row) - 1;
+    const int bottom = qMax(anchor_, row) - 1;
+    const QItemSelection range(model()->index(top, 0), model()->index(bottom, columnCount() - 1));
+    ++programmatic_;  // one report, when both the focus and the rows are set
+    selectionModel()->setCurrentIndex(model()->index(row - 1, qMax(0, currentColumn())), QItemSelectionModel::NoUpdate);
+    selectionModel()->select(range, add ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect);
+    --programmatic_;
+    scrollTo(model()->index(row - 1, 0));
+    onSelectionChanged();
 }
 
 QModelIndex vbalGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
@@ -223,6 +273,8 @@ void vbalGrid::setSelectedRows(const QList<int>& rows, int focus) {
     selectionModel()->setCurrentIndex(model()->index(focus - 1, 0), QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     scrollToItem(item(focus - 1, 0));
+    // Shift then extends from the block's other end.
+    anchor_ = focus == valid.last() ? valid.first() : valid.last();
     lastReported_ = SelectedRow();
     --programmatic_;
 }
@@ -235,6 +287,7 @@ void vbalGrid::setSelectedRow(int row) {
     } else {
         setCurrentCell(row - 1, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollToItem(item(row - 1, 0));
+        anchor_ = row;
     }
     lastReported_ = SelectedRow();
     --programmatic_;

@@ -6,6 +6,7 @@
 #pragma once
 #include <QStringList>
 #include <QTableWidget>
+#include <optional>
 
 namespace sonivex {
 
@@ -63,15 +64,19 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
     void onSelectionChanged();
+    static std::optional<CursorAction> cursorActionOf(int key);
+    void selectFromAnchor(int row, bool add);
     QStringList columnKeys_;
     QList<Qt::Alignment> cellAlignment_;
     int programmatic_ = 0;
     int lastReported_ = 0;
+    int anchor_ = 0;  // where Shift selects from: the last row clicked or reached without Shift
 };
 
 }  // namespace sonivex

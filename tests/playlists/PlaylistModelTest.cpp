@@ -162,6 +162,39 @@ TEST_F(PlaylistModelTest, CurrentRowAfterARemoval) {
     EXPECT_FALSE(model.remove(5));
 }
 
+// Several rows: they go or move together, the file is written once, and the current row
+// follows its file (in the block or passed by it).
+TEST_F(PlaylistModelTest, SeveralRowsRemoveAndMoveTogether) {
+    ASSERT_EQ(WritePlaylist(QStringLiteral("p"), names({"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})), QString());
+    ASSERT_TRUE(model.load(QStringLiteral("p")));
+    model.setCurrentRow(2);  // c.mp3, not moved
+    QList<int> moved;
+    QSignalSpy changed(&model, &PlaylistModel::rowChanged);
+    EXPECT_TRUE(model.move(QList<int>{3, 1}, -1, &moved));
+    EXPECT_EQ(moved, (QList<int>{0, 2}));
+    EXPECT_EQ(stored("p"), lines(names({"b.mp3", "a.mp3", "d.mp3", "c.mp3", "e.mp3"})));
+    EXPECT_EQ(model.currentRow(), 3);
+    EXPECT_EQ(changed.size(), 4);  // rows 0 to 3 show other files now
+    model.setCurrentRow(2);        // d.mp3, in the block
+    EXPECT_TRUE(model.move(QList<int>{2, 4}, +1, &moved));
+    EXPECT_EQ(moved, (QList<int>{3, 4}));
+    EXPECT_EQ(stored("p"), lines(names({"b.mp3", "a.mp3", "c.mp3", "d.mp3", "e.mp3"})));
+    EXPECT_EQ(model.row(model.currentRow()).fileName, "d.mp3");
+
+    QSignalSpy removed(&model, &PlaylistModel::rowRemoved);
+    EXPECT_TRUE(model.remove(QList<int>{1, 3, 9}));
+    EXPECT_EQ(stored("p"), lines(names({"b.mp3", "c.mp3", "e.mp3"})));
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0][0].toInt(), 3);  // from the bottom: each number names the row as it is
+    EXPECT_EQ(removed[1][0].toInt(), 1);
+    EXPECT_EQ(model.row(model.currentRow()).fileName, "c.mp3");  // now at the first one's place
+    model.setCurrentRow(2);
+    EXPECT_TRUE(model.remove(QList<int>{0, 1}));
+    EXPECT_EQ(model.currentRow(), 0);  // e.mp3 moved up
+    EXPECT_EQ(model.row(0).fileName, "e.mp3");
+    EXPECT_FALSE(model.remove(QList<int>{4}));
+}
+
 // Missing and non-MP3 files are rows like any other: shown as not valid, kept in the file.
 TEST_F(PlaylistModelTest, RowsOfMissingAndInvalidFiles) {
     QTemporaryDir dir;
