@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -82,19 +84,28 @@ FilePickResult PickFiles(const FilePickRequest& request, QWidget* owner) {
             preview->setAlignment(Qt::AlignTop | Qt::AlignLeft);
             preview->setWordWrap(true);
             preview->setTextFormat(Qt::PlainText);
+            preview->setFrameShape(QFrame::StyledPanel);
+            preview->setMargin(6);
+            const QString hint = QStringLiteral("Highlight an MP3 file to see its information here.");
+            preview->setText(hint);
             const int column = grid->columnCount();
             grid->addWidget(preview, 0, column, grid->rowCount(), 1);
             for (int c = 0; c < column; ++c) grid->setColumnStretch(c, 1);
             grid->setColumnStretch(column, 0);
             QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
-                             [preview, describe = request.preview](const QString& path) {
+                             [preview, hint, describe = request.preview](const QString& path) {
                 if (!QFileInfo(path).isFile()) {
-                    preview->clear();
+                    preview->setText(hint);
                     return;
                 }
                 preview->setText(describe(path));
             });
         }
+    }
+    // Wide enough that the list keeps room for names beside the information column.
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        dialog.resize(qMin(request.preview ? 900 : 700, room.width()), qMin(500, room.height()));
     }
     if (dialog.exec() != QDialog::Accepted) return result;
     result.paths = dialog.selectedFiles();

@@ -222,7 +222,7 @@ TEST(FilePicker, DetailColumnsFillTheWidth) {
     QTemporaryDir dir;
     QFile big(dir.filePath(QStringLiteral("a rather long name of a song.mp3")));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    big.write(QByteArray(1536 * 1024, 'x'));
+    big.write(QByteArray(123456, 'x'));  // "120.56 KiB"
     big.close();
     QFile small(dir.filePath(QStringLiteral("b.mp3")));
     ASSERT_TRUE(small.open(QIODevice::WriteOnly));
@@ -234,19 +234,24 @@ TEST(FilePicker, DetailColumnsFillTheWidth) {
     request.startFolder = dir.path();
     request.preview = [](const QString&) { return QStringLiteral("information"); };
     int used = 0, wide = 0, sizeColumn = 0, sizeNeeded = 0, rows = 0, listRight = 0, dialogWidth = 0,
-        previewWidth = 0;
+        previewWidth = 0, nameColumn = 0;
     test::whenModalOpens([&](QDialog* dialog) {
-        dialog->resize(1000, 500);
         auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
         if (view) {
             // The folder is read in the background.
-            QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 3000);
+            (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }, 3000);
             QTest::qWait(50);
             rows = view->model()->rowCount(view->rootIndex());
             used = view->header()->length();
             wide = view->viewport()->width();
             sizeColumn = view->header()->sectionSize(1);
-            sizeNeeded = qMax(view->sizeHintForColumn(1), view->header()->sectionSizeHint(1));
+            nameColumn = view->header()->sectionSize(0);
+            // The widest size text with the cell's margins.
+            sizeNeeded = view->header()->sectionSizeHint(1);
+            for (int r = 0; r < rows; ++r) {
+                const QString text = view->model()->index(r, 1, view->rootIndex()).data().toString();
+                sizeNeeded = qMax(sizeNeeded, view->fontMetrics().horizontalAdvance(text) + 8);
+            }
             listRight = view->mapTo(dialog, QPoint(view->width(), 0)).x();
         }
         dialogWidth = dialog->width();
@@ -258,6 +263,8 @@ TEST(FilePicker, DetailColumnsFillTheWidth) {
     EXPECT_GE(used, wide - 2);
     EXPECT_LE(used, wide);
     EXPECT_GE(sizeColumn, sizeNeeded);
+    // The names keep a good part of the list.
+    EXPECT_GE(nameColumn, wide / 3);
     // The list reaches the information column, which keeps to its own width.
     EXPECT_GT(previewWidth, 0);
     EXPECT_LE(previewWidth, 260);
