@@ -615,15 +615,16 @@ TEST_F(Manager, SeveralSelectedRowsMoveAndGoTogether) {
     EXPECT_EQ(g->SelectedRows(), (QList<int>{2, 3}));
     EXPECT_EQ(g->SelectedRow(), 3);
 
-    // Shift+click from the focus row, then Delete on the grid: three rows go without a question.
-    clickRow(g, 1, Qt::ShiftModifier);
-    ASSERT_EQ(g->SelectedRows(), (QList<int>{1, 2, 3}));
+    // Shift+click selects from the moved block's first row, then Delete on the grid: three rows
+    // go without a question.
+    clickRow(g, 4, Qt::ShiftModifier);
+    ASSERT_EQ(g->SelectedRows(), (QList<int>{2, 3, 4}));
     g->setFocus();
     QTest::keyClick(g, Qt::Key_Delete);
     EXPECT_TRUE(prompt.asked.isEmpty());
-    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().text}));
+    EXPECT_EQ(playlistBytes(QStringLiteral("p")), lines({media().b}));
     EXPECT_EQ(g->Rows(), 1);
     EXPECT_EQ(g->SelectedRows(), (QList<int>{1}));
     EXPECT_EQ(m.playlist().currentRow(), 0);
-    EXPECT_EQ(m.labelFileName->text(), "notes.mp3");
+    EXPECT_EQ(m.labelFileName->text(), "b.mp3");
 }
