@@ -44,8 +44,6 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
         " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
         " padding: 1px 4px; }"));
     connect(this, &QTableWidget::itemSelectionChanged, this, &vbalGrid::onSelectionChanged);
-    // Ctrl with the arrows moves the focus row alone, which may change the reported row.
-    connect(this, &QTableWidget::currentCellChanged, this, &vbalGrid::onSelectionChanged);
 }
 
 void vbalGrid::allowManyRows() { setSelectionMode(QAbstractItemView::ExtendedSelection); }
@@ -73,6 +71,8 @@ void vbalGrid::keyPressEvent(QKeyEvent* event) {
     }
     QTableWidget::keyPressEvent(event);
     if (!(event->modifiers() & Qt::ShiftModifier) && currentRow() >= 0) anchor_ = currentRow() + 1;
+    // Ctrl with the arrows moves the focus row alone, which may change the reported row.
+    onSelectionChanged();
 }
 
 void vbalGrid::mousePressEvent(QMouseEvent* event) {
@@ -86,6 +86,7 @@ void vbalGrid::mousePressEvent(QMouseEvent* event) {
     }
     QTableWidget::mousePressEvent(event);
     if (at.isValid()) anchor_ = at.row() + 1;
+    onSelectionChanged();
 }
 
 std::optional<QAbstractItemView::CursorAction> vbalGrid::cursorActionOf(int key) {
@@ -273,8 +274,10 @@ void vbalGrid::setSelectedRows(const QList<int>& rows, int focus) {
     selectionModel()->setCurrentIndex(model()->index(focus - 1, 0), QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     scrollToItem(item(focus - 1, 0));
-    // Shift then extends from the block's other end.
-    anchor_ = focus == valid.last() ? valid.first() : valid.last();
+    // Shift then extends from the other end of a block with the focus at one end.
+    anchor_ = focus;
+    if (valid.last() - valid.first() + 1 == valid.size() && valid.size() > 1)
+        anchor_ = focus == valid.last() ? valid.first() : focus == valid.first() ? valid.last() : focus;
     lastReported_ = SelectedRow();
     --programmatic_;
 }

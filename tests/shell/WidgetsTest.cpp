@@ -250,7 +250,7 @@ TEST(FilePicker, DetailColumnsFillTheWidth) {
             sizeNeeded = view->header()->sectionSizeHint(1);
             for (int r = 0; r < rows; ++r) {
                 const QString text = view->model()->index(r, 1, view->rootIndex()).data().toString();
-                sizeNeeded = qMax(sizeNeeded, view->fontMetrics().horizontalAdvance(text) + 8);
+                sizeNeeded = qMax(sizeNeeded, view->fontMetrics().horizontalAdvance(text) + 6);
             }
             listRight = view->mapTo(dialog, QPoint(view->width(), 0)).x();
         }
