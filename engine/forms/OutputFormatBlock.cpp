@@ -36,6 +36,7 @@ OutputFormatBlock::OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeig
     labelInfo->setGeometry(0, 78, 192, summaryHeight);
     labelInfo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     labelInfo->setTextFormat(Qt::PlainText);
+    labelInfo->setWordWrap(true);  // the Wave text is one long line
 
     for (int i = 0; i < cmdFormat.size(); ++i)
         connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { emit formatChosen(i); });
