@@ -19,7 +19,9 @@ inline const QString LastTab = QStringLiteral("LastTab");
 inline const QString ConvertOutputFolder = QStringLiteral("ConvertOutputFolder");
 inline const QString SplitOutputFolder = QStringLiteral("SplitOutputFolder");
 inline const QString JoinOutputFile = QStringLiteral("JoinOutputFile");
-inline const QString ConvertOutputFormat = QStringLiteral("ConvertOutputFormat");
+// What the convert tab makes of MP3 files. A name of its own: the buttons' old value under
+// "ConvertOutputFormat" ("MP3" by default) changed nothing, and must not turn on re-encoding.
+inline const QString ConvertMp3Output = QStringLiteral("ConvertMp3Output");
 inline const QString SplitOutputFormat = QStringLiteral("SplitOutputFormat");
 inline const QString JoinOutputFormat = QStringLiteral("JoinOutputFormat");
 inline const QString Volume = QStringLiteral("Volume");

@@ -11,12 +11,8 @@
 namespace sonivex {
 
 QString conversionText(ConversionType type) {
-    switch (type) {
-    case ConversionType::Mp3ToWav: return QStringLiteral("MP3->WAV");
-    case ConversionType::WavToMp3: return QStringLiteral("WAV->MP3");
-    case ConversionType::Mp3ToMp3: return QStringLiteral("MP3->MP3");
-    }
-    return QString();
+    const QString from = type.from == SourceKind::Wav ? QStringLiteral("WAV") : QStringLiteral("MP3");
+    return from + QStringLiteral("->") + OutputExtension(type.to);
 }
 
 QString convertFinishText(const ConvertJobResult& r) {
@@ -30,21 +26,14 @@ QString ConvertOptions::tagNewMp3(const QString& mp3) const {
     return defaultTagStep(applyDefaultTags, mp3);
 }
 
-bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row) {
+bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row) {
     const QString ext = GetExtension(path);
-    QString outExt;
-    if (ext == QLatin1String("MP3")) {
-        outExt = QStringLiteral("WAV");
-        row.type = ConversionType::Mp3ToWav;
-    } else if (ext == QLatin1String("WAV")) {
-        outExt = QStringLiteral("MP3");
-        row.type = ConversionType::WavToMp3;
-    } else {
-        return false;
-    }
+    if (ext == QLatin1String("MP3")) row.type = {SourceKind::Mp3, mp3Output};
+    else if (ext == QLatin1String("WAV")) row.type = ConversionType::WavToMp3;
+    else return false;
     row.source = path;
     row.startSeconds = row.endSeconds = row.lengthSeconds = 0.0;
-    row.destination = AddBackslash(outputFolder) + GetBaseName(path) + QLatin1Char('.') + outExt;
+    row.destination = AddBackslash(outputFolder) + GetBaseName(path) + QLatin1Char('.') + OutputExtension(row.type.to);
     return true;
 }
 
@@ -55,35 +44,47 @@ QString convertReadyText(int rowCount) {
 QString PrepareOutputFolder(const QString& folder) { return MakeOutputFolder(folder); }
 
 QString JobRowsJob::tag(int index, const QString& file) {
-    return rows_[index].type == ConversionType::Mp3ToWav ? QString() : options_.tagNewMp3(file);
+    return rows_[index].type.to == OutputFormat::Mp3 ? options_.tagNewMp3(file) : QString();
+}
+
+RowStepResult JobRowsJob::throughTemporaryWav(const QString& destination, const std::function<QString(const QString&)>& decode,
+                                              const std::function<QString(const QString&)>& encode) {
+    const QString temp = TemporaryWavPath(destination);
+    RemoveOnExit removeTemp(temp);
+    const QString decoded = guardedStep([&] { return decode(temp); });
+    if (!decoded.isEmpty() || host_.cancelRequested()) return {decoded};
+    return {guardedStep([&] { return encode(temp); })};
 }
 
 QString CheckConvertBatch(const QList<ConvertRow>& rows) {
-    // MP3->MP3 rows write nothing; the others keep the numbers the list shows them under.
+    // Every row writes a file, a re-encoded MP3 too: its destination may be its own source.
     QList<PlannedOutput> planned;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        if (rows[i].type != ConversionType::Mp3ToMp3) planned.append({rows[i].source, rows[i].destination, int(i + 1)});
+    for (qsizetype i = 0; i < rows.size(); ++i) planned.append({rows[i].source, rows[i].destination, int(i + 1)});
     return CheckBatchOutputs(planned);
 }
 
 namespace {
 
-// MP3 rows decode to WAV, WAV rows encode to MP3 and take the default tags when asked.
+// MP3 rows decode to WAV, or through a temporary WAV beside the destination to another
+// format; WAV rows are written as their format straight from the source. Rows writing an MP3
+// take the default tags when asked.
 class ConvertRows final : public JobRowsJob {
 public:
     using JobRowsJob::JobRowsJob;
 
     RowPlan plan(int i) const override {
         const ConvertRow& r = rows_[i];
-        return {conversionText(r.type), r.source, r.source, r.destination, r.type != ConversionType::Mp3ToMp3};
+        return {conversionText(r.type), r.source, r.source, r.destination};
     }
     QString refusal() const override { return CheckConvertBatch(rows_); }
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
         const ConvertRow& r = rows_[i];
-        if (r.type == ConversionType::Mp3ToWav) return {guardedStep([&] { return DecodeToWav(host_, at, r.source, output); })};
-        if (r.type == ConversionType::WavToMp3)
-            return {guardedStep([&] { return EncodeWavToMp3(host_, at, EncodeKind::Convert, r.source, output); })};
-        return {};  // other rows have nothing to do
+        if (r.type.from == SourceKind::Wav)
+            return {guardedStep([&] { return EncodeWavTo(r.type.to, host_, at, EncodeKind::Convert, r.source, output); })};
+        if (r.type.to == OutputFormat::Wave) return {guardedStep([&] { return DecodeToWav(host_, at, r.source, output); })};
+        return throughTemporaryWav(
+            r.destination, [&](const QString& wav) { return DecodeToWav(host_, at, r.source, wav, true); },
+            [&](const QString& wav) { return EncodeWavTo(r.type.to, host_, at, EncodeKind::ConvertSecondHalf, wav, output); });
     }
 };
 
@@ -96,7 +97,7 @@ ConvertJobResult RunConvertJob(JobHost& host, const QList<ConvertRow>& rows, con
 
 double SourceSeconds(const JobRow& row) {
     if (row.lengthSeconds > 0.0) return row.lengthSeconds;
-    if (row.type == ConversionType::WavToMp3) {
+    if (row.type.from == SourceKind::Wav) {
         const WavFormat f = ReadWavFormat(row.source);
         if (!f.error.isEmpty() || f.sampleRate == 0 || f.channels == 0) return 0.0;
         return double(f.dataLength) / (double(f.sampleRate) * f.channels * 2);

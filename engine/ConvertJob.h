@@ -1,5 +1,6 @@
 // The convert job: every row of the convert list becomes its destination file, MP3 rows
-// decoded to WAV, WAV rows encoded to MP3 (optionally with the default tags).
+// decoded to WAV or re-encoded to MP3, WAV rows encoded to MP3 (new MP3s optionally with the
+// default tags).
 #pragma once
 #include <QList>
 #include <QString>
@@ -15,9 +16,11 @@ namespace sonivex {
 // A row of the convert list: source, destination and type.
 using ConvertRow = JobRow;
 
-// A convert row for `path` as the convert list makes it: type from the extension, destination
-// = AddBackslash(outputFolder) + base name + ".WAV" or ".MP3". False for other extensions.
-[[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row);
+// A convert row for `path` as the convert list makes it: an MP3 becomes `mp3Output` (WAV:
+// decoded, MP3: re-encoded with the stored settings), a WAV always MP3; destination =
+// AddBackslash(outputFolder) + base name + "." + the output's extension. False for other
+// extensions.
+[[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row);
 
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"
@@ -38,6 +41,13 @@ class JobRowsJob : public ListRowJob<JobRow, ConvertOptions> {
 public:
     using ListRowJob::ListRowJob;
     [[nodiscard]] QString tag(int index, const QString& file) override;
+
+protected:
+    // A step through a temporary WAV beside `destination`: `decode` writes it, then, unless
+    // that failed or the user stopped, `encode` writes the output from it. Both run guarded;
+    // the WAV is removed in every case.
+    [[nodiscard]] RowStepResult throughTemporaryWav(const QString& destination, const std::function<QString(const QString& wav)>& decode,
+                                                    const std::function<QString(const QString& wav)>& encode);
 };
 using ConvertJobResult = RowJobResult;
 

@@ -229,11 +229,12 @@ QString writeWavSlice(const QString& pcmFile, qint64 offset, qint64 length, cons
 
 }  // namespace
 
-QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination) {
+QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination, bool halfScale) {
     DecoderSession session;
     if (QString error = openSession(session, source, destination); !error.isEmpty()) return error;
 
-    StepBars bars(host, BarMap::forRow(at));
+    const BarMap row = BarMap::forRow(at);
+    StepBars bars(host, halfScale ? row.firstHalf() : row);
     JobPump pump(host);
     const DecodeRun run = session.decode([&](int) {
         bars.show(session.position());

@@ -12,8 +12,10 @@ namespace sonivex {
 
 class DecoderSession;
 
-// The whole source as one WAV file (convert job).
-[[nodiscard]] QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
+// The whole source as one WAV file (convert job). With `halfScale` the file bar covers 0 to 50
+// percent (a step writing another format from the WAV does the rest).
+[[nodiscard]] QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination,
+                                  bool halfScale = false);
 
 // The part between `startSeconds` and `endSeconds` as one WAV file (split job): exactly the
 // samples of a whole decoding from the start time to the end time, each taken to the nearest

@@ -25,7 +25,8 @@ ProgramError fileError(const QString& text) { return ProgramError(0, QStringLite
 // split row, or the second half of the join's total bar.
 BarMap encodeBars(const JobPosition& at, EncodeKind kind) {
     switch (kind) {
-    case EncodeKind::Split: return BarMap::forRow(at).secondHalf();
+    case EncodeKind::Split:
+    case EncodeKind::ConvertSecondHalf: return BarMap::forRow(at).secondHalf();
     case EncodeKind::Join: return BarMap{0, 100, 50, 50};
     case EncodeKind::Convert:
     default: return BarMap::forRow(at);
@@ -96,12 +97,21 @@ QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, co
     } catch (const ProgramError& e) {
         // A failed encode leaves nothing that could pass for a result.
         if (outputCreated) RemovePartialFile(mp3);
-        if (kind == EncodeKind::Convert && e.number != 0) {
+        if ((kind == EncodeKind::Convert || kind == EncodeKind::ConvertSecondHalf) && e.number != 0) {
             host.ask(PromptRequest{QStringLiteral("Error#%1,%2").arg(e.number).arg(e.description), PromptIcon::Critical,
                                    PromptButtons::Ok, jobTitle()});
         }
         return e.description;
     }
+}
+
+QString EncodeWavTo(OutputFormat format, JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav,
+                    const QString& output) {
+    switch (format) {
+    case OutputFormat::Mp3: return EncodeWavToMp3(host, at, kind, wav, output);
+    case OutputFormat::Wave: break;
+    }
+    return QStringLiteral("cannot write %1: no step writes %2 from a WAV").arg(output, OutputExtension(format));
 }
 
 }  // namespace sonivex

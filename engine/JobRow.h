@@ -3,11 +3,26 @@
 #pragma once
 #include <QString>
 
+#include "OutputFormat.h"
+
 namespace sonivex {
 
-enum class ConversionType { Mp3ToWav, WavToMp3, Mp3ToMp3 };
+// What a row reads.
+enum class SourceKind { Mp3, Wav };
 
-// "MP3->WAV", "WAV->MP3" or "MP3->MP3".
+// What a row reads and what it writes. The named pairs are the ones the lists make today.
+struct ConversionType {
+    SourceKind from = SourceKind::Mp3;
+    OutputFormat to = OutputFormat::Wave;
+
+    static const ConversionType Mp3ToWav, WavToMp3, Mp3ToMp3;
+    friend constexpr bool operator==(const ConversionType&, const ConversionType&) = default;
+};
+inline constexpr ConversionType ConversionType::Mp3ToWav{SourceKind::Mp3, OutputFormat::Wave};
+inline constexpr ConversionType ConversionType::WavToMp3{SourceKind::Wav, OutputFormat::Mp3};
+inline constexpr ConversionType ConversionType::Mp3ToMp3{SourceKind::Mp3, OutputFormat::Mp3};
+
+// "MP3->WAV", "WAV->MP3" or "MP3->MP3": the source's and the output's extension.
 QString conversionText(ConversionType type);
 
 struct JobRow {

@@ -53,8 +53,9 @@ QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb)
     QStringList clashes;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         for (qsizetype j = 0; j < rows.size(); ++j) {
-            if (!rows[j].source.isEmpty() && destinations[i] == sources[j])
-                clashes << QStringLiteral("row %1 writes %2, the source of row %3").arg(number(i)).arg(rows[i].destination).arg(number(j));
+            if (rows[j].source.isEmpty() || !(destinations[i] == sources[j])) continue;
+            if (i == j) clashes << QStringLiteral("row %1 writes %2, its own source").arg(number(i)).arg(rows[i].destination);
+            else clashes << QStringLiteral("row %1 writes %2, the source of row %3").arg(number(i)).arg(rows[i].destination).arg(number(j));
         }
         for (qsizetype j = i + 1; j < rows.size(); ++j) {
             if (destinations[i] == destinations[j])

@@ -15,7 +15,8 @@ struct PlannedOutput {
 
 // "" when no destination is the source of a row or the destination of another row; otherwise
 // one message naming every clash by row number (PlannedOutput::row), e.g.
-// "Nothing was converted: row 1 writes /m/SONG.WAV, the source of row 2." Paths are compared
+// "Nothing was converted: row 1 writes /m/SONG.WAV, the source of row 2." (or "row 1 writes
+// /m/SONG.MP3, its own source"). Paths are compared
 // as the files they name (links and "." and ".." resolved, the same file by two names).
 [[nodiscard]] QString CheckBatchOutputs(const QList<PlannedOutput>& rows, const QString& verb = QStringLiteral("converted"));
 

@@ -13,8 +13,7 @@ SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType
     SplitRow row;
     row.source = path;
     row.type = type;
-    row.destination = AddBackslash(folder) + GetBaseName(path) +
-                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".WAV") : QStringLiteral(".MP3"));
+    row.destination = AddBackslash(folder) + GetBaseName(path) + QLatin1Char('.') + OutputExtension(type.to);
     row.startSeconds = startSeconds;
     row.endSeconds = endSeconds;
     return row;
@@ -56,13 +55,11 @@ public:
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
         const SplitRow& r = rows_[i];
         const float s = float(r.startSeconds), e = float(r.endSeconds);
-        if (r.type == ConversionType::Mp3ToWav)
+        if (r.type.to == OutputFormat::Wave)
             return {guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, output, s, e, false); })};
-        const QString temp = TemporaryWavPath(r.destination);
-        RemoveOnExit removeTemp(temp);
-        const QString result = guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, temp, s, e, true); });
-        if (!result.isEmpty() || host_.cancelRequested()) return {result};
-        return {guardedStep([&] { return EncodeWavToMp3(host_, at, EncodeKind::Split, temp, output); })};
+        return throughTemporaryWav(
+            r.destination, [&](const QString& wav) { return DecodeSegmentToWav(host_, at, r.source, wav, s, e, true); },
+            [&](const QString& wav) { return EncodeWavTo(r.type.to, host_, at, EncodeKind::Split, wav, output); });
     }
 };
 

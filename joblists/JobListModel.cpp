@@ -14,7 +14,7 @@ int wholeSeconds(double seconds) { return int(std::lround(seconds)); }
 }  // namespace
 
 ConversionType SplitJoinConversion(OutputFormat format) {
-    return format == OutputFormat::Mp3 ? ConversionType::Mp3ToMp3 : ConversionType::Mp3ToWav;
+    return {SourceKind::Mp3, format};
 }
 
 namespace {
@@ -55,9 +55,15 @@ void JobListModel::retarget(const QString& folder) {
 
 bool ConvertListModel::add(const QString& path, const QString& outputFolder) {
     JobRow row;
-    if (!MakeConvertRow(path, outputFolder, row)) return false;
+    if (!MakeConvertRow(path, outputFolder, mp3Output_, row)) return false;
     append(std::move(row));
     return true;
+}
+
+void ConvertListModel::setMp3Output(OutputFormat format) {
+    mp3Output_ = format;
+    // Every row was made from an MP3 or WAV path, so each is made again.
+    for (JobRow& row : mutableRows()) (void)MakeConvertRow(row.source, GetFolder(row.destination), format, row);
 }
 
 QStringList ConvertListModel::cells(int r) const {

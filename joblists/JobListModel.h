@@ -49,13 +49,21 @@ private:
     QList<JobRow> rows_;
 };
 
-// The convert list: Source File, Destination File, Convert, SourcePath, DesPath.
+// The convert list: Source File, Destination File, Convert, SourcePath, DesPath. MP3 rows
+// become the chosen format (WAV unless told otherwise), WAV rows MP3.
 class ConvertListModel final : public JobListModel {
 public:
-    // Adds a row for `path` (MP3 -> WAV, WAV -> MP3, destination in `outputFolder`); false
-    // and no row for other extensions.
+    // Adds a row for `path` (destination in `outputFolder`); false and no row for other
+    // extensions.
     bool add(const QString& path, const QString& outputFolder);
+    // The format button changed: every MP3 row's type and destination follow it, in the
+    // folder each destination is in.
+    void setMp3Output(OutputFormat format);
+    OutputFormat mp3Output() const { return mp3Output_; }
     QStringList cells(int r) const override;
+
+private:
+    OutputFormat mp3Output_ = OutputFormat::Wave;
 };
 
 // The split list: Source File, Convert, Start Time, End Time, SourcePath, DesPath. A new row

@@ -7,11 +7,7 @@
 namespace sonivex {
 
 QString SplitJoinType(OutputFormat format) {
-    return conversionText(format == OutputFormat::Mp3 ? ConversionType::Mp3ToMp3 : ConversionType::Mp3ToWav);
-}
-
-QString OutputExtension(OutputFormat format) {
-    return format == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV");
+    return conversionText({SourceKind::Mp3, format});
 }
 
 QString CutDesPath(const QString& source, const QString& splitFolder, OutputFormat format) {

@@ -4,14 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "OutputFormat.h"
 #include "Prompt.h"
 
 namespace sonivex {
 
 struct EncoderSettings;
 
-// The pressed output-format button of a tab: 0 "MP3", 1 "Wave".
-enum class OutputFormat { Mp3 = 0, Wave = 1 };
 
 // Columns of the three grids (1-based).
 namespace ConvertCol { inline constexpr int Source = 1, Destination = 2, Type = 3, SourcePath = 4, DesPath = 5; }
@@ -22,7 +21,6 @@ namespace CombineCol { inline constexpr int Source = 1, Type = 2, Time = 3, Sour
 // path is taken, a file without a valid frame header gets the zero time. The rows themselves
 // live in the list models (JobListModel.h).
 QString SplitJoinType(OutputFormat format);
-QString OutputExtension(OutputFormat format);  // "MP3" or "WAV"
 QString CutDesPath(const QString& source, const QString& splitFolder, OutputFormat format);
 
 // A destination moved into another folder: AddBackslash(folder) + GetFileName(desPath).

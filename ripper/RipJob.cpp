@@ -14,7 +14,7 @@ namespace sonivex {
 
 QString ripFinishText(const RipJobResult& r) { return r.finishText(kFinishRipping, QStringLiteral("ripped")); }
 
-QString RipOutputName(const QString& folder, int position, RipFormat format) {
+QString RipOutputName(const QString& folder, int position, OutputFormat format) {
     RipOptions options;
     options.outputFolder = folder;
     options.format = format;
@@ -22,8 +22,8 @@ QString RipOutputName(const QString& folder, int position, RipFormat format) {
 }
 
 QString RipOutputName(const RipOptions& o, int position) {
-    return AddBackslash(o.outputFolder) + RipBaseName(o.naming, o.cdInfo, position) +
-           (o.format == RipFormat::Mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
+    return AddBackslash(o.outputFolder) + RipBaseName(o.naming, o.cdInfo, position) + QLatin1Char('.') +
+           OutputExtension(o.format).toLower();
 }
 
 QString ripReadyText(int trackCount) { return QStringLiteral("Total %1 CD Tracks, ready to rip...").arg(trackCount); }
@@ -189,7 +189,7 @@ public:
 
     RowPlan plan(int i) const override {
         const int p = rows_[i];
-        return {mp3() ? kTypeCdToMp3 : kTypeCdToWav, QStringLiteral("CD Track %1").arg(p), QString(),
+        return {QStringLiteral("CD->") + OutputExtension(options_.format), QStringLiteral("CD Track %1").arg(p), QString(),
                 RipOutputName(options_, p)};
     }
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
@@ -213,7 +213,7 @@ public:
     QString stoppedText(const QString&) const override { return QStringLiteral("Stopped."); }
 
 private:
-    bool mp3() const { return options_.format == RipFormat::Mp3; }
+    bool mp3() const { return options_.format == OutputFormat::Mp3; }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "CdInformation.h"
 #include "JobHost.h"
 #include "JobOutcome.h"
+#include "OutputFormat.h"
 #include "RipFileNames.h"
 #include "RowJob.h"
 
@@ -18,7 +19,6 @@ inline const QString kTypeCdToMp3 = QStringLiteral("CD->MP3");
 inline const QString kTypeCdToWav = QStringLiteral("CD->WAV");
 inline const QString kFinishRipping = QStringLiteral("Finish Tracks Ripping!");
 
-enum class RipFormat { Mp3, Wav };
 enum class RipTags {
     CdInfo,       // "Write CD info to new mp3": only when CD information is loaded
     DefaultTags,  // "Write default tags to new mp3"
@@ -26,7 +26,7 @@ enum class RipTags {
 
 struct RipOptions {
     QString outputFolder;
-    RipFormat format = RipFormat::Mp3;
+    OutputFormat format = OutputFormat::Mp3;
     bool overwrite = true;  // "Overwrite existing file"
     RipTags tags = RipTags::CdInfo;
     // The disc's information; its `loaded` flag decides whether CD-information tags are written.
@@ -37,7 +37,7 @@ struct RipOptions {
 };
 
 // AddBackslash(folder) + "track" + position (two digits at least) + ".mp3" / ".wav".
-QString RipOutputName(const QString& folder, int position, RipFormat format);
+QString RipOutputName(const QString& folder, int position, OutputFormat format);
 // The output file of a track under the options' folder, format and naming.
 QString RipOutputName(const RipOptions& options, int position);
 

@@ -19,7 +19,19 @@ constexpr CommandOption kConvertOptions[] = {
     kOverwriteOption,
     kWriteTagsOption,
     {"j", "jobs", "N", "convert up to N files at once (default: one per processor)"},
+    // The value's name lists the formats as OutputFormatNames("|") does (a test holds them equal).
+    {nullptr, "format", "mp3|wav", "what MP3 files become: wav (decoded, the default) or mp3 (re-encoded with the stored "
+                                   "encoding settings); WAV files always become MP3"},
 };
+
+// The output of MP3 sources from --format: WAV when not given; false for an unknown name.
+bool mp3OutputOf(const CommandLine& commandLine, OutputFormat& format) {
+    format = OutputFormat::Wave;
+    if (!commandLine.isSet("format")) return true;
+    const std::optional<OutputFormat> named = OutputFormatNamed(commandLine.value("format"));
+    if (named) format = *named;
+    return named.has_value();
+}
 
 // A question about an existing file could reach the terminal: such batches run one row at a
 // time, so that questions come one at a time as they do without --jobs.
@@ -36,12 +48,16 @@ int runConvertCommand(const CommandLine& commandLine) {
     options.writeTags = commandLine.isSet("write-tags");
     int jobs = QThread::idealThreadCount();
     if (!commandLine.number("jobs", 1, 1024, jobs)) return commandLine.usageError(QStringLiteral("--jobs takes a number from 1 to 1024"));
+    OutputFormat mp3Output = OutputFormat::Wave;
+    if (!mp3OutputOf(commandLine, mp3Output))
+        return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
+                                          .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
     const QString folder = commandOutputFolder(commandLine, "convert", &ProgramValues::convertOutputFolder);
 
     QList<ConvertRow> rows;
     for (const QString& f : commandLine.operands()) {
         ConvertRow row;
-        if (MakeConvertRow(f, folder, row)) rows << row;
+        if (MakeConvertRow(f, folder, mp3Output, row)) rows << row;
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
@@ -64,8 +80,8 @@ int runConvertCommand(const CommandLine& commandLine) {
 }  // namespace
 
 const Command kConvertCommand = {
-    "convert", runConvertCommand, "Convert MP3 files to WAV and WAV files to MP3 with the stored encoding settings",
-    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] FILE...", kConvertOptions, Operands::Files,
+    "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3) and WAV files to MP3 with the stored encoding settings",
+    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] [--format mp3|wav] FILE...", kConvertOptions, Operands::Files,
 };
 
 }  // namespace sonivex

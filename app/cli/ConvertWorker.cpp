@@ -94,7 +94,7 @@ int RunConvertWorker(const QString& folder, const ConvertOptions& options) {
     while (nextRequest(buffer, request)) {
         ConvertRow job;
         ConvertJobResult result;
-        if (MakeConvertRow(request.source, folder, job)) {
+        if (MakeConvertRow(request.source, folder, request.output, job)) {
             TerminalJobHost host(request.total, request.row, false);
             result = RunConvertJob(host, {job}, options);
             host.finish();
@@ -142,9 +142,9 @@ QString WorkerProcess::start(const std::function<int()>& work, const std::vector
     return QString();
 }
 
-bool WorkerProcess::give(int row, int total, const QString& source) {
+bool WorkerProcess::give(int row, int total, const ConvertRow& convert) {
     row_ = row;
-    return toWorker_.get() >= 0 && sendAll(toWorker_.get(), EncodeRequest({row + 1, total, source}));
+    return toWorker_.get() >= 0 && sendAll(toWorker_.get(), EncodeRequest({row + 1, total, convert.source, convert.type.to}));
 }
 
 void WorkerProcess::signal(int sig) const {

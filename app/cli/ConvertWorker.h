@@ -37,8 +37,8 @@ public:
     // not start.
     [[nodiscard]] QString start(const std::function<int()>& work, const std::vector<int>& othersEnds);
 
-    // Hands row `row` (from 0) of `total` to the worker; false when the worker is gone.
-    [[nodiscard]] bool give(int row, int total, const QString& source);
+    // Hands row `row` (from 0) of `total`, `convert`, to the worker; false when the worker is gone.
+    [[nodiscard]] bool give(int row, int total, const ConvertRow& convert);
     // No more rows: the worker exits after the current one.
     void endInput() { toWorker_.reset(); }
     void signal(int sig) const;

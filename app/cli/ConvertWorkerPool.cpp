@@ -74,7 +74,7 @@ private:
                 }
             }
             const int row = next_++;
-            if (!slot->give(row, count(), rows_[row].source)) workerEnded(slot);
+            if (!slot->give(row, count(), rows_[row])) workerEnded(slot);
         }
     }
 

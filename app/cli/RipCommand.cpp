@@ -110,7 +110,7 @@ int runRipCommand(const CommandLine& commandLine) {
 
     RipOptions options;
     options.outputFolder = folder;
-    options.format = commandLine.isSet("wav") ? RipFormat::Wav : RipFormat::Mp3;
+    options.format = commandLine.isSet("wav") ? OutputFormat::Wave : OutputFormat::Mp3;
     options.overwrite = commandLine.isSet("overwrite");
     options.tags = commandLine.isSet("write-tags") ? RipTags::DefaultTags : RipTags::CdInfo;
     const QString identity = DiscIdentity(toc);

@@ -43,22 +43,26 @@ bool readCount(const QByteArray& field, int& value) {
 
 QByteArray EncodeRequest(const WorkerRequest& request) {
     QByteArray r = QByteArray::number(request.row) + '\0' + QByteArray::number(request.total) + '\0' +
-                   QFile::encodeName(request.source);
+                   OutputFormatName(request.output).toLatin1() + '\0' + QFile::encodeName(request.source);
     r.append('\0');
     return r;
 }
 
 WorkerMessage TakeRequest(QByteArray& buffer, WorkerRequest& request) {
     QList<qsizetype> ends;
-    if (const WorkerMessage found = findFields(buffer, 0, 3, ends); found != WorkerMessage::Taken) return found;
+    if (const WorkerMessage found = findFields(buffer, 0, 4, ends); found != WorkerMessage::Taken) return found;
+    const auto field = [&](int i) { return i == 0 ? buffer.first(ends[0]) : buffer.sliced(ends[i - 1] + 1, ends[i] - ends[i - 1] - 1); };
     WorkerRequest taken;
-    if (!readCount(buffer.first(ends[0]), taken.row) || !readCount(buffer.sliced(ends[0] + 1, ends[1] - ends[0] - 1), taken.total) ||
-        taken.total < taken.row)
+    if (!readCount(field(0), taken.row) || !readCount(field(1), taken.total) || taken.total < taken.row)
         return WorkerMessage::Malformed;
-    const QByteArray source = buffer.sliced(ends[1] + 1, ends[2] - ends[1] - 1);
+    // The format's name exactly as sent (lower case), so that what is taken encodes back the same.
+    const std::optional<OutputFormat> output = OutputFormatNamed(QString::fromLatin1(field(2)));
+    if (!output || OutputFormatName(*output).toLatin1() != field(2)) return WorkerMessage::Malformed;
+    taken.output = *output;
+    const QByteArray source = field(3);
     if (source.isEmpty()) return WorkerMessage::Malformed;
     taken.source = QFile::decodeName(source);
-    buffer.remove(0, ends[2] + 1);
+    buffer.remove(0, ends[3] + 1);
     request = taken;
     return WorkerMessage::Taken;
 }

@@ -1,6 +1,6 @@
 // The messages between a batch conversion and its worker processes. Paths may hold any
 // character but NUL, so every field ends with a NUL:
-//   request: ROW NUL TOTAL NUL SOURCE NUL
+//   request: ROW NUL TOTAL NUL FORMAT NUL SOURCE NUL   (FORMAT: the row's output, "mp3" or "wav")
 //   answer:  the row's printed lines (which never hold a NUL), then
 //            NUL STATE SPACE finished|cancelled SPACE KEPT-PARTIAL-FILE NUL
 // where STATE is done, failed, skipped or not-reached. Both sides read what arrives into a
@@ -9,13 +9,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include "OutputFormat.h"
+
 namespace sonivex {
 
-// A row handed to a worker: row `row` (from 1) of `total`, converting `source`.
+// A row handed to a worker: row `row` (from 1) of `total`, converting `source` into `output`.
 struct WorkerRequest {
     int row = 0;
     int total = 0;
     QString source;
+    OutputFormat output = OutputFormat::Wave;
 };
 
 // How a worker's row ended.

@@ -36,7 +36,7 @@ JobListPanel* jobPanel(const frmmain& window, int tab) {
 
 const QString* formatName(int tab) {
     switch (tab) {
-    case 1: return &RememberedName::ConvertOutputFormat;
+    case 1: return &RememberedName::ConvertMp3Output;
     case 2: return &RememberedName::SplitOutputFormat;
     case 3: return &RememberedName::JoinOutputFormat;
     default: return nullptr;
@@ -173,8 +173,9 @@ void InstallPanels(frmmain& window, const QStringList& addToJobLists, bool quiet
 void RestoreWindowState(frmmain& window) {
     for (int tab = 1; tab <= 3; ++tab) {
         JobListPanel* job = jobPanel(window, tab);
-        const QString format = RememberedText(*formatName(tab));
-        if (job && format == QLatin1String("Wave")) job->pressFormat(1);
+        // The button's caption; anything else leaves the tab's own first choice.
+        const std::optional<OutputFormat> format = OutputFormatCaptioned(RememberedText(*formatName(tab)));
+        if (job && format) job->pressFormat(int(*format));
     }
     window.SelectTab(RememberedTab(frmmain::kTabCount));
 
@@ -202,7 +203,7 @@ void RememberWindowState(const frmmain& window) {
             const bool chosen = IsChosenOutput(output, programValues().defaultOutputDirectory,
                                                job->outputIsFile() ? QStringLiteral("output.mp3") : QString());
             values.append({*outputNames[tab - 1], chosen ? output : QString()});
-            values.append({*formatName(tab), job->format() == OutputFormat::Mp3 ? QStringLiteral("MP3") : QStringLiteral("Wave")});
+            values.append({*formatName(tab), QLatin1String(OutputFormatDetails(job->format()).caption)});
         }
     }
     Remember(values);

@@ -3,7 +3,6 @@
 #include <QLabel>
 
 #include "EncoderSettings.h"
-#include "EncoderSettings.h"
 #include "PictureButton.h"
 #include "frmMp3Encode.h"
 
@@ -22,8 +21,15 @@ OutputFormatBlock::OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeig
     auto* heading = new QLabel(QStringLiteral("Output Format"), this);
     heading->setGeometry(0, 0, 192, 16);
     heading->setTextFormat(Qt::PlainText);
-    cmdFormat[0] = PictureButton::skinned(QStringLiteral("MP3"), QRect(0, 18, 92, 24), this, QStringLiteral("cmdFormatMp3"));
-    cmdFormat[1] = PictureButton::skinned(QStringLiteral("Wave"), QRect(100, 18, 92, 24), this, QStringLiteral("cmdFormatWave"));
+    // The buttons share the row: two of 92 pixels with a gap of 8, more of them narrower.
+    const int count = int(OutputFormats().size());
+    const int width = (192 - 8 * (count - 1)) / count;
+    for (const OutputFormatInfo& f : OutputFormats()) {
+        const QString caption = QLatin1String(f.caption);
+        const int i = int(cmdFormat.size());
+        cmdFormat << PictureButton::skinned(caption, QRect(i * (width + 8), 18, width, 24), this,
+                                            QStringLiteral("cmdFormat") + caption.left(1) + caption.mid(1).toLower());
+    }
     cmdEncodingSettings = PictureButton::skinned(QStringLiteral("MP3 Encoding Settings"), QRect(0, 48, 192, 24), this,
                                                  QStringLiteral("cmdSettings"));
     labelInfo = new QLabel(this);
@@ -33,14 +39,14 @@ OutputFormatBlock::OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeig
     // A line longer than the column goes on below rather than being cut.
     labelInfo->setWordWrap(true);
 
-    for (int i = 0; i < 2; ++i) connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { emit formatChosen(i); });
+    for (int i = 0; i < cmdFormat.size(); ++i)
+        connect(cmdFormat[i], &PictureButton::mouseDown, this, [this, i] { emit formatChosen(i); });
     connect(cmdEncodingSettings, &QAbstractButton::clicked, this, &OutputFormatBlock::openEncodingSettings);
 }
 
 void OutputFormatBlock::press(int i) {
-    pressed_ = i == 0 ? 0 : 1;
-    cmdFormat[0]->setDown(pressed_ == 0);
-    cmdFormat[1]->setDown(pressed_ == 1);
+    pressed_ = i >= 0 && i < cmdFormat.size() ? i : 0;
+    for (int b = 0; b < cmdFormat.size(); ++b) cmdFormat[b]->setDown(b == pressed_);
 }
 
 void OutputFormatBlock::showSummary(int i) {
@@ -51,7 +57,7 @@ void OutputFormatBlock::showSummary(int i) {
     } else {
         labelInfo->setText(waveSummary_);
     }
-    cmdEncodingSettings->setVisible(i == 0);
+    cmdEncodingSettings->setVisible(i == 0 || settingsAlwaysShown);
 }
 
 void OutputFormatBlock::openEncodingSettings() {

@@ -1,9 +1,12 @@
-// The output-format block of the job tabs and the CD tab: the "Output Format" heading, the MP3
-// and Wave buttons, "MP3 Encoding Settings" and the summary of what will be written.
+// The output-format block of the job tabs and the CD tab: the "Output Format" heading, one
+// button per output format (OutputFormats(): "MP3", "Wave"), "MP3 Encoding Settings" and the
+// summary of what will be written. Button `i` is format OutputFormat(i).
 #pragma once
 #include <QWidget>
-#include <array>
+#include <QList>
 #include <functional>
+
+#include "OutputFormat.h"
 
 class QLabel;
 
@@ -18,18 +21,21 @@ public:
     // `waveSummary` is what the summary says for Wave output.
     OutputFormatBlock(QWidget* parent, QPoint at, int summaryHeight, QString waveSummary);
 
-    std::array<PictureButton*, 2> cmdFormat{};  // 0 "MP3", 1 "Wave"
+    QList<PictureButton*> cmdFormat;  // in the order of OutputFormats(): 0 "MP3", 1 "Wave"
     PictureButton* cmdEncodingSettings = nullptr;
     QLabel* labelInfo = nullptr;
 
     // The pressed button: 0 MP3, 1 Wave.
     int pressed() const { return pressed_; }
-    bool mp3() const { return pressed_ == 0; }
-    // Shows button `i` pressed and the other one up.
+    OutputFormat chosen() const { return OutputFormat(pressed_); }
+    bool mp3() const { return chosen() == OutputFormat::Mp3; }
+    // Shows button `i` pressed and the others up (a button that does not exist: the first).
     void press(int i);
     // The summary for button `i`: 0 the MP3 encoding settings (read again), else the Wave text;
-    // the settings button is shown for MP3 only.
+    // the settings button is shown for MP3 only, or always when `settingsAlwaysShown` (a tab
+    // that writes MP3 whichever button is pressed).
     void showSummary(int i);
+    bool settingsAlwaysShown = false;
     // Opens the encoding settings dialog; OK raises encodingSettingsAccepted().
     void openEncodingSettings();
 

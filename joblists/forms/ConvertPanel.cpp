@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "ConvertJob.h"
+#include "OutputFormatBlock.h"
 #include "DefaultFont.h"
 #include "PanelParts.h"
 #include "PictureButton.h"
@@ -21,7 +22,10 @@ ConvertPanel::ConvertPanel(QWidget* parent)
                     QStringLiteral("Really want to clear all the files in converting list?")},
                    parent) {
     waveShowsLabel_ = false;
+    // WAV rows are encoded to MP3 whichever button is pressed: their settings and tags stay at hand.
+    waveHidesWriteTags_ = false;
     buildCommon(QStringLiteral("Output Directory:"), 142);
+    outputFormat->settingsAlwaysShown = true;
     grid->setObjectName(QStringLiteral("gridconvert"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &ConvertPanel::selectOutputFolder);
@@ -46,11 +50,20 @@ void ConvertPanel::SetupConvertTab() {
     grid->AddColumn(QStringLiteral("SourcePath"), QStringLiteral("SourcePath"), 0, Qt::AlignLeft, true);
     grid->AddColumn(QStringLiteral("DesPath"), QStringLiteral("DesPath"), 0, Qt::AlignLeft, true);
     resetOutputControls(programValues().convertOutputFolder);
+    // MP3 rows are decoded to WAV until another format is chosen.
+    pressFormat(int(OutputFormat::Wave));
 }
 
 void ConvertPanel::addRow(const QString& path) {
     if (rows_.add(path, programValues().convertOutputFolder)) grid->AddRow(path, rows_.cells(rows_.count()));
 }
+
+void ConvertPanel::formatChanged() {
+    rows_.setMp3Output(format());
+    showRows(grid->SelectedRow());
+}
+
+void ConvertPanel::refreshOutputInfo() { ShowOutputInfo(outputFormat->pressed()); }
 
 void ConvertPanel::selectOutputFolder() { chooseOutputFolder(programValues().convertOutputFolder); }
 

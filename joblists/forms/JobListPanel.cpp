@@ -48,10 +48,10 @@ void JobListPanel::buildCommon(const QString& outputLabel, int summaryHeight) {
     connect(cmdClear, &QAbstractButton::clicked, this, &JobListPanel::clearRows);
     connect(cmdStart, &QAbstractButton::clicked, this, [this] { start(); });
     connect(outputFormat, &OutputFormatBlock::formatChosen, this, &JobListPanel::pressFormat);
-    connect(outputFormat, &OutputFormatBlock::encodingSettingsAccepted, this, [this] { ShowOutputInfo(0); });
+    connect(outputFormat, &OutputFormatBlock::encodingSettingsAccepted, this, [this] { refreshOutputInfo(); });
 }
 
-OutputFormat JobListPanel::format() const { return outputFormat->mp3() ? OutputFormat::Mp3 : OutputFormat::Wave; }
+OutputFormat JobListPanel::format() const { return outputFormat->chosen(); }
 
 void JobListPanel::pressFormat(int i) {
     outputFormat->press(i);

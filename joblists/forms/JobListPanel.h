@@ -56,6 +56,7 @@ public:
     // The tab's encoding summary: 0 MP3 (settings read again), else Wave.
     virtual void ShowOutputInfo(int i);
 
+    // The tab was shown or the encoding settings changed: the MP3 summary, read again.
     void refreshOutputInfo() override { ShowOutputInfo(0); }
 
     // The default output directory changed: an output that was the old default follows.

@@ -352,7 +352,7 @@ void CdPanel::start() {
     stop();
     RipOptions options;
     options.outputFolder = folder;
-    options.format = mp3Format() ? RipFormat::Mp3 : RipFormat::Wav;
+    options.format = outputFormat->chosen();
     options.overwrite = checkOverwrite->isChecked();
     options.tags = optionDefaultTags->isChecked() ? RipTags::DefaultTags : RipTags::CdInfo;
     options.cdInfo = cdInformation();

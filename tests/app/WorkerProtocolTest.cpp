@@ -21,11 +21,11 @@ void expectSame(const WorkerAnswer& taken, const WorkerAnswer& sent) {
 
 const QList<WorkerRequest>& sampleRequests() {
     static const QList<WorkerRequest> requests = {
-        {1, 1, QStringLiteral("/music/take.wav")},
-        {3, 9, QStringLiteral("/music/two  spaces .wav")},
-        {2, 2, QStringLiteral("/music/new\nline.wav")},
-        {7, 12, QStringLiteral("/music/ \x1f-mark \u00e9\u4e2d.wav")},
-        {999999999, 999999999, QStringLiteral("relative.mp3")},
+        {1, 1, QStringLiteral("/music/take.wav"), OutputFormat::Mp3},
+        {3, 9, QStringLiteral("/music/two  spaces .wav"), OutputFormat::Mp3},
+        {2, 2, QStringLiteral("/music/new\nline.mp3"), OutputFormat::Wave},
+        {7, 12, QStringLiteral("/music/ \x1f-mark \u00e9\u4e2d.mp3"), OutputFormat::Mp3},
+        {999999999, 999999999, QStringLiteral("relative.mp3"), OutputFormat::Wave},
     };
     return requests;
 }
@@ -50,6 +50,7 @@ TEST(WorkerProtocol, RequestsRoundTripOneAfterAnother) {
         EXPECT_EQ(taken.row, sent.row);
         EXPECT_EQ(taken.total, sent.total);
         EXPECT_EQ(taken.source, sent.source);
+        EXPECT_EQ(taken.output, sent.output);
     }
     EXPECT_TRUE(stream.isEmpty());
     WorkerRequest none;
@@ -99,18 +100,21 @@ TEST(WorkerProtocol, TruncatedMessagesWaitForTheRest) {
 
 TEST(WorkerProtocol, HostileRequestsAreRefused) {
     const QByteArray refused[] = {
-        bytes("0\0" "1\0" "a.wav\0", 10),            // rows count from 1
-        bytes("2\0" "1\0" "a.wav\0", 10),            // beyond the total
-        bytes("-1\0" "3\0" "a.wav\0", 11),           // a sign
-        bytes("+1\0" "3\0" "a.wav\0", 11),
-        bytes("01\0" "3\0" "a.wav\0", 11),           // a leading zero
-        bytes(" 1\0" "3\0" "a.wav\0", 11),
-        bytes("1x\0" "3\0" "a.wav\0", 11),
-        bytes("\0" "3\0" "a.wav\0", 9),              // an empty number
-        bytes("1\0" "3\0" "\0", 5),                  // an empty source
-        bytes("1\0" "99999999999\0" "a.wav\0", 20),  // beyond an int
-        QByteArray(kMaxWorkerMessage + 1, 'x'),      // no end in sight
-        QByteArray("1") + '\0' + "1" + '\0' + QByteArray(kMaxWorkerMessage, 'y') + '\0',
+        bytes("0\0" "1\0" "mp3\0" "a.wav\0", 14),            // rows count from 1
+        bytes("2\0" "1\0" "mp3\0" "a.wav\0", 14),            // beyond the total
+        bytes("-1\0" "3\0" "mp3\0" "a.wav\0", 15),           // a sign
+        bytes("+1\0" "3\0" "mp3\0" "a.wav\0", 15),
+        bytes("01\0" "3\0" "mp3\0" "a.wav\0", 15),           // a leading zero
+        bytes(" 1\0" "3\0" "mp3\0" "a.wav\0", 15),
+        bytes("1x\0" "3\0" "mp3\0" "a.wav\0", 15),
+        bytes("\0" "3\0" "mp3\0" "a.wav\0", 13),              // an empty number
+        bytes("1\0" "3\0" "mp3\0" "\0", 9),                  // an empty source
+        bytes("1\0" "99999999999\0" "mp3\0" "a.wav\0", 24),  // beyond an int
+        bytes("1\0" "3\0" "\0" "a.mp3\0", 11),               // no format
+        bytes("1\0" "3\0" "ogg\0" "a.mp3\0", 14),            // an unknown format
+        bytes("1\0" "3\0" "WAV\0" "a.mp3\0", 14),            // formats are lower case
+        QByteArray(kMaxWorkerMessage + 1, 'x'),                // no end in sight
+        QByteArray("1") + '\0' + "1" + '\0' + "wav" + '\0' + QByteArray(kMaxWorkerMessage, 'y') + '\0',
     };
     for (const QByteArray& hostile : refused) {
         QByteArray buffer = hostile;

@@ -23,7 +23,7 @@ protected:
     QString out() const { return dir.filePath(QStringLiteral("out")); }
     ConvertRow row(const QString& source) const {
         ConvertRow r;
-        EXPECT_TRUE(MakeConvertRow(source, out(), r));
+        EXPECT_TRUE(MakeConvertRow(source, out(), OutputFormat::Wave, r));
         return r;
     }
     // Options with a recording tagger.
@@ -42,17 +42,17 @@ protected:
 
 TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
     ConvertRow r;
-    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Song.mp3"), QStringLiteral("/out"), r));
+    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Song.mp3"), QStringLiteral("/out"), OutputFormat::Wave, r));
     EXPECT_EQ(r.type, ConversionType::Mp3ToWav);
     EXPECT_EQ(conversionText(r.type), QStringLiteral("MP3->WAV"));
     EXPECT_EQ(r.source, QStringLiteral("/a/Song.mp3"));
     EXPECT_EQ(r.destination, QStringLiteral("/out/") + GetBaseName(QStringLiteral("/a/Song.mp3")) + QStringLiteral(".WAV"));
-    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Take.WaV"), QStringLiteral("/out/"), r));
+    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Take.WaV"), QStringLiteral("/out/"), OutputFormat::Wave, r));
     EXPECT_EQ(r.type, ConversionType::WavToMp3);
     EXPECT_EQ(conversionText(r.type), QStringLiteral("WAV->MP3"));
     EXPECT_EQ(r.destination, QStringLiteral("/out/Take.MP3"));
-    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/notes.txt"), QStringLiteral("/out"), r));
-    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/noext"), QStringLiteral("/out"), r));
+    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/notes.txt"), QStringLiteral("/out"), OutputFormat::Wave, r));
+    EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/noext"), QStringLiteral("/out"), OutputFormat::Wave, r));
     EXPECT_EQ(convertReadyText(3), QStringLiteral("Total 3 files,ready for converting..."));
 }
 
@@ -175,11 +175,16 @@ TEST_F(ConvertJobTest, FailedRowShowsItsTextGetsNoTagAndTheJobGoesOn) {
     EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
 }
 
-TEST_F(ConvertJobTest, OtherTypesDoNothingAndSucceed) {
-    const QList<ConvertRow> rows = {ConvertRow{path(QStringLiteral("x.ogg")), path(QStringLiteral("x.out")), ConversionType::Mp3ToMp3}};
-    const ConvertJobResult result = RunConvertJob(host, rows, options(true));
-    EXPECT_TRUE(result.allSucceeded());
-    EXPECT_FALSE(QFile::exists(rows[0].destination));
+// An "MP3->MP3" row is a re-encode (it once did nothing and passed for done): a source
+// without MPEG audio fails the row, and neither the output nor its temporary WAV is left.
+TEST_F(ConvertJobTest, Mp3ToMp3RowOfAFileWithoutAudioFailsAndLeavesNothing) {
+    ASSERT_TRUE(writeFile(path(QStringLiteral("x.mp3")), QByteArray(5000, 'x')));
+    const QList<ConvertRow> rows = {ConvertRow{path(QStringLiteral("x.mp3")), out() + QStringLiteral("/x.MP3"), ConversionType::Mp3ToMp3}};
+    const ConvertJobResult result = RunConvertJob(host, rows, options(true, true));
+    EXPECT_FALSE(result.allSucceeded());
+    EXPECT_TRUE(result.rows[0].result.startsWith(QStringLiteral("mp3 input error"))) << result.rows[0].result.toStdString();
+    EXPECT_TRUE(tagged.isEmpty());
+    EXPECT_TRUE(QDir(out()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ConvertJobTest, Mp3AndWavRowsBothConvert) {

@@ -149,7 +149,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("a.wav")), 1.0));
         ConvertRow r;
-        ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("a.wav")), out(), r));
+        ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("a.wav")), out(), OutputFormat::Wave, r));
         rows = {r};
     }
     QString out() const { return dir.filePath(QStringLiteral("made")); }
@@ -216,7 +216,7 @@ TEST_F(ConvertWindowTest, OverwriteQuestionCancelClosesTheWindow) {
 TEST_F(ConvertWindowTest, CancelDuringTheJobAsksAndClosesOnYes) {
     ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 20.0));
     ConvertRow longRow;
-    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), OutputFormat::Wave, longRow));
     ScriptedPrompt prompt;
     prompt.answer(PromptAnswer::Yes);
     frmConvertStatus w({longRow, rows[0]}, ConvertOptions{}, out());
@@ -235,7 +235,7 @@ TEST_F(ConvertWindowTest, CancelDuringTheJobAnsweredNoFinishes) {
     prompt.answer(PromptAnswer::No);
     ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 20.0));
     ConvertRow longRow;
-    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), OutputFormat::Wave, longRow));
     frmConvertStatus w({longRow}, ConvertOptions{}, out());
     w.show();
     QTimer::singleShot(0, w.cmdCancel, &QPushButton::click);
@@ -251,7 +251,7 @@ TEST_F(ConvertWindowTest, CancelDuringTheJobAnsweredNoFinishes) {
 TEST_F(ConvertWindowTest, EscapeAndCloseBoxDuringTheJobActAsCancel) {
     ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("long.wav")), 60.0));
     ConvertRow longRow;
-    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), longRow));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("long.wav")), out(), OutputFormat::Wave, longRow));
     struct Case {
         const char* name;
         std::function<void(QDialog&)> press;
@@ -304,8 +304,8 @@ TEST_F(ConvertWindowTest, FinishLineCountsAndListsFailedAndSkippedRows) {
                           riff({chunk("fmt ", fmtBody(1, 2, 44100, 24)), chunk("data", QByteArray(600, '\0'))})));
     ASSERT_TRUE(makeWav(dir.filePath(QStringLiteral("kept.wav")), 0.5));
     ConvertRow bad, kept;
-    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("deep.wav")), out(), bad));
-    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("kept.wav")), out(), kept));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("deep.wav")), out(), OutputFormat::Wave, bad));
+    ASSERT_TRUE(MakeConvertRow(dir.filePath(QStringLiteral("kept.wav")), out(), OutputFormat::Wave, kept));
     QDir().mkpath(out());
     ASSERT_TRUE(writeFile(kept.destination, QByteArray("old")));
     ScriptedPrompt prompt;

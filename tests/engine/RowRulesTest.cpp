@@ -111,7 +111,7 @@ TEST_F(RowRulesTest, AFailedTagStepIsReportedAndCountedInEveryJob) {
         {"convert",
          [&](RecordingHost& h) {
              ConvertRow row;
-             EXPECT_TRUE(MakeConvertRow(wav, out, row));
+             EXPECT_TRUE(MakeConvertRow(wav, out, OutputFormat::Wave, row));
              return RunConvertJob(h, {row}, options).rows.value(0).result;
          },
          out + QStringLiteral("/song.MP3"), QStringLiteral("Finish Converting! 0 converted, 1 failed, 0 skipped")},

@@ -247,8 +247,8 @@ TEST(BatchPreCheck, DestinationsThatAreSourcesOrRepeatedStopTheJob) {
     for (const auto& c : cases) EXPECT_EQ(CheckBatchOutputs(c.rows), c.message) << c.name;
 }
 
-// MP3->MP3 rows of a convert list write nothing and were left out before numbering, so the
-// message named rows by the wrong numbers.
+// The message names rows by their numbers in the list (rows once left out of the check were
+// counted away, so it named the wrong rows).
 TEST(BatchPreCheck, ConvertMessageNamesRowsByTheirNumbersInTheList) {
     QTemporaryDir dir;
     const QString d = dir.path();

@@ -19,7 +19,7 @@ void takeRequests(QByteArray buffer) {
         QByteArray again = EncodeRequest(taken);
         WorkerRequest retaken;
         if (TakeRequest(again, retaken) != WorkerMessage::Taken || !again.isEmpty() || retaken.row != taken.row ||
-            retaken.total != taken.total || retaken.source != taken.source)
+            retaken.total != taken.total || retaken.source != taken.source || retaken.output != taken.output)
             __builtin_trap();
     }
 }

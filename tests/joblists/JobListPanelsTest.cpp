@@ -13,9 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTest>
 
 #include "AudioFixtures.h"
 #include "BrowseFolder.h"
+#include "ConvertJob.h"
 #include "ConvertPanel.h"
 #include "FilePicker.h"
 #include "JoinPanel.h"
@@ -113,7 +115,18 @@ TEST_F(JobTabs, SetUpOfTheThreeTabs) {
     expectColumns(convert.grid, {"Source File", "Destination File", "Convert", "SourcePath", "DesPath"}, {140, 140, 90}, 3);
     expectColumns(split.grid, {"Source File", "Convert", "Start Time", "End Time", "SourcePath", "DesPath"}, {130, 80, 80, 80}, 4);
     expectColumns(join.grid, {"Source File", "Combine To", "Time", "SourcePath"}, {160, 120, 80}, 3);
-    for (JobListPanel* p : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
+    // The convert tab starts on Wave: MP3 files are decoded unless MP3 is chosen. WAV files
+    // become MP3 either way, so its settings button and tag box stay.
+    EXPECT_TRUE(convert.IsPressed(int(OutputFormat::Wave)));
+    EXPECT_TRUE(convert.outputFormat->cmdFormat[1]->isShownDown());
+    EXPECT_FALSE(convert.outputFormat->cmdFormat[0]->isShownDown());
+    EXPECT_EQ(convert.outputFormat->labelInfo->text(), kWaveOutputInfo);
+    EXPECT_FALSE(convert.outputFormat->cmdEncodingSettings->isHidden());
+    EXPECT_FALSE(convert.checkWriteTags->isHidden());
+    EXPECT_FALSE(convert.checkWriteTags->isChecked());
+    EXPECT_TRUE(convert.checkOverwrite->isChecked());
+    EXPECT_EQ(convert.grid->Rows(), 0);
+    for (JobListPanel* p : std::initializer_list<JobListPanel*>{&split, &join}) {
         EXPECT_TRUE(p->IsPressed(0));
         EXPECT_FALSE(p->IsPressed(1));
         EXPECT_TRUE(p->outputFormat->cmdFormat[0]->isShownDown());
@@ -159,15 +172,6 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
     convert.cmdOutputSelect->click();
     EXPECT_EQ(convert.txtOutput->text(), "/elsewhere");
 
-    // "Wave" changes only the summary: rows keep their types.
-    convert.pressFormat(1);
-    EXPECT_EQ(convert.outputFormat->labelInfo->text(), kWaveOutputInfo);
-    EXPECT_TRUE(convert.outputFormat->cmdEncodingSettings->isHidden());
-    EXPECT_TRUE(convert.checkWriteTags->isHidden());
-    EXPECT_EQ(column(g, ConvertCol::Type), (QStringList{"MP3->WAV", "WAV->MP3"}));
-    convert.pressFormat(0);
-    EXPECT_FALSE(convert.checkWriteTags->isHidden());
-
     // Delete: nothing selected, then the selection rules.
     g->setSelectedRow(0);
     convert.deleteRow();
@@ -190,6 +194,50 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
     EXPECT_EQ(g->Rows(), 0);
     EXPECT_EQ(g->Columns(), 5);
     EXPECT_EQ(prompt.texts().last(), "Really want to clear all the files in converting list?");
+}
+
+// The convert tab's buttons choose what MP3 rows become, and the rows show it as soon as the
+// mouse goes down on a button: MP3 re-encodes (destination .MP3, "MP3->MP3"), Wave decodes.
+// WAV rows always become MP3. New rows and the job take the choice.
+TEST_F(JobTabs, ConvertFormatButtonsChooseWhatMp3RowsBecome) {
+    ConvertPanel convert;
+    convert.show();
+    convert.addRow(media().mp3);
+    convert.addRow(media().wav);
+    vbalGrid* g = convert.grid;
+    g->setSelectedRow(2);
+    const QStringList wavRow{"Take.wav", "Take.MP3", "WAV->MP3", media().wav, out.filePath("Take.MP3")};
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.WAV", "MP3->WAV", media().mp3, out.filePath("Song.WAV")}));
+    EXPECT_EQ(g->RowCells(2), wavRow);
+
+    QTest::mousePress(convert.outputFormat->cmdFormat[int(OutputFormat::Mp3)], Qt::LeftButton);
+    EXPECT_TRUE(convert.IsPressed(int(OutputFormat::Mp3)));
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.MP3", "MP3->MP3", media().mp3, out.filePath("Song.MP3")}));
+    EXPECT_EQ(g->RowCells(2), wavRow);
+    EXPECT_EQ(g->SelectedRow(), 2);
+    EXPECT_TRUE(convert.outputFormat->labelInfo->text().startsWith("MPEG Version: MPEG1"));
+    convert.addRow(media().mp3b);
+    EXPECT_EQ(g->RowCells(3), (QStringList{"Other.mp3", "Other.MP3", "MP3->MP3", media().mp3b, out.filePath("Other.MP3")}));
+
+    // The job gets the rows as shown.
+    QList<ConvertRow> handedOver;
+    convert.openJobWindow = [&](QWidget*) { handedOver = convert.rows().rows(); };
+    convert.start();
+    ASSERT_EQ(handedOver.size(), 3);
+    EXPECT_EQ(handedOver[0].type, ConversionType::Mp3ToMp3);
+    EXPECT_EQ(handedOver[1].type, ConversionType::WavToMp3);
+    EXPECT_EQ(handedOver[2].destination, out.filePath("Other.MP3"));
+
+    // Back to Wave, after the output folder moved: the MP3 rows keep their folder.
+    SetBrowseFolderHandler([] { return QStringLiteral("/elsewhere"); });
+    convert.selectOutputFolder();
+    QTest::mousePress(convert.outputFormat->cmdFormat[int(OutputFormat::Wave)], Qt::LeftButton);
+    EXPECT_EQ(column(g, ConvertCol::Type), (QStringList{"MP3->WAV", "WAV->MP3", "MP3->WAV"}));
+    EXPECT_EQ(column(g, ConvertCol::Destination), (QStringList{"Song.WAV", "Take.MP3", "Other.WAV"}));
+    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.WAV", "/elsewhere/Take.MP3", "/elsewhere/Other.WAV"}));
+    EXPECT_EQ(convert.outputFormat->labelInfo->text(), kWaveOutputInfo);
+    EXPECT_FALSE(convert.outputFormat->cmdEncodingSettings->isHidden());
+    EXPECT_FALSE(convert.checkWriteTags->isHidden());
 }
 
 TEST_F(JobTabs, StartChecksOfTheThreeTabs) {

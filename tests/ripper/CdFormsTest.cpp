@@ -76,7 +76,7 @@ TEST_F(CdForms, StartChecksTracksAndFolderThenHandsTheJobOver) {
     panel.start();
     EXPECT_EQ(ripped, QList<int>({1, 3}));
     EXPECT_EQ(given.outputFolder, QStringLiteral("/music/out"));
-    EXPECT_EQ(given.format, RipFormat::Wav);
+    EXPECT_EQ(given.format, OutputFormat::Wave);
     EXPECT_FALSE(panel.optionCdInfo->isVisible() && panel.isVisible());
     EXPECT_EQ(panel.outputFormat->labelInfo->text(), QStringLiteral("SampleRate:  44100 Hz\nChannel:   Stereo"));
 }
@@ -204,7 +204,7 @@ TEST_F(CdForms, RipWindowRunsTheJobAndReportsADriveThatCannotOpen) {
     QTemporaryDir out;
     RipOptions o;
     o.outputFolder = out.path();
-    o.format = RipFormat::Wav;
+    o.format = OutputFormat::Wave;
     {
         frmRipperStatus window(image, {2}, o);
         ASSERT_TRUE(window.driveOpened());

@@ -35,7 +35,7 @@ protected:
         image = makeCdImage(dir.path(), QStringLiteral("disc"), blocks);
         ASSERT_TRUE(OpenCdDrivePath(image));
     }
-    RipOptions options(RipFormat format) {
+    RipOptions options(OutputFormat format) {
         RipOptions o;
         o.outputFolder = out;
         o.format = format;
@@ -59,10 +59,10 @@ uint32_t headerDataSize(const QString& wav) {
 TEST_F(RipJobTest, WavTracksAreTheDiscBytesBehindACanonicalHeader) {
     openDisc(kTestDisc);  // the middle track has 27 blocks: one chunk of 26 and one of 1
     RecordingHost host;
-    const RipJobResult r = RunRipJob(host, {1, 2, 3}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {1, 2, 3}, options(OutputFormat::Wave));
     ASSERT_TRUE(r.allSucceeded());
     for (int p = 1; p <= 3; ++p) {
-        const QString wav = RipOutputName(out, p, RipFormat::Wav);
+        const QString wav = RipOutputName(out, p, OutputFormat::Wave);
         const uint32_t bytes = uint32_t(kTestDisc[p - 1] * kBlock);
         EXPECT_EQ(readFile(wav), makeWavHeader(bytes) + trackAudio(p, kTestDisc[p - 1])) << p;
     }
@@ -74,35 +74,35 @@ TEST_F(RipJobTest, WavTracksAreTheDiscBytesBehindACanonicalHeader) {
     EXPECT_EQ(host.startedRows, QList<int>({1, 2, 3}));
     EXPECT_TRUE(leftovers().isEmpty());
     // Not the private mode of a temporary file.
-    EXPECT_TRUE(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).permissions() & QFileDevice::ReadOther);
+    EXPECT_TRUE(QFileInfo(RipOutputName(out, 1, OutputFormat::Wave)).permissions() & QFileDevice::ReadOther);
 }
 
 TEST_F(RipJobTest, OneBlockTrackAndNames) {
     openDisc({1, 30});
     RecordingHost host;
-    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Wav)).allSucceeded());
-    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).size(), 44 + 2352);
-    EXPECT_EQ(RipOutputName(QStringLiteral("/music"), 3, RipFormat::Mp3), QStringLiteral("/music/track03.mp3"));
-    EXPECT_EQ(RipOutputName(QStringLiteral("/music/"), 12, RipFormat::Wav), QStringLiteral("/music/track12.wav"));
+    ASSERT_TRUE(RunRipJob(host, {1}, options(OutputFormat::Wave)).allSucceeded());
+    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, OutputFormat::Wave)).size(), 44 + 2352);
+    EXPECT_EQ(RipOutputName(QStringLiteral("/music"), 3, OutputFormat::Mp3), QStringLiteral("/music/track03.mp3"));
+    EXPECT_EQ(RipOutputName(QStringLiteral("/music/"), 12, OutputFormat::Wave), QStringLiteral("/music/track12.wav"));
 }
 
 TEST_F(RipJobTest, TotalBarRoundsHalvesToEven) {
     openDisc({26, 52, 26});
     RecordingHost host;
-    ASSERT_TRUE(RunRipJob(host, {1, 2, 3}, options(RipFormat::Wav)).allSucceeded());
+    ASSERT_TRUE(RunRipJob(host, {1, 2, 3}, options(OutputFormat::Wave)).allSucceeded());
     // Second of three tracks half done: round(33 + 33 × 50 / 100) = round(49.5) = 50.
     EXPECT_EQ(host.totalBars, QList<int>({33, 33, 50, 66, 67, 100, 100}));
 }
 
 TEST_F(RipJobTest, Mp3TracksLastAsLongAsTheTrackAndCarryTheCdInformation) {
     openDisc({300, 27, 461});
-    RipOptions o = options(RipFormat::Mp3);
+    RipOptions o = options(OutputFormat::Mp3);
     o.cdInfo = CdInformation{QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Rock"),
                              QStringLiteral("1999"), true, {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}};
     RecordingHost host;
     ASSERT_TRUE(RunRipJob(host, {1, 3}, o).allSucceeded());
     for (int p : {1, 3}) {
-        const QString mp3 = RipOutputName(out, p, RipFormat::Mp3);
+        const QString mp3 = RipOutputName(out, p, OutputFormat::Mp3);
         const std::vector<Mp3Frame> frames = mp3Frames(readFile(mp3));
         ASSERT_FALSE(frames.empty()) << p;
         const double seconds = frames.size() * 1152.0 / 44100.0;
@@ -138,19 +138,19 @@ TEST_F(RipJobTest, Mp3TracksLastAsLongAsTheTrackAndCarryTheCdInformation) {
 TEST_F(RipJobTest, NoCdInformationMeansNoTagAndDefaultTagsUseTheirStep) {
     openDisc({100});
     RecordingHost host;
-    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Mp3)).allSucceeded());
+    ASSERT_TRUE(RunRipJob(host, {1}, options(OutputFormat::Mp3)).allSucceeded());
     cMP3Info tag;
-    tag.setFileName(RipOutputName(out, 1, RipFormat::Mp3));
+    tag.setFileName(RipOutputName(out, 1, OutputFormat::Mp3));
     tag.ReadTag();
     EXPECT_FALSE(tag.TagPresent());
 
-    RipOptions o = options(RipFormat::Mp3);
+    RipOptions o = options(OutputFormat::Mp3);
     o.tags = RipTags::DefaultTags;
     QStringList tagged;
     o.applyDefaultTags = [&tagged](const QString& mp3) { tagged << mp3; };
     RecordingHost again;
     ASSERT_TRUE(RunRipJob(again, {1}, o).allSucceeded());
-    EXPECT_EQ(tagged, QStringList({RipOutputName(out, 1, RipFormat::Mp3)}));
+    EXPECT_EQ(tagged, QStringList({RipOutputName(out, 1, OutputFormat::Mp3)}));
 }
 
 // Fault: a cancelled WAV kept a header that stated the whole track.
@@ -159,10 +159,10 @@ TEST_F(RipJobTest, CancelledWavStatesTheDataWrittenAndStaysUnderItsName) {
     RecordingHost host;
     host.answers = {PromptAnswer::Yes};
     host.onPump = [](RecordingHost& h) { h.cancel = true; };
-    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(host.askedTexts(), QStringList({stopQuestionRipping()}));
-    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    const QString wav = RipOutputName(out, 1, OutputFormat::Wave);
     const qint64 size = QFileInfo(wav).size();
     ASSERT_GT(size, 44);
     EXPECT_LT(size, 44 + 26 * 10 * kBlock);
@@ -179,22 +179,22 @@ TEST_F(RipJobTest, AnsweringNoToTheStopQuestionGoesOn) {
     RecordingHost host;
     host.answers = {PromptAnswer::No};
     host.cancel = true;  // pressed before the first chunk ends
-    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
     EXPECT_FALSE(r.cancelled);
     EXPECT_TRUE(r.allSucceeded());
-    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, RipFormat::Wav)).size(), 44 + 26 * 4 * kBlock);
+    EXPECT_EQ(QFileInfo(RipOutputName(out, 1, OutputFormat::Wave)).size(), 44 + 26 * 4 * kBlock);
 }
 
 TEST_F(RipJobTest, CancelledMp3IsAShorterValidFileWithItsTag) {
     openDisc({26 * 20});
-    RipOptions o = options(RipFormat::Mp3);
+    RipOptions o = options(OutputFormat::Mp3);
     o.cdInfo = CdInformation{QStringLiteral("A"), QStringLiteral("B"), QString(), QString(), true, {QStringLiteral("T")}};
     RecordingHost host;
     host.answers = {PromptAnswer::Yes};
     host.cancel = true;
     const RipJobResult r = RunRipJob(host, {1}, o);
     EXPECT_TRUE(r.cancelled);
-    const QString mp3 = RipOutputName(out, 1, RipFormat::Mp3);
+    const QString mp3 = RipOutputName(out, 1, OutputFormat::Mp3);
     const std::vector<Mp3Frame> frames = mp3Frames(readFile(mp3));
     ASSERT_FALSE(frames.empty());
     EXPECT_LT(frames.size() * 1152.0 / 44100.0, 26 * 20 / 75.0 / 2);
@@ -206,11 +206,11 @@ TEST_F(RipJobTest, CancelledMp3IsAShorterValidFileWithItsTag) {
 
 TEST_F(RipJobTest, OverwriteQuestionNoKeepsTheFileAndCancelStops) {
     openDisc({10, 10, 10});
-    const QString first = RipOutputName(out, 1, RipFormat::Wav);
-    const QString second = RipOutputName(out, 2, RipFormat::Wav);
+    const QString first = RipOutputName(out, 1, OutputFormat::Wave);
+    const QString second = RipOutputName(out, 2, OutputFormat::Wave);
     writeFile(first, "old one");
     writeFile(second, "old two");
-    RipOptions o = options(RipFormat::Wav);
+    RipOptions o = options(OutputFormat::Wave);
     o.overwrite = false;
     RecordingHost host;
     host.answers = {PromptAnswer::No, PromptAnswer::Cancel};
@@ -219,17 +219,17 @@ TEST_F(RipJobTest, OverwriteQuestionNoKeepsTheFileAndCancelStops) {
     EXPECT_EQ(readFile(first), QByteArray("old one"));
     EXPECT_EQ(readFile(second), QByteArray("old two"));
     EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(QFile::exists(RipOutputName(out, 3, RipFormat::Wav)));
+    EXPECT_FALSE(QFile::exists(RipOutputName(out, 3, OutputFormat::Wave)));
     EXPECT_EQ(r.rows[0].state, RipTrackOutcome::State::Skipped);
     EXPECT_EQ(r.rows[2].state, RipTrackOutcome::State::NotReached);
 }
 
 TEST_F(RipJobTest, ExistingFileIsReplacedOnlyBySuccess) {
     openDisc({10});
-    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    const QString wav = RipOutputName(out, 1, OutputFormat::Wave);
     writeFile(wav, "old");
     RecordingHost host;
-    ASSERT_TRUE(RunRipJob(host, {1}, options(RipFormat::Wav)).allSucceeded());
+    ASSERT_TRUE(RunRipJob(host, {1}, options(OutputFormat::Wave)).allSucceeded());
     EXPECT_EQ(readFile(wav), makeWavHeader(10 * kBlock) + trackAudio(1, 10));
 }
 
@@ -238,10 +238,10 @@ TEST_F(RipJobTest, UnreadableBlocksEndTheTrackWithTheErrorTextAndTheRunGoesOn) {
     // The image loses its end after the table of contents was read.
     ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 + 26 * 2) * kBlock));
     RecordingHost host;
-    const RipJobResult r = RunRipJob(host, {2, 1}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {2, 1}, options(OutputFormat::Wave));
     EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
     EXPECT_EQ(r.rows[1].result, QString());
-    const QString partial = RipOutputName(out, 2, RipFormat::Wav);
+    const QString partial = RipOutputName(out, 2, OutputFormat::Wave);
     EXPECT_EQ(QFileInfo(partial).size(), 44 + 2 * 26 * kBlock);
     EXPECT_EQ(headerDataSize(partial), uint32_t(2 * 26 * kBlock));
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 0 skipped"));
@@ -254,9 +254,9 @@ TEST_F(RipJobTest, FinishLineCountsRippedFailedAndSkippedTracks) {
     openDisc(kTestDisc);
     // The image loses the end of track 2 and all of track 3 after the table of contents was read.
     ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(240) * kBlock));
-    const QString third = RipOutputName(out, 3, RipFormat::Wav);
+    const QString third = RipOutputName(out, 3, OutputFormat::Wave);
     writeFile(third, "old three");
-    RipOptions o = options(RipFormat::Wav);
+    RipOptions o = options(OutputFormat::Wave);
     o.overwrite = false;
     RecordingHost host;
     host.answers = {PromptAnswer::No};
@@ -274,7 +274,7 @@ TEST_F(RipJobTest, FinishLineCountsRippedFailedAndSkippedTracks) {
 
     // Every track ripped: the plain finish line, shown as a success.
     RecordingHost clean;
-    ASSERT_TRUE(RunRipJob(clean, {1}, options(RipFormat::Wav)).allSucceeded());
+    ASSERT_TRUE(RunRipJob(clean, {1}, options(OutputFormat::Wave)).allSucceeded());
     EXPECT_EQ(clean.statuses.last(), kFinishRipping);
     EXPECT_EQ(clean.statusKinds.last(), JobStatus::Finished);
 }
@@ -283,7 +283,7 @@ TEST_F(RipJobTest, FinishLineCountsRippedFailedAndSkippedTracks) {
 // was read before unreadable blocks is kept only where no file stood), and no temporary file
 // is left behind.
 TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
-    for (RipFormat format : {RipFormat::Wav, RipFormat::Mp3}) {
+    for (OutputFormat format : {OutputFormat::Wave, OutputFormat::Mp3}) {
         openDisc({26 * 4});
         ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 * 2) * kBlock));
         const QString old = RipOutputName(out, 1, format);
@@ -306,12 +306,12 @@ TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
 // A stop keeps the track read so far under its name, and the track's result says so.
 TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
     openDisc({26 * 10});
-    const QString wav = RipOutputName(out, 1, RipFormat::Wav);
+    const QString wav = RipOutputName(out, 1, OutputFormat::Wave);
     writeFile(wav, "old track");
     RecordingHost host;
     host.answers = {PromptAnswer::Yes};
     host.cancel = true;
-    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
     EXPECT_EQ(headerDataSize(wav), uint32_t(QFileInfo(wav).size() - 44));
@@ -321,15 +321,15 @@ TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
 TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
     CloseCdDrive();
     RecordingHost host;
-    const RipJobResult r = RunRipJob(host, {1}, options(RipFormat::Wav));
+    const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
     EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrInvalidHandle));
-    EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, RipFormat::Wav)));
+    EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, OutputFormat::Wave)));
 }
 
 // A tag step that fails is the track's result and counts as a failure; the file stays.
 TEST_F(RipJobTest, AFailedTagStepFailsTheTrackAndKeepsItsFile) {
     openDisc({100, 30});
-    RipOptions o = options(RipFormat::Mp3);
+    RipOptions o = options(OutputFormat::Mp3);
     o.tags = RipTags::DefaultTags;
     const QString broken = QStringLiteral("default tags not written: the tag file is damaged");
     o.applyDefaultTags = [&broken](const QString& mp3) {
@@ -342,5 +342,5 @@ TEST_F(RipJobTest, AFailedTagStepFailsTheTrackAndKeepsItsFile) {
     EXPECT_EQ(r.succeeded(), 1);
     EXPECT_EQ(host.rowEnds, (QStringList{QStringLiteral("done:") + broken, QStringLiteral("done:")}));
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 0 skipped"));
-    EXPECT_GT(QFileInfo(RipOutputName(out, 1, RipFormat::Mp3)).size(), 0);
+    EXPECT_GT(QFileInfo(RipOutputName(out, 1, OutputFormat::Mp3)).size(), 0);
 }

@@ -86,7 +86,7 @@ protected:
 };
 
 TEST_F(RipNamingJob, TheJobWritesUnderTheChosenNames) {
-    o.format = RipFormat::Wav;
+    o.format = OutputFormat::Wave;
     o.naming = RipNaming::NumberTitle;
     RecordingHost host;
     ASSERT_TRUE(RunRipJob(host, {1, 2}, o).allSucceeded());
@@ -97,7 +97,7 @@ TEST_F(RipNamingJob, TheJobWritesUnderTheChosenNames) {
 
 // Fault: ripped MP3s carried no track number in their tag.
 TEST_F(RipNamingJob, Mp3TagsCarryTheTrackNumber) {
-    o.format = RipFormat::Mp3;
+    o.format = OutputFormat::Mp3;
     RecordingHost host;
     ASSERT_TRUE(RunRipJob(host, {1, 2}, o).allSucceeded());
     EXPECT_EQ(tagTrack(RipOutputName(o, 1)), 1);

@@ -264,6 +264,20 @@ TEST_F(Desktop, DropsOnTheManagerMakeAPlaylistWhenNoneAndImportM3uLists) {
     EXPECT_EQ(manager.playlist().path(1), out.filePath(QStringLiteral("Other.mp3")));
 }
 
+// The convert tab's buttons once changed nothing, and the value they left ("MP3" by default)
+// must not turn re-encoding on; an unknown value leaves the tab's first choice.
+TEST_F(Desktop, ConvertChoiceIsNotTakenFromTheOldValueOrAnUnknownOne) {
+    for (const auto& [name, value] : {std::pair{QStringLiteral("ConvertOutputFormat"), QStringLiteral("MP3")},
+                                      std::pair{RememberedName::ConvertMp3Output, QStringLiteral("flac")}}) {
+        Remember({{QStringLiteral("ConvertOutputFormat"), QString()}, {RememberedName::ConvertMp3Output, QString()}});
+        Remember(name, value);
+        frmmain window;
+        InstallPanels(window);
+        RestoreWindowState(window);
+        EXPECT_EQ(qobject_cast<JobListPanel*>(window.panel(1))->format(), OutputFormat::Wave) << name.toStdString();
+    }
+}
+
 TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
@@ -277,6 +291,8 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
         first.SelectTab(3);
         auto* convert = qobject_cast<JobListPanel*>(first.panel(1));
         convert->txtOutput->setText(convertOut);
+        EXPECT_EQ(convert->format(), OutputFormat::Wave);  // MP3 files are decoded at first
+        convert->pressFormat(int(OutputFormat::Mp3));
         auto* join = qobject_cast<JobListPanel*>(first.panel(3));
         join->pressFormat(1);
         join->txtOutput->setText(joinOut);
@@ -290,6 +306,13 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     EXPECT_EQ(second.pos(), somewhere);
     EXPECT_EQ(second.currentTab(), 3);
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(1))->txtOutput->text(), convertOut);
+    // The convert tab's choice is back, and rows added now follow it.
+    auto* convert = qobject_cast<JobListPanel*>(second.panel(1));
+    EXPECT_EQ(convert->format(), OutputFormat::Mp3);
+    convert->addRow(QStringLiteral("/music/a.mp3"));
+    ASSERT_EQ(convert->rows().count(), 1);
+    EXPECT_EQ(convert->rows().row(1).type, ConversionType::Mp3ToMp3);
+    EXPECT_EQ(convert->rows().row(1).destination, convertOut + QStringLiteral("/a.MP3"));
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(3))->format(), OutputFormat::Wave);
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(3))->txtOutput->text(), joinOut);
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(2))->format(), OutputFormat::Mp3);
