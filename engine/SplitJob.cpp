@@ -1,7 +1,7 @@
 #include "SplitJob.h"
 
 #include "DecodeStep.h"
-#include "EncodeStep.h"
+#include "PcmSink.h"
 #include "OutputChecks.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -37,8 +37,8 @@ QString splitSameFileText(const QString& source) {
 
 namespace {
 
-// MP3->WAV rows decode their segment; MP3->MP3 rows decode it into a temporary WAV and encode
-// that, then take the default tags when asked.
+// MP3->WAV rows decode their segment into a WAV; MP3->MP3 rows decode it into the encoder,
+// then take the default tags when asked.
 class SplitRows final : public JobRowsJob {
 public:
     using JobRowsJob::JobRowsJob;
@@ -57,12 +57,10 @@ public:
         const SplitRow& r = rows_[i];
         const float s = float(r.startSeconds), e = float(r.endSeconds);
         if (r.type == ConversionType::Mp3ToWav)
-            return {guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, output, s, e, false); })};
-        const QString temp = TemporaryWavPath(r.destination);
-        RemoveOnExit removeTemp(temp);
-        const QString result = guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, temp, s, e, true); });
-        if (!result.isEmpty() || host_.cancelRequested()) return {result};
-        return {guardedStep([&] { return EncodeWavToMp3(host_, at, EncodeKind::Split, temp, output); })};
+            return {guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, output, s, e); })};
+        // The segment's samples go straight into the encoder: no WAV in between.
+        Mp3Sink mp3(output);
+        return {guardedStep([&] { return DecodeSegment(host_, at, r.source, mp3, output, s, e); })};
     }
 };
 
