@@ -13,7 +13,7 @@ set(SONIVEX_ALLOWED_player           "decoder_internal;Qt6::Core;Qt6::Multimedia
 set(SONIVEX_ALLOWED_common           "Qt6::Core")
 set(SONIVEX_ALLOWED_mp3info          "common;decoder_session;Qt6::Core")
 set(SONIVEX_ALLOWED_playlists        "common;mp3info;player;Qt6::Core")
-set(SONIVEX_ALLOWED_engine           "common;mp3info;decoder_session;Qt6::Core")
+set(SONIVEX_ALLOWED_engine           "common;mp3info;decoder_session;decoder_internal;Qt6::Core")
 set(SONIVEX_ALLOWED_joblists         "common;engine;mp3info;Qt6::Core")
 set(SONIVEX_ALLOWED_ripper           "common;engine;mp3info;player;Qt6::Core")
 set(SONIVEX_ALLOWED_widgets          "common;Qt6::Core;Qt6::Gui;Qt6::Widgets")

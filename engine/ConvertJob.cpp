@@ -2,6 +2,7 @@
 
 #include "DecodeStep.h"
 #include "EncodeStep.h"
+#include "PcmSink.h"
 #include "OutputChecks.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -47,14 +48,6 @@ QString JobRowsJob::tag(int index, const QString& file) {
     return rows_[index].type.to == OutputFormat::Mp3 ? options_.tagNewMp3(file) : QString();
 }
 
-RowStepResult JobRowsJob::throughTemporaryWav(const QString& destination, const std::function<QString(const QString&)>& decode,
-                                              const std::function<QString(const QString&)>& encode) {
-    const QString temp = TemporaryWavPath(destination);
-    RemoveOnExit removeTemp(temp);
-    const QString decoded = guardedStep([&] { return decode(temp); });
-    if (!decoded.isEmpty() || host_.cancelRequested()) return {decoded};
-    return {guardedStep([&] { return encode(temp); })};
-}
 
 QString CheckConvertBatch(const QList<ConvertRow>& rows) {
     // Every row writes a file, a re-encoded MP3 too: its destination may be its own source.
@@ -65,9 +58,9 @@ QString CheckConvertBatch(const QList<ConvertRow>& rows) {
 
 namespace {
 
-// MP3 rows decode to WAV, or through a temporary WAV beside the destination to another
-// format; WAV rows are written as their format straight from the source. Rows writing an MP3
-// take the default tags when asked.
+// MP3 rows are decoded into their format's writer (a WAV file, or the MP3 encoder for a
+// re-encode); WAV rows are encoded from the source. Rows writing an MP3 take the default tags
+// when asked.
 class ConvertRows final : public JobRowsJob {
 public:
     using JobRowsJob::JobRowsJob;
@@ -81,10 +74,8 @@ public:
         const ConvertRow& r = rows_[i];
         if (r.type.from == SourceKind::Wav)
             return {guardedStep([&] { return EncodeWavTo(r.type.to, host_, at, EncodeKind::Convert, r.source, output); })};
-        if (r.type.to == OutputFormat::Wave) return {guardedStep([&] { return DecodeToWav(host_, at, r.source, output); })};
-        return throughTemporaryWav(
-            r.destination, [&](const QString& wav) { return DecodeToWav(host_, at, r.source, wav, true); },
-            [&](const QString& wav) { return EncodeWavTo(r.type.to, host_, at, EncodeKind::ConvertSecondHalf, wav, output); });
+        const std::unique_ptr<PcmSink> sink = MakePcmSink(r.type.to, output);
+        return {guardedStep([&] { return DecodeWhole(host_, at, r.source, *sink, output); })};
     }
 };
 

@@ -41,13 +41,6 @@ class JobRowsJob : public ListRowJob<JobRow, ConvertOptions> {
 public:
     using ListRowJob::ListRowJob;
     [[nodiscard]] QString tag(int index, const QString& file) override;
-
-protected:
-    // A step through a temporary WAV beside `destination`: `decode` writes it, then, unless
-    // that failed or the user stopped, `encode` writes the output from it. Both run guarded;
-    // the WAV is removed in every case.
-    [[nodiscard]] RowStepResult throughTemporaryWav(const QString& destination, const std::function<QString(const QString& wav)>& decode,
-                                                    const std::function<QString(const QString& wav)>& encode);
 };
 using ConvertJobResult = RowJobResult;
 

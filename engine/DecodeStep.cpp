@@ -1,16 +1,20 @@
 #include "DecodeStep.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <deque>
 #include <unistd.h>
 #include <functional>
 
-#include "DecoderSession.h"
+#include "PcmSink.h"
+#include "PrivateDecoder.h"
 #include "RegularFile.h"
+#include "UniqueFd.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -23,15 +27,6 @@ namespace {
 const QString kCreateError = QStringLiteral("Create decoder error!");
 const QString kInputError = QStringLiteral("mp3 input error");
 const QString kOutputError = QStringLiteral("wave output open error");
-
-// The library does not report failed writes: a finished WAV must read back whole, with as
-// much PCM as its header declares. Otherwise the partial file is removed.
-QString checkWrittenWav(const QString& destination, bool mayBeEmpty = false) {
-    const WavFormat w = ReadWavFormat(destination);
-    if (w.error.isEmpty() && (w.dataLength > 0 || mayBeEmpty) && w.dataLength == w.declaredLength) return QString();
-    RemovePartialFile(destination);
-    return QStringLiteral("cannot write %1: the file is incomplete (disk full?)").arg(destination);
-}
 
 // The step's error text with the file and the system's reason: "mp3 input error: cannot read
 // /x/a.mp3: No such file or directory".
@@ -46,15 +41,46 @@ QString outputError(const QString& destination, int code) {
                               .arg(destination, QString::fromLocal8Bit(std::strerror(code ? code : EIO)));
 }
 
-// Opens the session's input and its WAV output; "" or the failure text.
-QString openSession(DecoderSession& s, const QString& source, const QString& destination) {
-    if (!s.created()) return kCreateError;
-    if (!s.openInput(source)) return inputError(source);
-    errno = 0;
-    if (!s.openWavOutput(destination)) return outputError(destination, errno);
-    return QString();
+using quavex::PrivateDecoder;
+using Step = PrivateDecoder::Step;
+
+bool openDecoder(PrivateDecoder& decoder, const QString& path) { return decoder.open(QFile::encodeName(path).constData()); }
+
+QString sinkOpenError(const PcmSink& sink) { return kOutputError + QStringLiteral(": ") + sink.error(); }
+
+// Decodes frame by frame until the stream ends or fails, `pcm` refuses a frame's samples (the
+// sink failed) or `afterStep` (called after every step) says stop. The good frames decoded.
+long long decodeFrames(PrivateDecoder& decoder, const std::function<bool(const quavex::PcmView&)>& pcm,
+                       const std::function<bool()>& afterStep) {
+    long long frames = 0;
+    for (;;) {
+        quavex::PcmView view;
+        const Step step = decoder.decode(view);
+        if (step == Step::Pcm) {
+            ++frames;
+            if (!pcm(view)) break;
+        }
+        const bool goOn = afterStep();
+        if (step == Step::End || step == Step::Failed || !goOn) break;
+    }
+    return frames;
 }
 
+// The whole stream into `sink`, with the bars of row `at` and the stop question asked on a
+// cancel. The good frames decoded; `sinkFailed` when the sink refused samples.
+long long decodeWhole(JobHost& host, const JobPosition& at, PrivateDecoder& decoder, PcmSink& sink, const QString& stopQuestion,
+                      bool& sinkFailed) {
+    StepBars bars(host, BarMap::forRow(at));
+    JobPump pump(host);
+    sinkFailed = false;
+    return decodeFrames(
+        decoder, [&](const quavex::PcmView& v) { return !(sinkFailed = !sink.take(v.data, v.bytes, v.sampleRate, v.channels)); },
+        [&] {
+            bars.show(decoder.position());
+            pump();
+            return !confirmStop(host, stopQuestion);
+        });
+}
 
 // What a stream's frames are: the sample rate, channels and samples per frame of its first
 // frame header (samplesPerFrame 0 when it has none).
@@ -62,7 +88,6 @@ struct StreamShape {
     int rate = 0;
     int channels = 0;
     int samplesPerFrame = 0;
-    static StreamShape of(const WavFormat& w) { return {int(w.sampleRate), int(w.channels), 0}; }
 };
 
 StreamShape streamShape(const QString& source) {
@@ -185,176 +210,165 @@ DecodeStart findDecodeStart(const QString& source, long long first, long long la
     return {k0, before(back + 1)->offset, end};
 }
 
-// Copies the bytes [from, to) of `source` into a new file `destination`; "" or the failure text.
-QString copyBytes(const QString& source, qint64 from, qint64 to, const QString& destination) {
-    QFile in;
-    if (!openRegularFile(in, source) || !in.seek(from)) return inputError(source);
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return outputError(destination, errno);
-    QByteArray chunk;
-    for (qint64 left = to - from; left > 0; left -= chunk.size()) {
-        chunk = in.read(std::min<qint64>(left, 1 << 20));
-        if (chunk.isEmpty()) return inputError(source);
-        if (out.write(chunk) != chunk.size()) return outputError(destination, errno);
-    }
-    if (!out.flush()) return outputError(destination, errno);
-    return QString();
-}
-
-// Writes `destination` as a WAV of `shape` holding `length` bytes of `pcmFile` from byte
-// `offset` on; "" or the failure text.
-QString writeWavSlice(const QString& pcmFile, qint64 offset, qint64 length, const QString& destination,
-                      const StreamShape& shape) {
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return outputError(destination, errno);
-    bool ok = out.write(makeWavHeader(uint32_t(length), uint16_t(shape.channels), uint32_t(shape.rate))) == 44;
-    if (ok && length > 0) {
-        QFile in(pcmFile);
-        ok = in.open(QIODevice::ReadOnly) && in.seek(offset);
-        QByteArray chunk;
-        for (qint64 left = length; ok && left > 0; left -= chunk.size()) {
-            chunk = in.read(std::min<qint64>(left, 1 << 20));
-            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+// Bytes of a source copied into a file without a name: it goes with its descriptor, even
+// after a kill, and no name beside the output is ever taken. The decoder reads it through
+// the process's own descriptor path.
+class UnnamedCopy {
+public:
+    // Copies the bytes [from, to) of `source`, into a file on the disk of `folder` when it
+    // takes unnamed files, else in the system's temporary folder; "" or the failure text.
+    QString fill(const QString& source, qint64 from, qint64 to, const QString& folder) {
+        for (const QString& place : {folder, QDir::tempPath()}) {
+            fd_.reset(::open(QFile::encodeName(place).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+            if (fd_) break;
         }
+        if (!fd_) {
+            // A file system without unnamed files: a fresh unique name, removed at once.
+            QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/tarnwick-XXXXXX"));
+            fd_.reset(::mkostemp(pattern.data(), O_CLOEXEC));
+            if (!fd_) return outputError(QDir::tempPath(), errno);
+            ::unlink(pattern.constData());
+        }
+        QFile in;
+        if (!openRegularFile(in, source) || !in.seek(from)) return inputError(source);
+        QByteArray chunk;
+        for (qint64 left = to - from; left > 0; left -= chunk.size()) {
+            chunk = in.read(std::min<qint64>(left, 1 << 20));
+            if (chunk.isEmpty()) return inputError(source);
+            for (qsizetype done = 0; done < chunk.size();) {
+                const ssize_t n = ::write(fd_.get(), chunk.constData() + done, size_t(chunk.size() - done));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return outputError(QDir::tempPath(), errno);
+                done += n;
+            }
+        }
+        return QString();
     }
-    if (!ok || !out.flush()) {
-        const int code = errno;
-        out.close();
-        RemovePartialFile(destination);
-        return outputError(destination, code);
+    QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(fd_.get()); }
+
+private:
+    UniqueFd fd_;
+};
+
+// The samples of a segment, taken from the frames of a decoding as they come: frame k of the
+// stream holds the samples [k * n, (k + 1) * n), of which those in the segment go on. A frame
+// of another shape than the stream's first ends the counting: from there on whole frames go on.
+class SegmentCut {
+public:
+    SegmentCut(const StreamShape& shape, const SampleSpan& span, long long firstFrame)
+        : shape_(shape), span_(span), frames_(firstFrame) {}
+
+    [[nodiscard]] bool take(const quavex::PcmView& v, PcmSink& sink) {
+        const long long n = shape_.samplesPerFrame;
+        const long long k = frames_++;
+        if ((k + 1) * n <= span_.start) return true;  // before the segment
+        const int blockAlign = 2 * v.channels;
+        counted_ = counted_ && v.channels == shape_.channels && v.sampleRate == shape_.rate && v.bytes == n * blockAlign;
+        if (!counted_) return sink.take(v.data, v.bytes, v.sampleRate, v.channels);
+        const long long from = std::max(span_.start, k * n) - k * n;
+        const long long to = std::min(span_.end, (k + 1) * n) - k * n;
+        return to <= from || sink.take(v.data + from * blockAlign, (to - from) * blockAlign, v.sampleRate, v.channels);
     }
-    out.close();
-    return checkWrittenWav(destination, true);
-}
+    // Good frames counted from the stream's start, and the samples they hold.
+    long long frames() const { return frames_; }
+    long long decoded() const { return frames_ * shape_.samplesPerFrame; }
+
+private:
+    StreamShape shape_;
+    SampleSpan span_;
+    long long frames_;
+    bool counted_ = true;
+};
 
 }  // namespace
 
-QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination, bool halfScale) {
-    DecoderSession session;
-    if (QString error = openSession(session, source, destination); !error.isEmpty()) return error;
+QString DecodeWhole(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink, const QString& destination) {
+    PrivateDecoder decoder;
+    if (!openDecoder(decoder, source)) return inputError(source);
+    if (!sink.open()) return sinkOpenError(sink);
 
-    const BarMap row = BarMap::forRow(at);
-    StepBars bars(host, halfScale ? row.firstHalf() : row);
-    JobPump pump(host);
-    const DecodeRun run = session.decode([&](int) {
-        bars.show(session.position());
-        pump();
-        return !confirmStop(host, stopQuestionConverting());
-    });
-    session.closeAll();
-    if (run.frames == 0) {
-        // Not one frame of audio: an empty WAV would pass for a result.
-        RemovePartialFile(destination);
-        return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
-    }
-    return checkWrittenWav(destination);
+    bool sinkFailed = false;
+    const long long frames = decodeWhole(host, at, decoder, sink, stopQuestionConverting(), sinkFailed);
+    QString error;
+    // Not one frame of audio: an empty output would pass for a result.
+    if (sinkFailed) error = sink.error();
+    else if (frames == 0) error = kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
+    else if (!sink.finish()) error = sink.error();
+    if (!error.isEmpty()) RemovePartialFile(destination);
+    return error;
 }
 
-QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
-                           const QString& destination, float startSeconds, float endSeconds, bool halfScale) {
+QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination) {
+    WavSink sink(destination);
+    return DecodeWhole(host, at, source, sink, destination);
+}
+
+QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
+                      const QString& destination, float startSeconds, float endSeconds) {
     // Decoding runs over counted frames rather than from a seek, so that every frame decodes
     // exactly as in a whole decoding (the bit reservoir and the filters' memory reach back
-    // into earlier frames) and frames can be counted: good frame k holds the samples
-    // [k * n, (k + 1) * n). It starts a few priming frames before the segment, from a copy of
-    // the stream's bytes from there on, where the frame headers allow (see findDecodeStart),
-    // else at the stream's start. Frames before the segment go nowhere; the rest are written
-    // into a scratch WAV, from which the segment's samples are cut.
+    // into earlier frames) and frames can be counted. It starts a few priming frames before
+    // the segment, from a copy of the stream's bytes from there on, where the frame headers
+    // allow (see findDecodeStart), else at the stream's start.
     const StreamShape shape = streamShape(source);
     if (shape.samplesPerFrame == 0) return inputError(source);
     const SampleSpan span = SampleSpan::of(startSeconds, endSeconds, shape.rate);
     const long long n = shape.samplesPerFrame;
     const DecodeStart from = findDecodeStart(source, span.start / n, std::max(0LL, span.end - 1) / n);
 
-    const QString scratch = destination + QStringLiteral(".frames");
-    RemoveOnExit removeScratch(scratch);
-    const QString head = destination + QStringLiteral(".stream");
-    RemoveOnExit removeHead(head);
+    UnnamedCopy head;
     QString input = source;
     if (from.frame > 0) {
-        if (QString error = copyBytes(source, from.offset, from.end, head); !error.isEmpty()) return error;
-        input = head;
+        if (QString error = head.fill(source, from.offset, from.end, GetFolder(destination)); !error.isEmpty()) return error;
+        input = head.path();
     }
-    long long frames = from.frame;  // good frames decoded so far, counted from the stream's start
-    long long firstKept = 0;  // the first frame written into the scratch file
-    bool keeping = false;
-    QString error;
-    {
-        DecoderSession session;
-        if (!session.created()) return kCreateError;
-        if (!session.openInput(input)) return inputError(source);
-        // Opens the scratch output when the next frame reaches the segment's first sample.
-        auto keepFromHere = [&] {
-            if (keeping || (frames + 1) * shape.samplesPerFrame <= span.start) return true;
-            errno = 0;
-            if (!session.openWavOutput(scratch)) {
-                error = outputError(scratch, errno);
-                return false;
-            }
-            keeping = true;
-            firstKept = frames;
-            return true;
-        };
-        if (!session.openOutput(QByteArrayLiteral("raw:/dev/null"))) return kCreateError;
-        if (!keepFromHere()) return error;
+    PrivateDecoder decoder;
+    if (!openDecoder(decoder, input)) return inputError(source);
+    if (!sink.open()) return sinkOpenError(sink);
 
-        const BarMap row = BarMap::forRow(at);
-        StepBars bars(host, halfScale ? row.firstHalf() : row);
-        JobPump pump(host);
-        session.decode([&](int rc) {
-            if (rc == 0) ++frames;
-            const long long decoded = frames * shape.samplesPerFrame;
-            const long long origin = from.frame * shape.samplesPerFrame;
-            bars.show(span.end > origin ? double(decoded - origin) / double(span.end - origin) : 1.0);
+    SegmentCut cut(shape, span, from.frame);
+    StepBars bars(host, BarMap::forRow(at));
+    JobPump pump(host);
+    bool sinkFailed = false;
+    decodeFrames(
+        decoder, [&](const quavex::PcmView& v) { return !(sinkFailed = !cut.take(v, sink)); },
+        [&] {
+            const long long origin = from.frame * n;
+            bars.show(span.end > origin ? double(cut.decoded() - origin) / double(span.end - origin) : 1.0);
             pump();
             if (confirmStop(host, stopQuestionCutting())) return false;
-            return decoded < span.end && keepFromHere();
+            return cut.decoded() < span.end;
         });
-        session.closeAll();
-    }
-    if (!error.isEmpty()) return error;
-    if (frames == from.frame) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
-    if (!keeping) return writeWavSlice(QString(), 0, 0, destination, shape);
-
-    // The scratch file begins at sample firstKept * n. A stream whose frames changed their
-    // shape on the way cannot be cut by counting: it is kept from its first kept frame on.
-    const WavFormat w = ReadWavFormat(scratch);
-    if (!w.error.isEmpty() || w.dataLength != w.declaredLength) return checkWrittenWav(scratch);
-    const int blockAlign = 2 * shape.channels;
-    const bool counted = w.channels == shape.channels && w.sampleRate == uint32_t(shape.rate) &&
-                         w.dataLength == (frames - firstKept) * shape.samplesPerFrame * blockAlign;
-    if (!counted) return writeWavSlice(scratch, w.dataOffset, w.dataLength, destination, StreamShape::of(w));
-    const long long origin = firstKept * shape.samplesPerFrame;
-    const long long cutFrom = std::max(0LL, span.start - origin) * blockAlign;
-    const long long cutTo = std::min<long long>(w.dataLength, (span.end - origin) * blockAlign);
-    return writeWavSlice(scratch, w.dataOffset + cutFrom, std::max(0LL, cutTo - cutFrom), destination, shape);
-}
-
-JoinDecoder::JoinDecoder() = default;
-JoinDecoder::~JoinDecoder() = default;
-
-QString JoinDecoder::open(const QString& destination) {
-    session_ = std::make_unique<DecoderSession>();
-    if (!session_->created()) return kCreateError;
-    if (!session_->openWavOutput(destination)) return kOutputError;
+    if (sinkFailed) return sink.error();
+    if (cut.frames() == from.frame) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
+    if (!sink.finish()) return sink.error();
+    // A segment whose end lies past the stream's end is whole at the stream's end.
+    if (!host.cancelRequested()) bars.show(1.0);
     return QString();
 }
 
-QString JoinDecoder::AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source,
-                                       const QString& type) {
-    if (!session_ || !session_->created()) return kCreateError;
-    if (!session_->openInput(source)) return kInputError;
-    const bool toMp3 = type == QLatin1String("MP3->MP3");
-    const bool toWav = type == QLatin1String("MP3->WAV");
-    const BarMap row = BarMap::forRow(at, toMp3 ? 50 : 100);
-    StepBars bars(host, toMp3 || toWav ? row : row.fileOnly());
-    JobPump pump(host);
-    const DecodeRun run = session_->decode([&](int) {
-        bars.show(session_->position());
-        pump();
-        return !confirmStop(host, stopQuestionCombining());
-    });
-    session_->closeInput();
-    return run.frames == 0 ? kInputError : QString();
+QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination,
+                           float startSeconds, float endSeconds) {
+    const StreamShape shape = streamShape(source);
+    WavSink sink(destination, shape.rate, shape.channels);  // the format of a segment without samples
+    const QString error = DecodeSegment(host, at, source, sink, destination, startSeconds, endSeconds);
+    if (!error.isEmpty()) RemovePartialFile(destination);
+    return error;
 }
+
+JoinDecoder::JoinDecoder(PcmSink& sink) : sink_(sink) {}
+
+QString JoinDecoder::open() { return sink_.open() ? QString() : sinkOpenError(sink_); }
+
+QString JoinDecoder::append(JobHost& host, const JobPosition& at, const QString& source) {
+    PrivateDecoder decoder;
+    if (!openDecoder(decoder, source)) return kInputError;
+    bool sinkFailed = false;
+    const long long frames = decodeWhole(host, at, decoder, sink_, stopQuestionCombining(), sinkFailed);
+    if (sinkFailed) return sink_.error();
+    return frames == 0 ? kInputError : QString();
+}
+
+QString JoinDecoder::finish() { return sink_.finish() ? QString() : sink_.error(); }
 
 }  // namespace sonivex

@@ -1,45 +1,45 @@
-// MP3 to WAV through the decoder library, frame by frame, with the job's bars and cancel.
-// Each returns "" on success or the text for the job's status line: "Create decoder error!",
-// "mp3 input error" (also for a source without a single decodable frame) or
-// "wave output open error".
+// MP3 decoding with the job's bars and cancel, frame by frame through a decoder of the step's
+// own, the samples going to a WAV file or straight into an MP3 encoder (PcmSink). Each
+// returns "" on success or the text for the job's status line: "mp3 input error" (also for a
+// source without a single decodable frame), "wave output open error" or the sink's failure.
 #pragma once
 #include <QString>
-#include <memory>
 
 #include "JobHost.h"
 
 namespace sonivex {
 
-class DecoderSession;
+class PcmSink;
 
-// The whole source as one WAV file (convert job). With `halfScale` the file bar covers 0 to 50
-// percent (a step writing another format from the WAV does the rest).
-[[nodiscard]] QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination,
-                                  bool halfScale = false);
+// The whole source into `sink`, which writes `destination` (convert job: an MP3 re-encoded).
+[[nodiscard]] QString DecodeWhole(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
+                                  const QString& destination);
+// The whole source as one WAV file (convert job).
+[[nodiscard]] QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination);
 
-// The part between `startSeconds` and `endSeconds` as one WAV file (split job): exactly the
+// The part between `startSeconds` and `endSeconds` into `sink` (split job): exactly the
 // samples of a whole decoding from the start time to the end time, each taken to the nearest
-// sample (the end limited to the stream's length). With
-// `halfScale` the file bar covers 0 to 50 percent (the encode step does the rest).
+// sample (the end limited to the stream's length). `destination` is the file the sink
+// writes: a copy of the source's bytes the decoding may need goes to an unnamed file on its disk.
+[[nodiscard]] QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
+                                    const QString& destination, float startSeconds, float endSeconds);
+// The same into the WAV file `destination`.
 [[nodiscard]] QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
-                           const QString& destination, float startSeconds, float endSeconds, bool halfScale);
+                                         const QString& destination, float startSeconds, float endSeconds);
 
-// The join job's decoder, kept open over all its sources: created and given its "wav:" output
-// by open(), closed and deleted by the destructor.
+// The join job's decoding: every source's samples, back to back, into one sink.
 class JoinDecoder {
 public:
-    JoinDecoder();
-    ~JoinDecoder();
-    JoinDecoder(const JoinDecoder&) = delete;
-    JoinDecoder& operator=(const JoinDecoder&) = delete;
-    // "" or "Create decoder error!" / "wave output open error".
-    [[nodiscard]] QString open(const QString& destination);
-    // Appends one source's PCM to the open output. `type` is "MP3->MP3" (the decode covers
-    // the first half of the total bar) or "MP3->WAV".
-    [[nodiscard]] QString AppendSourceToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& type);
+    explicit JoinDecoder(PcmSink& sink);
+    // Makes the output; "" or "wave output open error: ...".
+    [[nodiscard]] QString open();
+    // Appends one source's samples; the bars are those of source `at` of the sources.
+    [[nodiscard]] QString append(JobHost& host, const JobPosition& at, const QString& source);
+    // Ends the output (a WAV's header, an MP3's last frames).
+    [[nodiscard]] QString finish();
 
 private:
-    std::unique_ptr<DecoderSession> session_;
+    PcmSink& sink_;
 };
 
 }  // namespace sonivex

@@ -4,19 +4,13 @@
 
 #include "CrashGuard.h"
 #include "EncoderSettings.h"
-#include "Mp3Encoder.h"
+#include "PcmSink.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
 
 namespace sonivex {
 
 namespace {
-
-int nearest(double x) { return int(RoundHalfEven(x)); }
-
-ProgramError lameError(uint32_t code) {
-    return ProgramError(int(code), QStringLiteral("Lame"), LameErrorText(int(code)));
-}
 
 // Our own failures (files, formats) carry number 0: they go to the status line only.
 ProgramError fileError(const QString& text) { return ProgramError(0, QStringLiteral("Sonivex"), text); }
@@ -25,8 +19,7 @@ ProgramError fileError(const QString& text) { return ProgramError(0, QStringLite
 // split row, or the second half of the join's total bar.
 BarMap encodeBars(const JobPosition& at, EncodeKind kind) {
     switch (kind) {
-    case EncodeKind::Split:
-    case EncodeKind::ConvertSecondHalf: return BarMap::forRow(at).secondHalf();
+    case EncodeKind::Split: return BarMap::forRow(at).secondHalf();
     case EncodeKind::Join: return BarMap{0, 100, 50, 50};
     case EncodeKind::Convert:
     default: return BarMap::forRow(at);
@@ -41,63 +34,54 @@ QString stopQuestion(EncodeKind kind) {
     }
 }
 
-void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3,
-            bool& outputCreated) {
+// Reads the WAV's PCM into an MP3 sink; throws with the error.
+void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, Mp3Sink& mp3) {
     // The file's own chunks decide the format, the rate and the channel count.
     const WavFormat format = ReadWavFormat(wav);
     if (!format.error.isEmpty()) throw fileError(format.error);
     // An empty data chunk would encode to one frame of silence and pass for a result.
     if (format.dataLength == 0) throw fileError(QStringLiteral("no audio in the WAV: %1").arg(wav));
 
-    Mp3Encoder encoder;
-    if (const uint32_t rc = encoder.open(int(format.sampleRate), format.channels)) throw lameError(rc);
-    const auto cannotWrite = [&] { return fileError(QStringLiteral("cannot write %1: %2").arg(mp3, encoder.fileError())); };
     clsFileIo in;
     if (!in.OpenFile(wav, clsFileIo::Access::ReadOnly))
         throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
-    if (!encoder.create(mp3)) throw cannotWrite();
-    outputCreated = true;
-
-    // A sample frame is 2 bytes per channel; a chunk is what LAME asks for.
-    const uint32_t chunkBytes = 2 * encoder.samplesPerChunk();
-    std::vector<uint8_t> input(chunkBytes, 0);
     if (!in.Seek(format.dataOffset)) throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
+    const auto failed = [&] { return ProgramError(int(mp3.lameCode()), QStringLiteral("Lame"), mp3.error()); };
 
+    constexpr uint32_t kReadBytes = 64 * 1024;
+    std::vector<uint8_t> input(kReadBytes, 0);
     const int64_t total = format.dataLength;
     StepBars bars(host, encodeBars(at, kind));
     JobPump pump(host);
     int64_t consumed = 0;
     while (consumed < total) {
-        const uint32_t n = uint32_t(std::min<int64_t>(chunkBytes, total - consumed));
+        const uint32_t n = uint32_t(std::min<int64_t>(kReadBytes, total - consumed));
         if (!in.ReadBytes(input.data(), n))
             throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
         if (in.bytesTransferred() < n)
             throw fileError(QStringLiteral("cannot read %1: the file ended early").arg(wav));
-        const uint32_t samples = uint32_t(nearest(n / 2.0));
-        if (!encoder.encode(reinterpret_cast<const int16_t*>(input.data()), samples)) {
-            if (encoder.lameCode()) throw lameError(encoder.lameCode());
-            throw cannotWrite();
-        }
+        if (!mp3.take(reinterpret_cast<const char*>(input.data()), n, int(format.sampleRate), format.channels))
+            throw failed();
         consumed += n;
         bars.show(double(consumed) / double(total));
         if (confirmStop(host, stopQuestion(kind))) break;
         pump();
     }
     (void)in.CloseFile();
-    if (!encoder.finish()) throw cannotWrite();
+    if (!mp3.finish()) throw failed();
 }
 
 }  // namespace
 
 QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3) {
-    bool outputCreated = false;
+    Mp3Sink sink(mp3);
     try {
-        encode(host, at, kind, wav, mp3, outputCreated);
+        encode(host, at, kind, wav, sink);
         return QString();
     } catch (const ProgramError& e) {
         // A failed encode leaves nothing that could pass for a result.
-        if (outputCreated) RemovePartialFile(mp3);
-        if ((kind == EncodeKind::Convert || kind == EncodeKind::ConvertSecondHalf) && e.number != 0) {
+        if (sink.taken() > 0) RemovePartialFile(mp3);
+        if (kind == EncodeKind::Convert && e.number != 0) {
             host.ask(PromptRequest{QStringLiteral("Error#%1,%2").arg(e.number).arg(e.description), PromptIcon::Critical,
                                    PromptButtons::Ok, jobTitle()});
         }

@@ -12,7 +12,6 @@ namespace sonivex {
 // error is also shown in a box.
 enum class EncodeKind {
     Convert,  // a "WAV->MP3" row: file bar 0-100; errors shown in an "Error#" box too
-    ConvertSecondHalf,  // after the decode of a convert "MP3->MP3" row: file bar 50-100, as Convert
     Split,    // second half of a "MP3->MP3" split: file bar 50-100
     Join,     // after all sources of a "MP3->MP3" join: total bar 50-100
 };
@@ -23,8 +22,7 @@ enum class EncodeKind {
 [[nodiscard]] QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3);
 
 // Writes the WAV `wav` as `format` into `output`: the one step per output format a WAV is
-// turned into (MP3 through LAME as EncodeWavToMp3; WAV is decoded straight from the MP3 and
-// never comes here, and is refused). "" or the error text.
+// turned into (MP3 through LAME as EncodeWavToMp3; a WAV output is refused). "" or the error text.
 [[nodiscard]] QString EncodeWavTo(OutputFormat format, JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav,
                                   const QString& output);
 

@@ -1,14 +1,13 @@
 #include "JoinJob.h"
 
-#include <QFileInfo>
+#include <memory>
 
 #include "ConvertJob.h"
 #include "DecodeStep.h"
-#include "EncodeStep.h"
 #include "OutputChecks.h"
-#include "SafeOutput.h"
+#include "PcmSink.h"
+#include "RowJob.h"
 #include "cMP3Info.h"
-#include "clsFileIo.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -36,11 +35,55 @@ bool readFormat(cMP3Info& info, const QString& path, StreamFormat& format) {
     return true;
 }
 
-// The decoder's WAV is whole when it reads back with the PCM its header declares.
-bool wavComplete(const QString& path) {
-    const WavFormat w = ReadWavFormat(path);
-    return w.error.isEmpty() && w.dataLength == w.declaredLength;
-}
+// The join as a job of one row, its output: the step decodes the sources one after another
+// into one WAV ("MP3->WAV") or straight into the encoder ("MP3->MP3"), showing each source as
+// a row. The type is that of the first source's row.
+class JoinRows final : public ListRowJob<JobRow, JoinOptions> {
+public:
+    JoinRows(JobHost& host, const QList<JobRow>& rows, const JoinOptions& options, QString output)
+        : ListRowJob(host, rows, options, {QStringLiteral("joined"), kFinishJoining, QStringLiteral("joined")}),
+          output_(std::move(output)), type_(rows.first().type) {}
+
+    int rowCount() const override { return 1; }
+    RowPlan plan(int) const override { return {conversionText(type_), rows_.first().source, QString(), output_}; }
+    // The join's own checks (same file, formats) ran before.
+    QString refusal() const override { return QString(); }
+    PromptButtons overwriteButtons() const override { return PromptButtons::YesNo; }
+    bool showsSourceRows() const override { return true; }
+    bool finishesOnFailure() const override { return false; }
+    // The finish words, or why the join failed ("" when the output was kept).
+    QString finishText(const JobOutcome& outcome) const override {
+        return outcome.everyRowSucceeded() ? kFinishJoining : outcome.rows.first().result;
+    }
+    QString tag(int, const QString& file) override {
+        return type_ == ConversionType::Mp3ToMp3 ? options_.tagNewMp3(file) : QString();
+    }
+
+    RowStepResult step(int, const JobPosition&, const QString& output) override {
+        std::unique_ptr<PcmSink> sink;
+        if (type_ == ConversionType::Mp3ToMp3) sink = std::make_unique<Mp3Sink>(output);
+        else sink = std::make_unique<WavSink>(output);
+        JoinDecoder decoder(*sink);
+        if (QString error = decoder.open(); !error.isEmpty()) return {error};
+        const int n = int(rows_.size());
+        for (int i = 1; i <= n; ++i) {
+            const QString& source = rows_[i - 1].source;
+            host_.rowStarted(i, n);
+            host_.setJobLine(conversionText(type_));
+            host_.setSource(source);
+            const QString result = guardedStep([&] { return decoder.append(host_, JobPosition{i, n}, source); });
+            host_.rowFinished(i, JobHost::RowEnd::Done, result);
+            if (!result.isEmpty()) return {result};
+            if (host_.cancelRequested()) break;
+            host_.setTotalProgress(nearest(double(i) / n * 100.0));
+        }
+        return {decoder.finish()};
+    }
+
+private:
+    QString output_;
+    ConversionType type_;
+};
 
 }  // namespace
 
@@ -78,9 +121,7 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     };
 
     host.setStatus(QString(), JobStatus::Working);
-    const int n = int(rows.size());
-    if (n == 0) return endWith(JoinJobResult::End::Failed, QStringLiteral("Nothing to join."), JobStatus::Failed);
-
+    if (rows.isEmpty()) return endWith(JoinJobResult::End::Failed, QStringLiteral("Nothing to join."), JobStatus::Failed);
     for (const JobRow& row : rows) {
         if (SameFilePath(row.source, out)) {
             host.ask(PromptRequest{joinSameFileText(row.source), PromptIcon::Information, PromptButtons::Ok, jobTitle()});
@@ -88,89 +129,19 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
         }
     }
     // Decoding on after a change of rate or channels would make the rest play at the wrong
-    // speed: the WAV header takes the first source's format.
+    // speed: the output takes the first source's format.
     if (const QString mismatch = CheckJoinFormats(rows); !mismatch.isEmpty())
         return endWith(JoinJobResult::End::FormatMismatch, mismatch, JobStatus::Failed);
 
-    bool mayReplace = options.overwrite;
-    if (decideOverwrite(host, out, options.overwrite, mayReplace, PromptButtons::YesNo) != OverwriteDecision::Write)
-        return endWith(JoinJobResult::End::Declined, QString(), JobStatus::Working);
-
-    const ConversionType type = rows.first().type;
-    const QString typeText = conversionText(type);
-    const bool toMp3 = type == ConversionType::Mp3ToMp3;
-
-    // The output is written into a temporary file beside `out`, which replaces it only at the
-    // end; a failed join removes it and leaves the old output as it was.
-    SafeOutput output(out);
-    QString created;
-    if (!output.create(&created)) return endWith(JoinJobResult::End::Failed, created, JobStatus::Failed);
-    const QString wav = toMp3 ? TemporaryWavPath(out) : output.temporaryPath();
-    RemoveOnExit removeTemp(toMp3 ? wav : QString());
-
-    QString result;
-    bool failed = false;
-    {
-        JoinDecoder decoder;  // one decoder and one WAV output across all sources
-        result = decoder.open(wav);
-        if (!result.isEmpty()) return endWith(JoinJobResult::End::Failed, result, JobStatus::Failed);
-        host.setFileProgress(0);
-        host.setDestination(out);
-        for (int i = 1; i <= n; ++i) {
-            const JobRow& row = rows[i - 1];
-            host.rowStarted(i, n);
-            host.setJobLine(typeText);
-            host.setSource(row.source);
-            result = guardedStep([&] { return decoder.AppendSourceToWav(host, JobPosition{i, n}, row.source, typeText); });
-            host.rowFinished(i, JobHost::RowEnd::Done, result);
-            if (!result.isEmpty()) {
-                host.setStatus(result, JobStatus::Working);
-                failed = true;
-                break;
-            }
-            if (host.cancelRequested()) break;
-            host.setTotalProgress(nearest(double(i) / n * (toMp3 ? 50.0 : 100.0)));
-        }
-    }  // the WAV is closed and its header written here
-    if (!failed && !wavComplete(wav)) {
-        result = QStringLiteral("cannot write %1: the file is incomplete (disk full?)").arg(toMp3 ? wav : out);
-        failed = true;
-    }
-
-    if (!failed && toMp3 && !host.cancelRequested()) {
-        host.setFileProgress(0);
-        host.setTotalProgress(50);
-        result = guardedStep([&] { return EncodeWavToMp3(host, JobPosition{n, n}, EncodeKind::Join, wav, output.temporaryPath()); });
-        host.setStatus(result, JobStatus::Working);
-        failed = !result.isEmpty();
-    }
-
-    const bool cancelled = host.cancelRequested();
-    // A failed join leaves the old output as it was. After a stop the part done so far is
-    // kept: the partial WAV, or the MP3 encoded so far (none when the stop came while decoding).
-    const bool wrote = !failed && (!cancelled || QFileInfo(output.temporaryPath()).size() > 0);
-    if (wrote) {
-        const QString moved = cancelled ? output.keepPartial(mayReplace) : output.commit(mayReplace);
-        if (!moved.isEmpty()) {
-            result = moved;
-            failed = true;
-        } else if (cancelled) {
-            outcome.keptPartialFile = out;
-        }
-    }
-    // The output in place (finished, or the part kept after a stop) gets its tags; a failed
-    // tag step fails the join, as it fails a row of the other jobs.
-    if (wrote && !failed && toMp3) {
-        const QString tagged = options.tagNewMp3(out);
-        if (!cancelled && !tagged.isEmpty()) {
-            result = tagged;
-            failed = true;
-        }
-    }
-    if (failed) return endWith(JoinJobResult::End::Failed, result, JobStatus::Failed);
-    if (cancelled) return endWith(JoinJobResult::End::Cancelled, jobStoppedText(outcome.keptPartialFile), JobStatus::Cancelled);
-    endWith(JoinJobResult::End::Finished, kFinishJoining, JobStatus::Finished);
-    host.finished(true);
+    JoinRows job(host, rows, options, out);
+    const RowJobResult done = RunRowJob(host, job, options.overwrite);
+    const RowOutcome& row = done.rows.first();
+    outcome.keptPartialFile = done.keptPartialFile;
+    if (done.cancelled) outcome.end = JoinJobResult::End::Cancelled;
+    else if (row.state == RowOutcome::State::Skipped) outcome.end = JoinJobResult::End::Declined;
+    else if (done.allSucceeded()) outcome.end = JoinJobResult::End::Finished;
+    else outcome.end = JoinJobResult::End::Failed;
+    outcome.message = done.cancelled ? job.stoppedText(done.keptPartialFile) : job.finishText(done);
     return outcome;
 }
 

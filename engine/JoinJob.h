@@ -1,5 +1,6 @@
-// The join job: the sources of the join list, in list order, decoded back to back into one
-// WAV, which is the output ("MP3->WAV") or is encoded once into the output MP3 ("MP3->MP3").
+// The join job: the sources of the join list, in list order, decoded back to back into the
+// output WAV ("MP3->WAV") or straight into the encoder of the output MP3 ("MP3->MP3"), as the
+// one row of the row loop (RunRowJob).
 #pragma once
 #include <QList>
 #include <QString>
@@ -39,8 +40,9 @@ QString joinSameFileText(const QString& source);
 [[nodiscard]] QString CheckJoinFormats(const QList<JobRow>& rows);
 
 // The job. The join type is that of row 1. The output is written into a temporary file
-// beside `output` and replaces it only at the end. After the job the host's cancel flag is
-// set only after a confirmed stop (the window then closes).
+// beside `output` and replaces it only at the end; after a stop the part done so far is kept.
+// After the job the host's cancel flag is set only after a confirmed stop (the window then
+// closes).
 [[nodiscard]] JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString& output, const JoinOptions& options);
 
 }  // namespace sonivex

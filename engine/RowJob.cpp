@@ -44,6 +44,8 @@ QString RowJob::tag(int, const QString&) { return QString(); }
 
 QString RowJob::stoppedText(const QString& keptPartialFile) const { return jobStoppedText(keptPartialFile); }
 
+QString RowJob::finishText(const JobOutcome& outcome) const { return outcome.finishText(texts().finish, texts().doneWord); }
+
 QString jobStoppedText(const QString& keptPartialFile) {
     if (keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
     return QStringLiteral("Stopped. The partial file %1 was kept.").arg(keptPartialFile);
@@ -115,11 +117,17 @@ RowJobResult RunRowJob(JobHost& host, RowJob& job, bool overwrite) {
     for (int i = 1; i <= n; ++i) {
         const RowPlan plan = job.plan(i - 1);
         RowOutcome& done = outcome.rows[i - 1];
-        showRow(host, i, n, plan);
+        if (job.showsSourceRows()) {
+            host.setFileProgress(0);
+            host.setDestination(plan.destination);
+        } else {
+            showRow(host, i, n, plan);
+        }
 
         bool mayReplace = overwrite;
-        const OverwriteDecision decision =
-            plan.writes ? decideOverwrite(host, plan.destination, overwrite, mayReplace) : OverwriteDecision::Write;
+        const OverwriteDecision decision = plan.writes ? decideOverwrite(host, plan.destination, overwrite, mayReplace,
+                                                                         job.overwriteButtons())
+                                                       : OverwriteDecision::Write;
         if (decision == OverwriteDecision::Cancel) break;
         if (decision == OverwriteDecision::Skip) {
             done.state = RowOutcome::State::Skipped;
@@ -145,7 +153,7 @@ RowJobResult RunRowJob(JobHost& host, RowJob& job, bool overwrite) {
         done.state = RowOutcome::State::Done;
         done.result = result;
         host.setStatus(result, JobStatus::Working);
-        host.rowFinished(i, JobHost::RowEnd::Done, result);
+        if (!job.showsSourceRows()) host.rowFinished(i, JobHost::RowEnd::Done, result);
         if (host.cancelRequested()) {
             if (written.keptPartial) outcome.keptPartialFile = plan.destination;
             break;
@@ -158,8 +166,8 @@ RowJobResult RunRowJob(JobHost& host, RowJob& job, bool overwrite) {
         host.setStatus(job.stoppedText(outcome.keptPartialFile), JobStatus::Cancelled);
     } else {
         const bool success = outcome.allSucceeded();
-        host.setStatus(outcome.finishText(job.texts().finish, job.texts().doneWord), success ? JobStatus::Finished : JobStatus::Failed);
-        host.finished(success);
+        host.setStatus(job.finishText(outcome), success ? JobStatus::Finished : JobStatus::Failed);
+        if (success || job.finishesOnFailure()) host.finished(success);
     }
     return outcome;
 }

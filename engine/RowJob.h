@@ -1,5 +1,5 @@
-// The row loop every job runs (convert, split, rip; the join runs its sources through the
-// same pieces into its one output). For each row: its lines on the host, the overwrite
+// The row loop every job runs (convert, split, rip, and the join: one row, its output, whose
+// step decodes the sources one after another). For each row: its lines on the host, the overwrite
 // question (or skip), the step writing through a safe output, the tag step, the row's result
 // and the cancel break; before the rows the batch check, after them the finish line. A job
 // supplies its rows' texts, its step and its tags.
@@ -15,7 +15,6 @@
 
 namespace sonivex {
 
-// How a row's step ended.
 // What a row shows and writes.
 struct RowPlan {
     QString jobLine;      // "WAV->MP3", "CD->WAV", a split's segment...
@@ -52,6 +51,18 @@ public:
     [[nodiscard]] virtual QString tag(int index, const QString& file);
     // The status line after a cancel; by default it names the partial file kept.
     virtual QString stoppedText(const QString& keptPartialFile) const;
+    // The finish line; by default the texts' finish words and, unless every row succeeded,
+    // the counts.
+    virtual QString finishText(const JobOutcome& outcome) const;
+    // The buttons of the overwrite question: Yes, No and Cancel by default.
+    virtual PromptButtons overwriteButtons() const { return PromptButtons::YesNoCancel; }
+    // A job whose one output is made of many sources (the join) shows each source as a row
+    // of its own from its step (rowStarted, source line, rowFinished, total bar); the loop
+    // then shows only the output's destination.
+    virtual bool showsSourceRows() const { return false; }
+    // Whether a job that did not succeed ends on the host (finished(false): the window's
+    // Cancel becomes OK); a job of one output leaves its window as it was, with the reason.
+    virtual bool finishesOnFailure() const { return true; }
 
 private:
     RowJobTexts texts_;

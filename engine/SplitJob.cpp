@@ -1,7 +1,7 @@
 #include "SplitJob.h"
 
 #include "DecodeStep.h"
-#include "EncodeStep.h"
+#include "PcmSink.h"
 #include "OutputChecks.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -13,7 +13,8 @@ SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType
     SplitRow row;
     row.source = path;
     row.type = type;
-    row.destination = AddBackslash(folder) + GetBaseName(path) + QLatin1Char('.') + OutputExtension(type.to);
+    row.destination = AddBackslash(folder) + GetBaseName(path) +
+                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".WAV") : QStringLiteral(".MP3"));
     row.startSeconds = startSeconds;
     row.endSeconds = endSeconds;
     return row;
@@ -36,8 +37,8 @@ QString splitSameFileText(const QString& source) {
 
 namespace {
 
-// MP3->WAV rows decode their segment; MP3->MP3 rows decode it into a temporary WAV and encode
-// that, then take the default tags when asked.
+// MP3->WAV rows decode their segment into a WAV; MP3->MP3 rows decode it into the encoder,
+// then take the default tags when asked.
 class SplitRows final : public JobRowsJob {
 public:
     using JobRowsJob::JobRowsJob;
@@ -55,11 +56,9 @@ public:
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
         const SplitRow& r = rows_[i];
         const float s = float(r.startSeconds), e = float(r.endSeconds);
-        if (r.type.to == OutputFormat::Wave)
-            return {guardedStep([&] { return DecodeSegmentToWav(host_, at, r.source, output, s, e, false); })};
-        return throughTemporaryWav(
-            r.destination, [&](const QString& wav) { return DecodeSegmentToWav(host_, at, r.source, wav, s, e, true); },
-            [&](const QString& wav) { return EncodeWavTo(r.type.to, host_, at, EncodeKind::Split, wav, output); });
+        // The segment's samples go straight into the output's writer: no WAV in between.
+        const std::unique_ptr<PcmSink> sink = MakePcmSink(r.type.to, output);
+        return {guardedStep([&] { return DecodeSegment(host_, at, r.source, *sink, output, s, e); })};
     }
 };
 

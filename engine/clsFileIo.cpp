@@ -4,7 +4,6 @@
 #include <QFileInfo>
 
 #include "RegularFile.h"
-#include "TemporaryOutputs.h"
 #include "mainbas.h"
 
 #include <cerrno>
@@ -169,11 +168,14 @@ WavFormat ReadWavFormat(const QString& path) {
     if (!openRegularFile(f, path, &w.error)) return w;
     const qint64 size = f.size();
     unsigned char head[12];
-    if (f.read(reinterpret_cast<char*>(head), 12) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-        std::memcmp(head + 8, "WAVE", 4) != 0) {
+    if (f.read(reinterpret_cast<char*>(head), 12) != 12 ||
+        (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0) || std::memcmp(head + 8, "WAVE", 4) != 0) {
         w.error = QStringLiteral("not a WAV file: %1").arg(path);
         return w;
     }
+    // RF64: the 'ds64' chunk, first, holds the data size when the data chunk's field is full.
+    const bool rf64 = std::memcmp(head, "RF64", 4) == 0;
+    int64_t ds64DataSize = -1;
     bool haveFormat = false;
     qint64 pos = 12;
     while (pos + 8 <= size) {
@@ -181,7 +183,11 @@ WavFormat ReadWavFormat(const QString& path) {
         if (!f.seek(pos) || f.read(reinterpret_cast<char*>(chunk), 8) != 8) break;
         const uint32_t length = le32(chunk + 4);
         const qint64 body = pos + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+        if (rf64 && std::memcmp(chunk, "ds64", 4) == 0 && length >= 16) {
+            unsigned char sizes[16];
+            if (f.read(reinterpret_cast<char*>(sizes), 16) == 16)
+                ds64DataSize = int64_t(le32(sizes + 8)) | int64_t(le32(sizes + 12)) << 32;
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0) {
             unsigned char fmt[40] = {};
             if (length < 16 || f.read(reinterpret_cast<char*>(fmt), std::min<qint64>(length, 40)) < 16) {
                 w.error = QStringLiteral("not a WAV file: %1 (damaged format chunk)").arg(path);
@@ -197,11 +203,11 @@ WavFormat ReadWavFormat(const QString& path) {
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) break;
             w.dataOffset = body;
-            w.declaredLength = length;
+            w.declaredLength = rf64 && length == 0xFFFFFFFFu && ds64DataSize >= 0 ? ds64DataSize : int64_t(length);
             // A length beyond the end of the file (a file still being written, or one
             // whose header was never finished) counts up to the end.
-            w.dataLength = std::min<qint64>(length, size - body);
-            if (length == 0xFFFFFFFFu) w.dataLength = size - body;
+            w.dataLength = std::min<qint64>(w.declaredLength, size - body);
+            if (length == 0xFFFFFFFFu && !(rf64 && ds64DataSize >= 0)) w.dataLength = size - body;
             break;
         }
         pos = body + length + (length & 1);  // chunks are padded to even length
@@ -221,22 +227,9 @@ WavFormat ReadWavFormat(const QString& path) {
     return w;
 }
 
-QString TemporaryWavPath(const QString& output) {
-    return GetFolder(output) + QLatin1Char('/') + GetBaseName(output) + QStringLiteral(".wa_");
-}
-
 void RemovePartialFile(const QString& path) {
     const QFileInfo info(path);
     if (!path.isEmpty() && info.isFile() && !info.isSymLink()) QFile::remove(path);
-}
-
-RemoveOnExit::RemoveOnExit(QString path) : path_(std::move(path)) {
-    if (!path_.isEmpty()) registerTemporaryOutput(path_);
-}
-
-RemoveOnExit::~RemoveOnExit() {
-    RemovePartialFile(path_);
-    if (!path_.isEmpty()) unregisterTemporaryOutput(path_);
 }
 
 }  // namespace sonivex

@@ -74,7 +74,7 @@ QByteArray makeWavHeader(uint32_t dataLength, uint16_t channels = 2, uint32_t sa
 // true when they begin with "RIFF".
 [[nodiscard]] bool ReadWavHeader(const QString& path, WavHeader& header);
 
-// A WAV file's format and where its PCM lies, from its RIFF chunks ("fmt " and "data";
+// A WAV file's format and where its PCM lies, from its RIFF or RF64 chunks ("fmt " and "data";
 // other chunks are skipped).
 struct WavFormat {
     QString error;            // empty when the file is 16-bit PCM the encoder can take
@@ -96,25 +96,8 @@ inline constexpr uint32_t kMaxWavRate = 48000;
 // or it is not 16-bit PCM with one or two channels ("unsupported WAV format: 24-bit").
 [[nodiscard]] WavFormat ReadWavFormat(const QString& path);
 
-// The temporary WAV of an MP3 made through decoding: next to `output`, with its base name and
-// the extension ".wa_".
-QString TemporaryWavPath(const QString& output);
-
 // Removes the partial output of a failed step: only a regular file (never a device or a
 // folder that happened to be named as the output).
 void RemovePartialFile(const QString& path);
-
-// Removes a file when it goes out of scope (the temporary WAV after the encode or a cancel);
-// until then the crash guard's fault path removes it too.
-class RemoveOnExit {
-public:
-    explicit RemoveOnExit(QString path);
-    ~RemoveOnExit();
-    RemoveOnExit(const RemoveOnExit&) = delete;
-    RemoveOnExit& operator=(const RemoveOnExit&) = delete;
-
-private:
-    QString path_;
-};
 
 }  // namespace sonivex

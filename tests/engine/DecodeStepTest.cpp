@@ -6,6 +6,7 @@
 #include "DecodeStep.h"
 #include "EncodeStep.h"
 #include "EngineTestSupport.h"
+#include "PcmSink.h"
 
 using namespace sonivex;
 using namespace sonivex::test;
@@ -156,7 +157,7 @@ TEST_F(DecodeStepTest, SegmentIsTheWholeDecodingBetweenItsTimesForEveryFrameSize
         const QByteArray wholePcm = readFile(path("whole.wav")).mid(whole.dataOffset, whole.dataLength);
         const int block = 2 * c.channels;
         for (const auto& [start, end] : {std::pair{0.0f, 0.37f}, std::pair{0.01f, 0.05f}, std::pair{1.23f, 2.71f}}) {
-            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end, false), QString());
+            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end), QString());
             const WavFormat w = ReadWavFormat(path("seg.wav"));
             EXPECT_EQ(w.channels, c.channels);
             EXPECT_EQ(w.sampleRate, uint32_t(c.rate));
@@ -213,7 +214,7 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
         const long total = long(whole.dataLength / block);
         const int rate = int(whole.sampleRate);  // lame may resample at low rates
         for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 100.0f}, std::pair{0.3f, 0.9f}}) {
-            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end, false), QString());
+            ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end), QString());
             const WavFormat w = ReadWavFormat(path("seg.wav"));
             const long from = std::lround(double(start) * rate);
             const long to = std::min(total, std::lround(double(end) * rate));
@@ -226,7 +227,7 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
 
 TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
     const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
-    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false), QString());
+    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f), QString());
     const WavFormat w = ReadWavFormat(path("seg.wav"));
     EXPECT_EQ(w.error, QString());
     EXPECT_EQ(w.channels, 2);
@@ -234,33 +235,30 @@ TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
     EXPECT_EQ(w.dataLength, 0);
 }
 
-TEST_F(DecodeStepTest, SegmentCoversItsTimesWithHalfScaleBars) {
+TEST_F(DecodeStepTest, SegmentCoversItsTimesAndTheWholeFileBar) {
     const QString mp3 = makeMp3("seg.mp3", 6.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
-    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 1.0f, 3.0f, true), QString());
+    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 1.0f, 3.0f), QString());
     EXPECT_EQ(ReadWavFormat(path("seg.wav")).dataLength, 2 * 44100 * 4);
-    EXPECT_LE(host.fileBars.last(), 51);
-    EXPECT_GE(host.fileBars.last(), 49);
+    EXPECT_EQ(host.fileBars.last(), 100);
 }
 
 }  // namespace
 
 namespace {
 
-// MP3 to MP3 as the split and join jobs do it: decode into the ".wa_" file next to the output,
-// encode, remove the temporary file.
-TEST_F(DecodeStepTest, Mp3ToMp3ThroughTheTemporaryWavKeepsTheDuration) {
+// MP3 to MP3 as the split job does it: the decoded samples go straight into the encoder, and
+// nothing but the output is written in its folder.
+TEST_F(DecodeStepTest, Mp3ToMp3StraightIntoTheEncoderKeepsTheDuration) {
     clearEncodingSettings();
     storeSetting(QStringLiteral("CBRBitrate"), QStringLiteral("96"));
     const QString mp3 = makeMp3("source.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("192")});
-    const QString output = path("again.mp3");
-    const QString temp = TemporaryWavPath(output);
-    EXPECT_EQ(temp, path("again.wa_"));
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    const QString output = path("out/again.mp3");
     {
-        RemoveOnExit cleanup(temp);
-        ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, temp, 0.0f, 100.0f, true), QString());
-        ASSERT_EQ(EncodeWavToMp3(host, JobPosition{}, EncodeKind::Split, temp, output), QString());
+        Mp3Sink sink(output);
+        ASSERT_EQ(DecodeSegment(host, JobPosition{}, mp3, sink, output, 0.0f, 100.0f), QString());
     }
-    EXPECT_FALSE(QFile::exists(temp));
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("again.mp3")});
     const auto frames = mp3Frames(readFile(output));
     ASSERT_FALSE(frames.empty());
     for (const auto& f : frames) ASSERT_EQ(f.bitrate, 96);

@@ -1,6 +1,8 @@
 // The bytes the convert, split and join commands write, pinned by their SHA-256: inputs made
 // here (tones as WAV, MP3s made from them by the program), fixed settings (a fresh home: the
-// default encoding settings), every output's hash compared with the recorded one.
+// default encoding settings), every output's hash compared with the recorded one. A WAV
+// output's header holds a 36-byte JUNK chunk, the room its sizes take should it grow past the
+// 32-bit fields (RF64).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -57,9 +59,9 @@ TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
         {"MP3->WAV",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.MP3"), path("mp3/b.MP3")},
          {{path("conv-wav/a.WAV"),
-           "2355ddd15a91ef15a6e6d6b5e4c1ad8884a1ac09727079f2f19b7352a2f37e73"},
+           "6133998f3604b3ca4a66b5de801b0cb33651ef5bf6c8ea884a2a5cd8de50feda"},
           {path("conv-wav/b.WAV"),
-           "a2558619f7d5c1fa238372ab26648cce7d62d1786979ae7e17f3ade63967e1c2"}}},
+           "690be957a0d0795df5a265d9dc2bb7ad34081a98fa334faf4b3db1e75d184bee"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }
@@ -79,9 +81,9 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
            "c4e00c401ec2577a7ea2cfe5d1d751602710c551b3efd4db71af28be34598af9"}}},
         {"MP3->WAV", split("split-wav", true),
          {{path("split-wav/a.WAV"),
-           "16de2cebac6b1cc0836ddf2d7d637c82a2e53314db2b5bf5caac298760f1f371"},
+           "c41622e684d48f37df7970c382a20d4d3c1ca5867a7cfd080b8e1a52bce57c8a"},
           {path("split-wav/b.WAV"),
-           "42b475fb7f8669d8c75987596d25fe49037e7d7a3754f7adc3457261175832bb"}}},
+           "64511df8fddd7a6f1eab0f31184a61996614854712841a1f6d443aef74974c71"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }
@@ -96,7 +98,7 @@ TEST_F(GoldenOutputTest, JoinWritesTheRecordedBytes) {
          {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.MP3"),
           path("mp3/a.MP3")},
          {{path("join/ba.wav"),
-           "ef596cd538bacdc2067c867fedcc69194d09aa1ae9b3e8b3a1b1dfb3bbf2fe48"}}},
+           "81971874c37e55d4a76a8456b5f7df64e604e98405130a6dda93d82f37cb6ece"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }

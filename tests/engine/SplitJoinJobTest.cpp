@@ -362,7 +362,8 @@ TEST_F(JoinJobTest, ToMp3LastsTheSummedDuration) {
     const JoinJobResult r = RunJoinJob(host, rows(ConversionType::Mp3ToMp3), out, options);
     ASSERT_TRUE(r.succeeded()) << r.message.toStdString();
     EXPECT_EQ(tagged.size(), 1);
-    EXPECT_TRUE(host.totalBars.contains(17) && host.totalBars.contains(50) && host.totalBars.contains(100));
+    // One pass: the total bar as each source ends (2, 3 and 1 seconds).
+    EXPECT_TRUE(host.totalBars.contains(33) && host.totalBars.contains(67) && host.totalBars.contains(100));
     const Decoded d = mpg123Decode(out, path(QStringLiteral("check.wav")));
     // lame's delay and padding: at most a frame and a half at each end.
     EXPECT_NEAR(double(d.frames()), double(summed), 3 * kFrame);
@@ -370,8 +371,11 @@ TEST_F(JoinJobTest, ToMp3LastsTheSummedDuration) {
     EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
 }
 
-TEST_F(JoinJobTest, CancelWhileDecodingWritesNoMp3AndLeavesNoTemporaryFile) {
+// The sources go straight into the encoder: a stop keeps the MP3 joined so far, as a stop of
+// the WAV join keeps its WAV.
+TEST_F(JoinJobTest, CancelKeepsTheMp3JoinedSoFarAndLeavesNoTemporaryFile) {
     NEED_TOOL("lame");
+    NEED_TOOL("mpg123");
     makeSources();
     const QString out = path(QStringLiteral("all.mp3"));
     host.onPump = [](RecordingHost& h) {
@@ -381,7 +385,10 @@ TEST_F(JoinJobTest, CancelWhileDecodingWritesNoMp3AndLeavesNoTemporaryFile) {
     const JoinJobResult r = RunJoinJob(host, rows(ConversionType::Mp3ToMp3), out, JoinOptions{});
     EXPECT_EQ(r.end, JoinJobResult::End::Cancelled);
     EXPECT_EQ(host.askedTexts(), QStringList{stopQuestionCombining()});
-    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(r.keptPartialFile, out);
+    const Decoded d = mpg123Decode(out, path(QStringLiteral("check.wav")));
+    EXPECT_GT(d.frames(), 2L * kRate);  // the first source and a part of the second
+    EXPECT_LT(d.frames(), 5L * kRate);
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
     EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
     EXPECT_TRUE(host.cancel);
@@ -403,6 +410,7 @@ TEST_F(JoinJobTest, AFailedSourceStopsTheJoinAndReplacesNothing) {
         EXPECT_EQ(h.sources.size(), 2);  // the third source is never opened
         EXPECT_EQ(readFile(out), QByteArray("previous"));
         EXPECT_TRUE(h.ends.isEmpty());
+        EXPECT_EQ(h.statuses.last(), QStringLiteral("mp3 input error"));
         EXPECT_FALSE(h.cancel);
     }
     EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty());
@@ -527,6 +535,59 @@ TEST_F(JoinJobTest, CommandsStopOnAnOutputFolderThatCannotBeMade) {
             << c.name << ": " << run.err.toStdString();
         EXPECT_EQ(readFile(path(QStringLiteral("plain"))), QByteArray("a file, not a folder")) << c.name;
         EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty()) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Split and join to MP3 write nothing beside their output but the safe output's own
+// temporary file: a user's files under the names of the old temporary WAV survive, and
+// links planted there are not followed.
+TEST_F(JoinJobTest, Mp3OutputsLeaveFilesAndLinksBesideThemAlone) {
+    NEED_TOOL("lame");
+    makeSources();
+    const QString victim = path(QStringLiteral("victim.txt"));
+    writeFile(victim, "precious");
+    const QStringList planted = {QStringLiteral(".wa_"), QStringLiteral(".wa_.frames"), QStringLiteral(".wa_.stream")};
+    // "own": the user's own file under the first name, links under the others; "links": links
+    // under every name.
+    for (const QString& kind : {QStringLiteral("own"), QStringLiteral("links")}) {
+        const QString folder = path(kind);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& base : {QStringLiteral("one"), QStringLiteral("song")}) {
+            for (const QString& suffix : planted) {
+                const QString name = folder + QLatin1Char('/') + base + suffix;
+                if (kind == QLatin1String("own") && suffix == planted[0]) writeFile(name, "the user's own file");
+                else ASSERT_TRUE(QFile::link(victim, name));
+            }
+        }
+        RecordingHost h;
+        const SplitRow row = MakeSplitRow(sources[0], folder, ConversionType::Mp3ToMp3, 1.0, 1.8);
+        const SplitJobResult split = RunSplitJob(h, {row}, SplitOptions{});
+        EXPECT_TRUE(split.allSucceeded()) << kind.toStdString() << ": " << split.rows[0].result.toStdString();
+        const JoinJobResult join = RunJoinJob(h, rows(ConversionType::Mp3ToMp3), folder + QStringLiteral("/song.mp3"), JoinOptions{});
+        EXPECT_TRUE(join.succeeded()) << kind.toStdString() << ": " << join.message.toStdString();
+
+        EXPECT_EQ(readFile(victim), QByteArray("precious")) << kind.toStdString();
+        for (const QString& base : {QStringLiteral("one"), QStringLiteral("song")}) {
+            for (const QString& suffix : planted) {
+                const QString name = folder + QLatin1Char('/') + base + suffix;
+                const QFileInfo info(name);
+                if (kind == QLatin1String("own") && suffix == planted[0]) {
+                    EXPECT_EQ(readFile(name), QByteArray("the user's own file")) << name.toStdString();
+                } else {
+                    EXPECT_TRUE(info.isSymLink()) << name.toStdString();
+                    EXPECT_EQ(info.symLinkTarget(), victim) << name.toStdString();
+                }
+            }
+        }
+        // The outputs and what was planted, nothing else.
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2 + 2 * planted.size())
+            << QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(QFile::exists(row.destination));
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/song.mp3")));
     }
 }
 

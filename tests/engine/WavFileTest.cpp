@@ -8,15 +8,6 @@ using namespace sonivex::test;
 
 namespace {
 
-uint32_t le32At(const QByteArray& b, int at) {
-    const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
-}
-uint16_t le16At(const QByteArray& b, int at) {
-    const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
-    return uint16_t(p[0] | (p[1] << 8));
-}
-
 TEST(WavHeader, WriteWavHeaderDescribesCdAudio) {
     QTemporaryDir dir;
     for (uint32_t length : {0u, 176400u}) {

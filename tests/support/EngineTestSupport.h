@@ -35,6 +35,17 @@ inline QByteArray sinePcm(int frames, int channels, int rate, double amplitude =
     return pcm;
 }
 
+// Little-endian fields of a file's bytes.
+inline uint32_t le32At(const QByteArray& b, int at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+inline uint16_t le16At(const QByteArray& b, int at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(b.constData() + at);
+    return uint16_t(p[0] | (p[1] << 8));
+}
+inline uint64_t le64At(const QByteArray& b, int at) { return le32At(b, at) | uint64_t(le32At(b, at + 4)) << 32; }
+
 inline QByteArray chunk(const char id[4], const QByteArray& body) {
     QByteArray c(id, 4);
     const uint32_t n = uint32_t(body.size());

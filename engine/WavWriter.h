@@ -1,0 +1,64 @@
+// A 16-bit PCM WAV file written as its samples come, of any length. The header reserves room
+// for 64-bit sizes (a JUNK chunk the size of a 'ds64' chunk), so a file that stays within the
+// 32-bit size fields is a plain RIFF WAV, and one whose audio passes them is turned into RF64
+// in place when finished ('RF64' with 0xFFFFFFFF sizes and the 'ds64' chunk in the reserved
+// room). A size is never written wrapped.
+//
+//   WavWriter w;
+//   if (!w.open(path)) ... w.errorText();
+//   w.setFormat(rate, channels);              // or taken from the first write
+//   if (!w.write(pcm, bytes, rate, channels)) ... w.errorText();
+//   if (!w.finish()) ... w.errorText();
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "UniqueFd.h"
+
+namespace sonivex {
+
+// The header's bytes before the PCM: RIFF, JUNK (ds64's room), fmt and data chunk headers.
+inline constexpr int kWavHeaderBytes = 80;
+
+// The largest PCM size a plain RIFF WAV of this layout can declare.
+uint64_t wavPlainLimit();
+// The PCM size past which the writer turns a file into RF64: wavPlainLimit() unless a test
+// set a lower one (so that RF64 files can be made without writing gigabytes); 0 restores it.
+void setWavPlainLimitForTesting(uint64_t bytes);
+
+class WavWriter {
+public:
+    WavWriter() = default;
+    ~WavWriter() = default;
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    // Creates `path` or empties the regular file there; a symbolic link is not followed.
+    [[nodiscard]] bool open(const QString& path);
+    // The format the header declares, when known before the first write.
+    void setFormat(int rate, int channels);
+    // Appends interleaved 16-bit samples; the first write fixes the format if not yet set.
+    [[nodiscard]] bool write(const char* pcm, int64_t bytes, int rate, int channels);
+    // Writes the header with the final sizes and closes the file.
+    [[nodiscard]] bool finish();
+
+    int64_t dataBytes() const { return dataBytes_; }
+    // "cannot write PATH: REASON" after a failure.
+    const QString& errorText() const { return error_; }
+
+private:
+    [[nodiscard]] bool flush();
+    [[nodiscard]] bool fail(int code);
+    QByteArray header() const;
+
+    UniqueFd fd_;
+    QString path_;
+    QByteArray buffer_;
+    int64_t dataBytes_ = 0;
+    int rate_ = 0;
+    int channels_ = 0;
+    QString error_;
+};
+
+}  // namespace sonivex
