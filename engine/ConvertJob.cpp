@@ -34,10 +34,10 @@ bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow
     const QString ext = GetExtension(path);
     QString outExt;
     if (ext == QLatin1String("MP3")) {
-        outExt = QStringLiteral("WAV");
+        outExt = QStringLiteral("wav");
         row.type = ConversionType::Mp3ToWav;
     } else if (ext == QLatin1String("WAV")) {
-        outExt = QStringLiteral("MP3");
+        outExt = QStringLiteral("mp3");
         row.type = ConversionType::WavToMp3;
     } else {
         return false;

@@ -16,7 +16,8 @@ namespace sonivex {
 using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: type from the extension, destination
-// = AddBackslash(outputFolder) + base name + ".WAV" or ".MP3". False for other extensions.
+// = AddBackslash(outputFolder) + base name + ".wav" or ".mp3" (new outputs get lower-case
+// extensions, whatever the source's). False for other extensions.
 [[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, ConvertRow& row);
 
 struct ConvertOptions {

@@ -95,6 +95,26 @@ struct SampleSpan {
     }
 };
 
+// Why the segment [startSeconds, endSeconds] of `source` cannot be written, or "". The
+// stream's length is known (streamSeconds >= 0) once a decoding ended before the segment's
+// end. The segment must start inside the stream and hold at least one sample; its end may
+// pass the stream's end by less than a second, as the lists give lengths in whole seconds.
+QString segmentError(const QString& source, float startSeconds, float endSeconds, const SampleSpan& span,
+                     double streamSeconds = -1.0) {
+    const auto segment = [&] { return FormatTimeMsc(startSeconds) + QLatin1Char('-') + FormatTimeMsc(endSeconds); };
+    if (!std::isfinite(startSeconds) || !std::isfinite(endSeconds) || startSeconds < 0 || endSeconds < 0)
+        return QStringLiteral("%1: the segment times are not times in the file.").arg(source);
+    if (endSeconds < startSeconds) return QStringLiteral("%1: the segment %2 ends before it starts.").arg(source, segment());
+    if (span.end <= span.start) return QStringLiteral("%1: the segment %2 is empty.").arg(source, segment());
+    if (streamSeconds < 0) return QString();
+    const QString length = FormatTimeMsc(streamSeconds);
+    if (startSeconds >= streamSeconds)
+        return QStringLiteral("%1: the segment %2 starts after the end of the file (%3).").arg(source, segment(), length);
+    if (endSeconds >= streamSeconds + 1.0)
+        return QStringLiteral("%1: the segment %2 ends after the end of the file (%3).").arg(source, segment(), length);
+    return QString();
+}
+
 // Where a segment's decoding starts: frame `frame` of the stream (0 = its first frame) at byte
 // `offset`, with every frame the segment needs in the bytes [offset, end).
 struct DecodeStart {
@@ -261,6 +281,7 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
     const StreamShape shape = streamShape(source);
     if (shape.samplesPerFrame == 0) return inputError(source);
     const SampleSpan span = SampleSpan::of(startSeconds, endSeconds, shape.rate);
+    if (QString error = segmentError(source, startSeconds, endSeconds, span); !error.isEmpty()) return error;
     const long long n = shape.samplesPerFrame;
     const DecodeStart from = findDecodeStart(source, span.start / n, std::max(0LL, span.end - 1) / n);
 
@@ -276,6 +297,7 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
     long long frames = from.frame;  // good frames decoded so far, counted from the stream's start
     long long firstKept = 0;  // the first frame written into the scratch file
     bool keeping = false;
+    bool stopped = false;
     QString error;
     {
         DecoderSession session;
@@ -305,14 +327,19 @@ QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& 
             const long long origin = from.frame * shape.samplesPerFrame;
             bars.show(span.end > origin ? double(decoded - origin) / double(span.end - origin) : 1.0);
             pump();
-            if (confirmStop(host, stopQuestionCutting())) return false;
-            return decoded < span.end && keepFromHere();
+            stopped = confirmStop(host, stopQuestionCutting());
+            return !stopped && decoded < span.end && keepFromHere();
         });
         session.closeAll();
     }
     if (!error.isEmpty()) return error;
     if (frames == from.frame) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
-    if (!keeping) return writeWavSlice(QString(), 0, 0, destination, shape);
+    // A stream that ended before the segment's end tells its length: the segment must lie in it.
+    if (!stopped && frames * n < span.end) {
+        const QString outside = segmentError(source, startSeconds, endSeconds, span, double(frames * n) / shape.rate);
+        if (!outside.isEmpty()) return outside;
+    }
+    if (!keeping) return stopped ? QString() : writeWavSlice(QString(), 0, 0, destination, shape);
 
     // The scratch file begins at sample firstKept * n. A stream whose frames changed their
     // shape on the way cannot be cut by counting: it is kept from its first kept frame on.

@@ -150,18 +150,18 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     // kept: the partial WAV, or the MP3 encoded so far (none when the stop came while decoding).
     const bool wrote = !failed && (!cancelled || QFileInfo(output.temporaryPath()).size() > 0);
     if (wrote) {
-        const QString moved = cancelled ? output.keepPartial(mayReplace) : output.commit(mayReplace);
+        const QString moved = cancelled ? output.keepPartial() : output.commit(mayReplace);
         if (!moved.isEmpty()) {
             result = moved;
             failed = true;
         } else if (cancelled) {
-            outcome.keptPartialFile = out;
+            outcome.keptPartialFile = output.placed();
         }
     }
     // The output in place (finished, or the part kept after a stop) gets its tags; a failed
     // tag step fails the join, as it fails a row of the other jobs.
     if (wrote && !failed && toMp3) {
-        const QString tagged = options.tagNewMp3(out);
+        const QString tagged = options.tagNewMp3(output.placed());
         if (!cancelled && !tagged.isEmpty()) {
             result = tagged;
             failed = true;

@@ -22,13 +22,14 @@ namespace CombineCol { inline constexpr int Source = 1, Type = 2, Time = 3, Sour
 // path is taken, a file without a valid frame header gets the zero time. The rows themselves
 // live in the list models (JobListModel.h).
 QString SplitJoinType(OutputFormat format);
-QString OutputExtension(OutputFormat format);  // "MP3" or "WAV"
+QString OutputExtension(OutputFormat format);  // "mp3" or "wav": new outputs get lower-case extensions
 QString CutDesPath(const QString& source, const QString& splitFolder, OutputFormat format);
 
 // A destination moved into another folder: AddBackslash(folder) + GetFileName(desPath).
 QString RetargetDesPath(const QString& folder, const QString& desPath);
 
-// The join output file for the output box's text: its folder, base name and the format's extension.
+// The join output file for the output box's text: its folder, base name and the format's
+// extension (as typed when the typed one is the format's in another letter case).
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format);
 
 inline const QString kWaveOutputInfo =

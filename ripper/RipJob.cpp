@@ -210,7 +210,6 @@ public:
         }
         return WriteCdInfoTag(options_.cdInfo, rows_[i], file);
     }
-    QString stoppedText(const QString&) const override { return QStringLiteral("Stopped."); }
 
 private:
     bool mp3() const { return options_.format == RipFormat::Mp3; }

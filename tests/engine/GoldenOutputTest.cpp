@@ -50,15 +50,15 @@ TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"WAV->MP3, stereo and mono",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-mp3"), path("in/a.wav"), path("in/m.wav")},
-         {{path("conv-mp3/a.MP3"),
+         {{path("conv-mp3/a.mp3"),
            "20f9565c4fe0544c84ca14e987708fe24b4374d741f8f9a2375e191fe2729a0b"},
-          {path("conv-mp3/m.MP3"),
+          {path("conv-mp3/m.mp3"),
            "e08201b14a8fcbf3bfcb88589f09abe140b2d8953247b95a6754f43750cffaa5"}}},
         {"MP3->WAV",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.MP3"), path("mp3/b.MP3")},
-         {{path("conv-wav/a.WAV"),
+         {{path("conv-wav/a.wav"),
            "2355ddd15a91ef15a6e6d6b5e4c1ad8884a1ac09727079f2f19b7352a2f37e73"},
-          {path("conv-wav/b.WAV"),
+          {path("conv-wav/b.wav"),
            "a2558619f7d5c1fa238372ab26648cce7d62d1786979ae7e17f3ade63967e1c2"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
@@ -73,14 +73,14 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
     };
     const GoldenRun runs[] = {
         {"MP3->MP3", split("split-mp3", false),
-         {{path("split-mp3/a.MP3"),
+         {{path("split-mp3/a.mp3"),
            "c9ef91439341b3208bd19ee366b11b0a35dce82a873912e02af6def056b80fda"},
-          {path("split-mp3/b.MP3"),
+          {path("split-mp3/b.mp3"),
            "c4e00c401ec2577a7ea2cfe5d1d751602710c551b3efd4db71af28be34598af9"}}},
         {"MP3->WAV", split("split-wav", true),
-         {{path("split-wav/a.WAV"),
+         {{path("split-wav/a.wav"),
            "16de2cebac6b1cc0836ddf2d7d637c82a2e53314db2b5bf5caac298760f1f371"},
-          {path("split-wav/b.WAV"),
+          {path("split-wav/b.wav"),
            "42b475fb7f8669d8c75987596d25fe49037e7d7a3754f7adc3457261175832bb"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
