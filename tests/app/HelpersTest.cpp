@@ -67,8 +67,7 @@ TEST(TimeTexts, CommandLineTimesAreDigits) {
         double seconds = -7.0;
         const bool ok = ParseDigitTimeMsc(QString::fromUtf8(c.text), seconds);
         EXPECT_EQ(ok, c.seconds >= 0) << c.text;
-        if (ok) EXPECT_DOUBLE_EQ(seconds, c.seconds) << c.text;
-        else EXPECT_EQ(seconds, -7.0) << c.text;
+        EXPECT_DOUBLE_EQ(seconds, ok ? c.seconds : -7.0) << c.text;
     }
 }
 

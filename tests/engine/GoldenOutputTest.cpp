@@ -55,7 +55,7 @@ TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
           {path("conv-mp3/m.mp3"),
            "e08201b14a8fcbf3bfcb88589f09abe140b2d8953247b95a6754f43750cffaa5"}}},
         {"MP3->WAV",
-         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.MP3"), path("mp3/b.MP3")},
+         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.mp3"), path("mp3/b.mp3")},
          {{path("conv-wav/a.wav"),
            "2355ddd15a91ef15a6e6d6b5e4c1ad8884a1ac09727079f2f19b7352a2f37e73"},
           {path("conv-wav/b.wav"),
@@ -69,7 +69,7 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
         QStringList args{QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:50"),
                          QStringLiteral("--end"), QStringLiteral("00:02:25"), QStringLiteral("-o"), path(folder)};
         if (wav) args << QStringLiteral("--wav");
-        return args << path("mp3/a.MP3") << path("mp3/b.MP3");
+        return args << path("mp3/a.mp3") << path("mp3/b.mp3");
     };
     const GoldenRun runs[] = {
         {"MP3->MP3", split("split-mp3", false),
@@ -89,12 +89,12 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
 TEST_F(GoldenOutputTest, JoinWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"MP3->MP3",
-         {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.MP3"), path("mp3/b.MP3")},
+         {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.mp3"), path("mp3/b.mp3")},
          {{path("join/ab.mp3"),
            "cc79542dd1daaa8704e7ef62311be3c308a72a91c8997a7de4355e0887674f78"}}},
         {"MP3->WAV",
-         {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.MP3"),
-          path("mp3/a.MP3")},
+         {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.mp3"),
+          path("mp3/a.mp3")},
          {{path("join/ba.wav"),
            "ef596cd538bacdc2067c867fedcc69194d09aa1ae9b3e8b3a1b1dfb3bbf2fe48"}}},
     };

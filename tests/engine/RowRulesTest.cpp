@@ -84,7 +84,7 @@ TEST_F(RowRulesTest, SplitCommandRefusesRowsWritingOneName) {
                                       QStringLiteral("--overwrite"), QStringLiteral("-o"), out, tone, tone});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.out.contains(QStringLiteral("ok"))) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was split: rows 1 and 2 both write %1/tone.WAV.").arg(out)))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was split: rows 1 and 2 both write %1/tone.wav.").arg(out)))
         << r.err.toStdString();
     EXPECT_TRUE(filesIn(out).isEmpty());
 }

@@ -215,7 +215,9 @@ TEST(SafeOutput, RowOutcomes) {
         EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept) << c.name;
         EXPECT_EQ(r.file, c.file) << c.name;
         EXPECT_EQ(readFile(dest), c.after) << c.name;
-        if (r.keptPartial) EXPECT_EQ(readFile(r.file), QByteArray("part")) << c.name;
+        if (r.keptPartial) {
+            EXPECT_EQ(readFile(r.file), QByteArray("part")) << c.name;
+        }
         EXPECT_TRUE(leftovers(dir).isEmpty()) << c.name;
         QFile::remove(dir.filePath(QStringLiteral("row.partial.wav")));
     }
@@ -252,8 +254,11 @@ TEST(SafeOutput, AStopKeepsThePartialFileUnderAFreeName) {
         EXPECT_EQ(out.keepPartial(), QString()) << c.name;
         EXPECT_EQ(out.placed(), dir.filePath(QString::fromUtf8(c.keptAs))) << c.name;
         EXPECT_EQ(readFile(out.placed()), QByteArray("part")) << c.name;
-        for (const QString& name : c.existing)
-            if (!name.endsWith(QLatin1Char('/'))) EXPECT_EQ(readFile(dir.filePath(name)), name.toUtf8()) << c.name;
+        for (const QString& name : c.existing) {
+            if (!name.endsWith(QLatin1Char('/'))) {
+                EXPECT_EQ(readFile(dir.filePath(name)), name.toUtf8()) << c.name;
+            }
+        }
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), c.existing.size() + 1) << c.name;
     }
 }

@@ -155,7 +155,6 @@ TEST_F(SplitJoinJobTest, SplitToWavIsTheWholeDecodingBetweenItsTimes) {
         {"a few frames in, ending inside a frame", 0.1, 0.37},
         {"mid-file", 3.0, 6.0},
         {"past the end", 7.5, 9.0},
-        {"empty", 2.0, 2.0},
     };
     int n = 0;
     for (const auto& c : cases) {

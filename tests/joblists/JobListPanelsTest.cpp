@@ -429,7 +429,9 @@ TEST_F(JobTabs, ConvertStoppedMidJobNamesTheKeptPartialFile) {
         convert.start();
         const QString partial = oldFile ? dest + QStringLiteral("/Take.partial.mp3") : destination;
         EXPECT_GT(QFileInfo(partial).size(), 0);
-        if (oldFile) EXPECT_EQ(test::fileBytes(destination), QByteArray("complete old file"));
+        if (oldFile) {
+            EXPECT_EQ(test::fileBytes(destination), QByteArray("complete old file"));
+        }
         EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
                                                QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial)}));
     }
