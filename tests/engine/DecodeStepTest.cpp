@@ -212,7 +212,7 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
         const int block = 2 * c.channels;
         const long total = long(whole.dataLength / block);
         const int rate = int(whole.sampleRate);  // lame may resample at low rates
-        for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 100.0f}, std::pair{0.3f, 0.9f}}) {
+        for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 60.5f}, std::pair{0.3f, 0.9f}}) {
             ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end, false), QString());
             const WavFormat w = ReadWavFormat(path("seg.wav"));
             const long from = std::lround(double(start) * rate);
@@ -224,14 +224,12 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
     }
 }
 
-TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
+// An empty segment was written as a 44-byte WAV and passed for a result.
+TEST_F(DecodeStepTest, SegmentWithStartEqualEndFailsAndWritesNothing) {
     const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
-    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false), QString());
-    const WavFormat w = ReadWavFormat(path("seg.wav"));
-    EXPECT_EQ(w.error, QString());
-    EXPECT_EQ(w.channels, 2);
-    EXPECT_EQ(w.sampleRate, 44100u);
-    EXPECT_EQ(w.dataLength, 0);
+    EXPECT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f, false),
+              QStringLiteral("%1: the segment 00:02:00-00:02:00 is empty.").arg(mp3));
+    EXPECT_FALSE(QFile::exists(path("seg.wav")));
 }
 
 TEST_F(DecodeStepTest, SegmentCoversItsTimesWithHalfScaleBars) {
@@ -257,7 +255,7 @@ TEST_F(DecodeStepTest, Mp3ToMp3ThroughTheTemporaryWavKeepsTheDuration) {
     EXPECT_EQ(temp, path("again.wa_"));
     {
         RemoveOnExit cleanup(temp);
-        ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, temp, 0.0f, 100.0f, true), QString());
+        ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, temp, 0.0f, 4.5f, true), QString());
         ASSERT_EQ(EncodeWavToMp3(host, JobPosition{}, EncodeKind::Split, temp, output), QString());
     }
     EXPECT_FALSE(QFile::exists(temp));
