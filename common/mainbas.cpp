@@ -106,6 +106,18 @@ bool IsValidTimeText(const QString& text) {
     return true;
 }
 
+bool ParseDigitTimeMsc(const QString& text, double& seconds) {
+    static const QRegularExpression part(QStringLiteral("^(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    const QStringList parts = text.trimmed().split(QLatin1Char(':'));
+    if (parts.size() != 3) return false;
+    for (const QString& p : parts)
+        if (!part.match(p).hasMatch()) return false;
+    const double value = parts[0].toDouble() * 60 + parts[1].toDouble() + parts[2].toDouble() / 100.0;
+    if (!std::isfinite(value)) return false;  // hundreds of digits
+    seconds = value;
+    return true;
+}
+
 QString FormatTimeMs(int seconds) {
     return twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
 }
@@ -157,6 +169,20 @@ QString GetExtension(const QString& path) {
 }
 
 bool FileExists(const QString& path) { return PathEntryExists(path); }
+
+QString ExistingNameIgnoringCase(const QString& path) {
+    if (FileExists(path)) return path;
+    const QString name = GetFileName(path);
+    if (name.isEmpty()) return QString();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString prefix = path.left(slash + 1);
+    // Broken symbolic links are System entries: they hold the name too.
+    const QStringList entries = QDir(prefix.isEmpty() ? QStringLiteral(".") : prefix)
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0) return prefix + entry;
+    return QString();
+}
 
 QString ListCdRomDrives() {
     QString result;

@@ -34,6 +34,10 @@ int ParseTimeHms(const QString& text);
 float ParseTimeMsc(const QString& text);
 // With two or three ":" parts, false when any part is not a number; true otherwise.
 bool IsValidTimeText(const QString& text);
+// A time typed on the command line, "m:s:c" (minutes, seconds, hundredths), each part digits
+// with an optional fraction ("01:05:30", "1:5.5:0"); blanks around the whole are ignored.
+// False for anything else ("nan", "inf", "1e3", "-1", a sign, a missing part).
+[[nodiscard]] bool ParseDigitTimeMsc(const QString& text, double& seconds);
 // 75 -> "01:15", 6000 -> "100:00".
 QString FormatTimeMs(int seconds);
 // 75.5 -> "01:15:50"; rounded hundredths carry into the seconds (59.996 -> "01:00:00").
@@ -52,6 +56,11 @@ QString GetExtension(const QString& path);
 // True when something exists under exactly this name: a file, a folder, a device or a symbolic
 // link, even a dangling one. The name is literal: "*" and "?" are ordinary characters.
 bool FileExists(const QString& path);
+// The name under which something exists that is `path` apart from the letter case of its last
+// part: `path` itself when it exists, else such a name in its folder (in the folder's
+// spelling of `path`); "" when there is none. On Linux "x.WAV" beside "x.wav" would be a second
+// file that people take for the same one, so outputs treat such a name as taken.
+QString ExistingNameIgnoringCase(const QString& path);
 // Every CD drive and CD image the program can read, each followed by "|".
 QString ListCdRomDrives();
 

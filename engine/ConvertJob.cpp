@@ -13,7 +13,7 @@ namespace sonivex {
 
 QString conversionText(ConversionType type) {
     const QString from = type.from == SourceKind::Wav ? QStringLiteral("WAV") : QStringLiteral("MP3");
-    return from + QStringLiteral("->") + OutputExtension(type.to);
+    return from + QStringLiteral("->") + OutputExtension(type.to).toUpper();
 }
 
 QString convertFinishText(const ConvertJobResult& r) {

@@ -280,6 +280,26 @@ private:
     bool counted_ = true;
 };
 
+// A segment's times checked against each other and, once known, the stream's length: the
+// stream's length is known (streamSeconds >= 0) once a decoding ended before the segment's
+// end. The segment must start inside the stream and hold at least one sample; its end may
+// pass the stream's end by less than a second, as the lists give lengths in whole seconds.
+QString segmentError(const QString& source, float startSeconds, float endSeconds, const SampleSpan& span,
+                     double streamSeconds = -1.0) {
+    const auto segment = [&] { return FormatTimeMsc(startSeconds) + QLatin1Char('-') + FormatTimeMsc(endSeconds); };
+    if (!std::isfinite(startSeconds) || !std::isfinite(endSeconds) || startSeconds < 0 || endSeconds < 0)
+        return QStringLiteral("%1: the segment times are not times in the file.").arg(source);
+    if (endSeconds < startSeconds) return QStringLiteral("%1: the segment %2 ends before it starts.").arg(source, segment());
+    if (span.end <= span.start) return QStringLiteral("%1: the segment %2 is empty.").arg(source, segment());
+    if (streamSeconds < 0) return QString();
+    const QString length = FormatTimeMsc(streamSeconds);
+    if (startSeconds >= streamSeconds)
+        return QStringLiteral("%1: the segment %2 starts after the end of the file (%3).").arg(source, segment(), length);
+    if (endSeconds >= streamSeconds + 1.0)
+        return QStringLiteral("%1: the segment %2 ends after the end of the file (%3).").arg(source, segment(), length);
+    return QString();
+}
+
 }  // namespace
 
 QString DecodeWhole(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink, const QString& destination) {
@@ -313,6 +333,7 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
     const StreamShape shape = streamShape(source);
     if (shape.samplesPerFrame == 0) return inputError(source);
     const SampleSpan span = SampleSpan::of(startSeconds, endSeconds, shape.rate);
+    if (QString error = segmentError(source, startSeconds, endSeconds, span); !error.isEmpty()) return error;
     const long long n = shape.samplesPerFrame;
     const DecodeStart from = findDecodeStart(source, span.start / n, std::max(0LL, span.end - 1) / n);
 
@@ -341,6 +362,11 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
         });
     if (sinkFailed) return sink.error();
     if (cut.frames() == from.frame) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
+    // A stream that ended before the segment's end tells its length: the segment must lie in it.
+    if (!host.cancelRequested() && cut.decoded() < span.end) {
+        const QString outside = segmentError(source, startSeconds, endSeconds, span, double(cut.decoded()) / shape.rate);
+        if (!outside.isEmpty()) return outside;
+    }
     if (!sink.finish()) return sink.error();
     // A segment whose end lies past the stream's end is whole at the stream's end.
     if (!host.cancelRequested()) bars.show(1.0);

@@ -25,7 +25,7 @@ struct JoinJobResult {
         Finished,
     } end = End::Failed;
     QString message;          // the status line's text at the end
-    QString keptPartialFile;  // after a cancel: the output left with what was done so far
+    QString keptPartialFile;  // after a cancel: the file left with what was done so far
     bool succeeded() const { return end == End::Finished; }
 };
 

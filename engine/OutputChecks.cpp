@@ -14,6 +14,8 @@ namespace sonivex {
 namespace {
 
 // What a path names: the device and inode of an existing file, else its resolved spelling.
+// Names that differ only in letter case name one file (an output takes the existing file's
+// place rather than making a second spelling beside it).
 struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
@@ -22,14 +24,15 @@ struct FileIdentity {
 
     bool operator==(const FileIdentity& o) const {
         if (exists && o.exists) return device == o.device && inode == o.inode;
-        return spelling == o.spelling;
+        return spelling.compare(o.spelling, Qt::CaseInsensitive) == 0;
     }
 };
 
 FileIdentity identityOf(const QString& path) {
     FileIdentity id;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+    const QString existing = ExistingNameIgnoringCase(path);
+    if (::stat(QFile::encodeName(existing.isEmpty() ? path : existing).constData(), &st) == 0) {
         id.exists = true;
         id.device = st.st_dev;
         id.inode = st.st_ino;

@@ -9,8 +9,8 @@ namespace sonivex {
 namespace {
 
 constexpr std::array<OutputFormatInfo, 2> kFormats = {{
-    {OutputFormat::Mp3, "MP3", "MP3", "mp3"},
-    {OutputFormat::Wave, "WAV", "Wave", "wav"},
+    {OutputFormat::Mp3, "mp3", "MP3", "mp3"},
+    {OutputFormat::Wave, "wav", "Wave", "wav"},
 }};
 
 }  // namespace

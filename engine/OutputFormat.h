@@ -15,7 +15,7 @@ enum class OutputFormat { Mp3 = 0, Wave = 1 };
 
 struct OutputFormatInfo {
     OutputFormat format;
-    const char* extension;  // the destination's extension as the lists write it: "MP3"
+    const char* extension;  // a new destination's extension, lower case: "mp3"
     const char* caption;    // the block's button: "Wave"
     const char* name;       // the command line's and the settings store's word: "wav"
 };

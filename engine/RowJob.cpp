@@ -51,11 +51,17 @@ QString jobStoppedText(const QString& keptPartialFile) {
     return QStringLiteral("Stopped. The partial file %1 was kept.").arg(keptPartialFile);
 }
 
+void informKeptPartial(bool cancelled, const QString& keptPartialFile, const QString& title) {
+    if (cancelled && !keptPartialFile.isEmpty()) inform(jobStoppedText(keptPartialFile), PromptIcon::Information, title);
+}
+
 OverwriteDecision decideOverwrite(JobHost& host, const QString& destination, bool overwrite, bool& mayReplace,
                                   PromptButtons buttons) {
     mayReplace = overwrite;
-    if (overwrite || !FileExists(destination)) return OverwriteDecision::Write;
-    switch (askOverwrite(host, destination, buttons)) {
+    // A file whose name differs only in letter case is the destination too.
+    const QString existing = ExistingNameIgnoringCase(destination);
+    if (overwrite || existing.isEmpty()) return OverwriteDecision::Write;
+    switch (askOverwrite(host, existing, buttons)) {
     case PromptAnswer::Yes: mayReplace = true; return OverwriteDecision::Write;
     case PromptAnswer::Cancel: host.setCancelRequested(true); return OverwriteDecision::Cancel;
     default: return OverwriteDecision::Skip;
@@ -147,7 +153,7 @@ RowJobResult RunRowJob(JobHost& host, RowJob& job, bool overwrite) {
         // An output in place (finished, or the valid part kept after a stop) gets its tags; a
         // failed tag step fails a row that had succeeded.
         if (plan.writes && (result.isEmpty() || written.keptPartial)) {
-            const QString tagged = guardedStep([&] { return job.tag(i - 1, plan.destination); });
+            const QString tagged = guardedStep([&] { return job.tag(i - 1, written.file); });
             if (result.isEmpty()) result = tagged;
         }
         done.state = RowOutcome::State::Done;
@@ -155,7 +161,7 @@ RowJobResult RunRowJob(JobHost& host, RowJob& job, bool overwrite) {
         host.setStatus(result, JobStatus::Working);
         if (!job.showsSourceRows()) host.rowFinished(i, JobHost::RowEnd::Done, result);
         if (host.cancelRequested()) {
-            if (written.keptPartial) outcome.keptPartialFile = plan.destination;
+            if (written.keptPartial) outcome.keptPartialFile = written.file;
             break;
         }
         host.setTotalProgress(nearest(double(i) / n * 100.0));

@@ -86,7 +86,9 @@ struct RowJobResult : JobOutcome {
     // Why the job did not start (rows whose outputs clash with sources or each other, or an
     // output folder that cannot be made); nothing was written.
     QString refusal;
-    QString keptPartialFile;  // after a cancel: the destination left with what was done so far
+    // After a cancel: the file left with what was done so far (the destination, or the
+    // partial name beside an existing destination, which stays as it was).
+    QString keptPartialFile;
     // The job started and every row was done with an empty result.
     bool allSucceeded() const { return refusal.isEmpty() && everyRowSucceeded(); }
 };
@@ -97,6 +99,9 @@ struct RowJobResult : JobOutcome {
 
 // "Stopped.", or "Stopped. The partial file F was kept." when one was.
 QString jobStoppedText(const QString& keptPartialFile);
+// The job window closes after a confirmed stop: this tells the user which partial file stayed
+// (jobStoppedText), when the job was `cancelled` and kept one.
+void informKeptPartial(bool cancelled, const QString& keptPartialFile, const QString& title);
 
 // Whether a row may write `destination`: Write (with `mayReplace` set when an existing file
 // may be replaced), Skip (the user keeps the file) or Cancel (the user stops the job).

@@ -72,26 +72,70 @@ bool SafeOutput::create(QString* error) {
 
 QString SafeOutput::commit(bool overwrite) {
     if (!pending_) return QStringLiteral("cannot write %1: the output was not made").arg(destination_);
-    const QByteArray from = QFile::encodeName(temporary_);
-    const QByteArray to = QFile::encodeName(destination_);
+    // A name that differs only in letter case is the existing file: it is the one replaced
+    // (or the one that refuses the output), so no second spelling appears beside it.
+    const QString existing = ExistingNameIgnoringCase(destination_);
+    const QString target = existing.isEmpty() ? destination_ : existing;
+    if (!overwrite && !existing.isEmpty()) {
+        discard();
+        return QStringLiteral("cannot write %1: the file exists").arg(existing);
+    }
+    const QByteArray to = QFile::encodeName(target);
     if (overwrite) {
         // Replacing is asked for, but never a folder or a device under the name.
         struct stat st;
         if (::lstat(to.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
             discard();
-            return QStringLiteral("cannot write %1: not a regular file").arg(destination_);
+            return QStringLiteral("cannot write %1: not a regular file").arg(target);
         }
     }
+    const QByteArray from = QFile::encodeName(temporary_);
     const int rc = overwrite ? ::rename(from.constData(), to.constData()) : renameNoReplace(from.constData(), to.constData());
     if (rc != 0) {
         const int code = errno;
         discard();
-        if (code == EEXIST) return QStringLiteral("cannot write %1: the file exists").arg(destination_);
-        return QStringLiteral("cannot write %1: %2").arg(destination_, systemReason(code));
+        if (code == EEXIST) return QStringLiteral("cannot write %1: the file exists").arg(target);
+        return QStringLiteral("cannot write %1: %2").arg(target, systemReason(code));
     }
+    settle(target);
+    return QString();
+}
+
+QString SafeOutput::partialName(const QString& destination, int n) {
+    const QString name = GetFileName(destination);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    const QString mark = n <= 1 ? QStringLiteral(".partial") : QStringLiteral(".partial-%1").arg(n);
+    return destination.left(destination.size() - name.size()) + base + mark + extension;
+}
+
+QString SafeOutput::keepPartial() {
+    if (!pending_) return QStringLiteral("cannot write %1: the output was not made").arg(destination_);
+    const QByteArray from = QFile::encodeName(temporary_);
+    // The destination name when nothing has it, else the first free partial name; a name
+    // taken meanwhile (EEXIST) moves on to the next.
+    constexpr int kMostNames = 1000;
+    for (int n = 0; n <= kMostNames; ++n) {
+        const QString name = n == 0 ? destination_ : partialName(destination_, n);
+        if (!ExistingNameIgnoringCase(name).isEmpty()) continue;
+        if (renameNoReplace(from.constData(), QFile::encodeName(name).constData()) == 0) {
+            settle(name);
+            return QString();
+        }
+        if (errno == EEXIST) continue;
+        const int code = errno;
+        discard();
+        return QStringLiteral("cannot write %1: %2").arg(name, systemReason(code));
+    }
+    discard();
+    return QStringLiteral("cannot write %1: no free name for the partial file").arg(partialName(destination_, 1));
+}
+
+void SafeOutput::settle(const QString& name) {
     unregisterTemporaryOutput(temporary_);
     pending_ = false;
-    return QString();
+    placed_ = name;
 }
 
 void SafeOutput::discard() {
@@ -118,15 +162,17 @@ SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwri
             r.result = kStopped;  // nothing to keep; the old destination stays
             return r;
         }
-        const QString kept = out.keepPartial(overwrite);
+        const QString kept = out.keepPartial();
         r.keptPartial = kept.isEmpty();
         r.result = r.keptPartial ? kStoppedPartialKept : kept;
+        r.file = out.placed();
         return r;
     }
     if (r.result.isEmpty()) r.result = out.commit(overwrite);
     // Valid audio up to the failure is kept, but never over an existing file; the row's
     // result stays its failure.
-    else if (stepped.partialUsable) (void)out.keepPartial(false);
+    else if (stepped.partialUsable) (void)out.commit(false);
+    r.file = out.placed();
     return r;
 }
 

@@ -14,7 +14,7 @@ SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType
     row.source = path;
     row.type = type;
     row.destination = AddBackslash(folder) + GetBaseName(path) +
-                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".WAV") : QStringLiteral(".MP3"));
+                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".wav") : QStringLiteral(".mp3"));
     row.startSeconds = startSeconds;
     row.endSeconds = endSeconds;
     return row;

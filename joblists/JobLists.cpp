@@ -20,7 +20,11 @@ QString RetargetDesPath(const QString& folder, const QString& desPath) {
 
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format) {
     const QString t = boxText.trimmed();
-    return AddBackslash(GetFolder(t)) + GetBaseName(t) + QLatin1Char('.') + OutputExtension(format);
+    const QString extension = OutputExtension(format);
+    // The name as typed keeps its letter case, its extension too when it is the format's.
+    const QString typed = t.mid(t.lastIndexOf(QLatin1Char('.')) + 1);
+    const bool typedFits = GetFileName(t).contains(QLatin1Char('.')) && typed.compare(extension, Qt::CaseInsensitive) == 0;
+    return AddBackslash(GetFolder(t)) + GetBaseName(t) + QLatin1Char('.') + (typedFits ? typed : extension);
 }
 
 StartCheck CheckStart(JobTab tab, int rowCount, const QString& outputText) {

@@ -26,7 +26,8 @@ QString CutDesPath(const QString& source, const QString& splitFolder, OutputForm
 // A destination moved into another folder: AddBackslash(folder) + GetFileName(desPath).
 QString RetargetDesPath(const QString& folder, const QString& desPath);
 
-// The join output file for the output box's text: its folder, base name and the format's extension.
+// The join output file for the output box's text: its folder, base name and the format's
+// extension (as typed when the typed one is the format's in another letter case).
 QString JoinOutputFileFor(const QString& boxText, OutputFormat format);
 
 inline const QString kWaveOutputInfo =

@@ -151,6 +151,9 @@ QString RenameWithoutReplacing(const QString& from, const QString& to) {
     if (sameFile(src, dst)) {
         return std::rename(src.constData(), dst.constData()) == 0 ? QString() : errorText(errno, detail);
     }
+    // A name that differs from another file's only in letter case is that file's name.
+    if (const QString taken = ExistingNameIgnoringCase(to); !taken.isEmpty() && !sameFile(src, QFile::encodeName(taken)))
+        return errorText(EEXIST, detail);
     if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) {
         return QString();
     }

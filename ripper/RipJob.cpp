@@ -189,7 +189,7 @@ public:
 
     RowPlan plan(int i) const override {
         const int p = rows_[i];
-        return {QStringLiteral("CD->") + OutputExtension(options_.format), QStringLiteral("CD Track %1").arg(p), QString(),
+        return {QStringLiteral("CD->") + OutputExtension(options_.format).toUpper(), QStringLiteral("CD Track %1").arg(p), QString(),
                 RipOutputName(options_, p)};
     }
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
@@ -210,7 +210,6 @@ public:
         }
         return WriteCdInfoTag(options_.cdInfo, rows_[i], file);
     }
-    QString stoppedText(const QString&) const override { return QStringLiteral("Stopped."); }
 
 private:
     bool mp3() const { return options_.format == OutputFormat::Mp3; }

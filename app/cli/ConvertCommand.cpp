@@ -38,7 +38,7 @@ bool mp3OutputOf(const CommandLine& commandLine, OutputFormat& format) {
 bool mayAskOnTerminal(const QList<ConvertRow>& rows, bool overwrite) {
     if (overwrite || !isatty(STDIN_FILENO)) return false;
     for (const ConvertRow& row : rows)
-        if (FileExists(row.destination)) return true;
+        if (!ExistingNameIgnoringCase(row.destination).isEmpty()) return true;
     return false;
 }
 

@@ -30,19 +30,11 @@ ConversionType outputType(const CommandLine& commandLine) {
     return commandLine.isSet("wav") ? ConversionType::Mp3ToWav : ConversionType::Mp3ToMp3;
 }
 
-// A segment time as the split tab's boxes take it, but all three parts present.
-bool parseSegmentTime(const QString& text, double& seconds) {
-    const QString t = text.trimmed();
-    if (!IsValidTimeText(t) || t.split(QLatin1Char(':')).size() != 3) return false;
-    seconds = ParseTimeMsc(t);
-    return true;
-}
-
 int runSplitCommand(const CommandLine& commandLine) {
     if (!commandLine.isSet("start") || !commandLine.isSet("end"))
         return commandLine.usageError(QStringLiteral("--start and --end are needed"));
     double start = 0.0, end = 0.0;
-    if (!parseSegmentTime(commandLine.value("start"), start) || !parseSegmentTime(commandLine.value("end"), end))
+    if (!ParseDigitTimeMsc(commandLine.value("start"), start) || !ParseDigitTimeMsc(commandLine.value("end"), end))
         return commandLine.usageError(QStringLiteral("times are minutes:seconds:hundredths, such as 01:05:30"));
     if (end < start) return commandLine.usageError(QStringLiteral("the end time lies before the start time"));
     const QString folder = commandOutputFolder(commandLine, "split", &ProgramValues::splitOutputFolder);

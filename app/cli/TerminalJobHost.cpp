@@ -1,6 +1,7 @@
 #include "TerminalJobHost.h"
 
 #include "CrashGuard.h"
+#include "RowJob.h"
 
 namespace sonivex {
 
@@ -31,10 +32,7 @@ CommandJobScope::CommandJobScope() { InstallCrashGuard(); }
 
 CommandJobScope::~CommandJobScope() { RemoveCrashGuard(); }
 
-QString stoppedLine(const QString& keptPartialFile) {
-    if (keptPartialFile.isEmpty()) return QStringLiteral("Stopped.");
-    return QStringLiteral("Stopped. The partial file %1 was kept.").arg(keptPartialFile);
-}
+QString stoppedLine(const QString& keptPartialFile) { return jobStoppedText(keptPartialFile); }
 
 int endJobCommand(const JobCommandEnd& end) {
     const QString line = end.stopped ? stoppedLine(end.keptPartialFile) : end.finishLine;

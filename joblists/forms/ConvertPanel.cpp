@@ -33,9 +33,7 @@ ConvertPanel::ConvertPanel(QWidget* parent)
         const auto options = jobOptions<ConvertOptions>();
         frmConvertStatus job(rows_.rows(), options, programValues().convertOutputFolder, owner);
         job.exec();
-        // The window closes after a confirmed stop: say here which partial file stayed.
-        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
-            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+        informKeptPartial(job.result().cancelled, job.result().keptPartialFile, kTitle);
     };
     ApplyDefaultFont(this);
     SetupConvertTab();

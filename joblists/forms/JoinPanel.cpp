@@ -37,8 +37,7 @@ JoinPanel::JoinPanel(QWidget* parent)
         const auto options = jobOptions<JoinOptions>();
         frmCombineStatus job(rows_.rows(), programValues().joinOutputFile, options, owner);
         job.exec();
-        if (job.result().end == JoinJobResult::End::Cancelled && !job.result().keptPartialFile.isEmpty())
-            inform(job.result().message, PromptIcon::Information, kTitle);
+        informKeptPartial(job.result().end == JoinJobResult::End::Cancelled, job.result().keptPartialFile, kTitle);
     };
     ApplyDefaultFont(this);
     SetupJoinTab();

@@ -36,8 +36,7 @@ SplitPanel::SplitPanel(QWidget* parent)
         const auto options = jobOptions<SplitOptions>();
         frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
         job.exec();
-        if (job.result().cancelled && !job.result().keptPartialFile.isEmpty())
-            inform(convertStoppedText(job.result()), PromptIcon::Information, kTitle);
+        informKeptPartial(job.result().cancelled, job.result().keptPartialFile, kTitle);
     };
     ApplyDefaultFont(this);
     SetupSplitTab();

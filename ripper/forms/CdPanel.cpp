@@ -66,6 +66,7 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     runRipWindow = [](QWidget* owner, const QString& drive, const QList<int>& positions, const RipOptions& options) {
         frmRipperStatus window(drive, positions, options, owner);
         window.exec();
+        informKeptPartial(window.result().cancelled, window.result().keptPartialFile, kTitle);
     };
 
     makeLabel(QStringLiteral("CD Drive:"), QRect(8, 10, 60, 18), this);

@@ -53,6 +53,24 @@ TEST(TimeTexts, Validity) {
     for (const Case& c : cases) EXPECT_EQ(IsValidTimeText(c.text), c.valid) << c.text.toStdString();
 }
 
+// Command-line times are digits: "nan", "inf", "1e3" and "-1" passed as numbers.
+TEST(TimeTexts, CommandLineTimesAreDigits) {
+    const struct {
+        const char* text;
+        double seconds;  // < 0: refused
+    } cases[] = {
+        {"01:15:50", 75.5}, {" 1:5:0 ", 65.0}, {"00:01.5:00", 1.5}, {"0:1.:.5", 1.005}, {"00:00:00", 0.0},
+        {"nan:00:00", -1}, {"00:inf:00", -1}, {"1e3:00:00", -1}, {"-1:00:00", -1}, {"+1:00:00", -1},
+        {"01:15", -1}, {"75", -1}, {"1:2:3:4", -1}, {"1::2", -1}, {"0x1:00:00", -1}, {"1 :00:00", -1}, {"", -1},
+    };
+    for (const auto& c : cases) {
+        double seconds = -7.0;
+        const bool ok = ParseDigitTimeMsc(QString::fromUtf8(c.text), seconds);
+        EXPECT_EQ(ok, c.seconds >= 0) << c.text;
+        EXPECT_DOUBLE_EQ(seconds, ok ? c.seconds : -7.0) << c.text;
+    }
+}
+
 TEST(TimeTexts, Format) {
     EXPECT_EQ(FormatTimeMs(75), "01:15");
     EXPECT_EQ(FormatTimeMs(6000), "100:00");

@@ -1,6 +1,6 @@
 // Ctrl-C, SIGTERM and SIGHUP sent to a job command in the middle of its work: every command
-// stops with exit status 130, keeps the part of the file it was writing under the file's name
-// and names that file in its last line.
+// stops with exit status 130, keeps the part of the file it was writing (under the file's name,
+// or beside a file that was there, which stays) and names that file in its last line.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -27,7 +27,7 @@ constexpr int kSourceSeconds = 600;
 
 struct Sources {
     QTemporaryDir dir;
-    QString wav, mp3, image;
+    QString wav, wav2, mp3, image;
 };
 
 Sources* sources = nullptr;
@@ -53,6 +53,8 @@ protected:
         ASSERT_TRUE(sources->dir.isValid());
         sources->wav = sources->dir.filePath(QStringLiteral("long.wav"));
         ASSERT_TRUE(makeWav(sources->wav, kSourceSeconds / 4));
+        sources->wav2 = sources->dir.filePath(QStringLiteral("long2.wav"));
+        ASSERT_TRUE(QFile::copy(sources->wav, sources->wav2));
         // Silent frames: quick to make, a real decode and encode to do.
         sources->mp3 = sources->dir.filePath(QStringLiteral("long.mp3"));
         writeAll(sources->mp3, silentFrame().repeated(kSourceSeconds * 44100 / 1152));
@@ -73,9 +75,9 @@ TEST_F(StopSignalTest, JobCommandsStopKeepThePartialFileAndExit130) {
         QStringList args;      // after the output option
         const char* written;   // the destination's name
     } jobs[] = {
-        {"convert", {QStringLiteral("--jobs"), QStringLiteral("1"), sources->wav}, "long.MP3"},
+        {"convert", {QStringLiteral("--jobs"), QStringLiteral("1"), sources->wav}, "long.mp3"},
         {"split", {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), sources->mp3},
-         "long.MP3"},
+         "long.mp3"},
         {"join", {sources->mp3}, "joined.mp3"},
         {"rip", {QStringLiteral("--device"), sources->image}, "track01.mp3"},
     };
@@ -97,6 +99,50 @@ TEST_F(StopSignalTest, JobCommandsStopKeepThePartialFileAndExit130) {
             EXPECT_GT(QFileInfo(destination).size(), 0);
             EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files | QDir::Hidden).isEmpty());
         }
+    }
+}
+
+// With --overwrite and a complete file at the destination, a stop left the partial file under
+// the destination name and the complete file was gone. The old file stays; the partial file
+// is kept beside it as NAME.partial.EXT and the last line names it. Convert runs both ways:
+// one row at a time and on the worker processes.
+TEST_F(StopSignalTest, AStopNeverReplacesAnExistingFile) {
+    ASSERT_TRUE(out.isValid());
+    const struct {
+        const char* name;
+        const char* command;
+        QStringList args;     // after the output option
+        const char* written;  // the destination's name
+        const char* kept;     // the partial file's name
+    } jobs[] = {
+        {"convert", "convert", {QStringLiteral("--jobs"), QStringLiteral("1"), sources->wav}, "long.mp3", "long.partial.mp3"},
+        {"convert-workers", "convert", {QStringLiteral("--jobs"), QStringLiteral("2"), sources->wav, sources->wav2}, "long.mp3",
+         "long.partial.mp3"},
+        {"split", "split",
+         {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), sources->mp3},
+         "long.mp3", "long.partial.mp3"},
+        {"join", "join", {sources->mp3}, "joined.mp3", "joined.partial.mp3"},
+        {"rip", "rip", {QStringLiteral("--device"), sources->image}, "track01.mp3", "track01.partial.mp3"},
+    };
+    const QByteArray old("a complete file made before");
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.name);
+        const QString folder = out.filePath(QStringLiteral("old-%1").arg(QLatin1String(job.name)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString destination = folder + QLatin1Char('/') + QLatin1String(job.written);
+        const QString kept = folder + QLatin1Char('/') + QLatin1String(job.kept);
+        writeAll(destination, old);
+        const QString output = QLatin1String(job.command) == QLatin1String("join") ? destination : folder;
+        auto p = startTarnwick(QStringList{QLatin1String(job.command), QStringLiteral("--overwrite"), QStringLiteral("-o"), output} + job.args);
+        ASSERT_TRUE(waitFor([&] { return writingInto(destination) || p->state() == QProcess::NotRunning; }));
+        ASSERT_EQ(p->state(), QProcess::Running) << "ended before the signal";
+        ::kill(pid_t(p->processId()), SIGINT);
+        const ProgramRun r = finishRun(*p, 60000);
+        EXPECT_EQ(r.exitCode, 130) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_TRUE(r.out.endsWith(QStringLiteral("\nStopped. The partial file %1 was kept.\n").arg(kept))) << r.out.toStdString();
+        EXPECT_EQ(readAll(destination), old);
+        EXPECT_GT(QFileInfo(kept).size(), 0);
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*") + SafeOutput::temporarySuffix()}, QDir::Files | QDir::Hidden).isEmpty());
     }
 }
 

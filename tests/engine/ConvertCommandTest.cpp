@@ -66,7 +66,7 @@ protected:
 TEST_F(ConvertCommandTest, ConvertsWavAndSkipsOtherExtensionsWithANote) {
     const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), wav(), dir.filePath(QStringLiteral("notes.txt"))});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QString mp3 = out() + QStringLiteral("/take.MP3");
+    const QString mp3 = out() + QStringLiteral("/take.mp3");
     EXPECT_TRUE(r.out.contains(QStringLiteral("WAV->MP3")));
     EXPECT_TRUE(r.out.contains(wav()));
     EXPECT_TRUE(r.out.contains(mp3));
@@ -78,7 +78,7 @@ TEST_F(ConvertCommandTest, ConvertsWavAndSkipsOtherExtensionsWithANote) {
 
 TEST_F(ConvertCommandTest, ExistingDestinationIsKeptWithoutOverwriteAndReplacedWithIt) {
     QDir().mkpath(out());
-    const QString mp3 = out() + QStringLiteral("/take.MP3");
+    const QString mp3 = out() + QStringLiteral("/take.mp3");
     ASSERT_TRUE(writeFile(mp3, QByteArray("old")));
     ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), wav()});
     EXPECT_EQ(r.exitCode, 1);
@@ -95,7 +95,7 @@ TEST_F(ConvertCommandTest, FailedRowGivesStatusOneAndItsText) {
     const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), bad, wav()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("unsupported WAV format: floating point")));
-    EXPECT_TRUE(QFile::exists(out() + QStringLiteral("/take.MP3")));  // the next row still ran
+    EXPECT_TRUE(QFile::exists(out() + QStringLiteral("/take.mp3")));  // the next row still ran
 }
 
 TEST_F(ConvertCommandTest, UsageErrors) {
@@ -114,11 +114,11 @@ TEST_F(ConvertCommandTest, DefaultOutputFolderIsTheMusicFolder) {
 TEST_F(ConvertCommandTest, Mp3BecomesWav) {
     // An MP3 made by the command itself from the WAV.
     ASSERT_EQ(tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), dir.path(), wav()}).exitCode, 0);
-    const QString mp3 = dir.filePath(QStringLiteral("take.MP3"));
+    const QString mp3 = dir.filePath(QStringLiteral("take.mp3"));
     const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("-o"), out(), mp3});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("MP3->WAV")));
-    const WavFormat w = ReadWavFormat(out() + QStringLiteral("/take.WAV"));
+    const WavFormat w = ReadWavFormat(out() + QStringLiteral("/take.wav"));
     EXPECT_TRUE(w.error.isEmpty());
     EXPECT_GE(w.dataLength, 44100 * 4);
 }
@@ -130,7 +130,7 @@ TEST_F(ConvertCommandTest, Mp3WithoutAudioFailsWithTheInputError) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("mp3 input error")))
         << r.out.toStdString();
-    EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/fake.WAV")));
+    EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/fake.wav")));
 }
 
 // A batch run several rows at once prints what a run of one row at a time prints, row by
@@ -162,7 +162,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         run.folder = dir.filePath(QStringLiteral("jobs") + jobs);
         QDir().mkpath(run.folder);
         // An existing destination: skipped the same way on both runs.
-        EXPECT_TRUE(writeFile(run.folder + QStringLiteral("/row4.MP3"), QByteArray("old")));
+        EXPECT_TRUE(writeFile(run.folder + QStringLiteral("/row4.mp3"), QByteArray("old")));
         QStringList args{QStringLiteral("convert"), QStringLiteral("--jobs"), jobs, QStringLiteral("-o"), run.folder};
         args << sources;
         run.r = tarnwick(args);
@@ -200,7 +200,7 @@ TEST_F(ConvertCommandTest, BatchOnSeveralCoresMatchesOneAtATime) {
         QDir().mkpath(folder);
         // MP3 back to WAV: the second row's source is the first row's destination.
         const ProgramRun r = tarnwick({QStringLiteral("convert"), QStringLiteral("--jobs"), QLatin1String(jobs),
-                                       QStringLiteral("-o"), folder, sources[0], folder + QStringLiteral("/row0.MP3")});
+                                       QStringLiteral("-o"), folder, sources[0], folder + QStringLiteral("/row0.mp3")});
         EXPECT_EQ(r.exitCode, 1) << jobs;
         EXPECT_TRUE(r.err.contains(QStringLiteral("row 1 writes"))) << r.err.toStdString();
         EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty()) << jobs;
@@ -220,7 +220,7 @@ TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
     auto p = startTarnwick(args + sources);
     // The worker encoding the long row holds its temporary file open.
     qint64 victim = 0;
-    const QString longMp3 = out() + QStringLiteral("/long.MP3");
+    const QString longMp3 = out() + QStringLiteral("/long.mp3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return (victim = childWriting(p->processId(), longMp3)) != 0; }, 30000));
     ASSERT_EQ(::kill(pid_t(victim), SIGKILL), 0);
     const ProgramRun r = finishRun(*p);
@@ -233,7 +233,7 @@ TEST_F(ConvertCommandTest, BatchGoesOnWhenAWorkerDiesMidRow) {
     EXPECT_EQ(r.out.count(QStringLiteral("result:      ok")), 4) << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith(QStringLiteral("Finish Converting! 4 converted, 1 failed, 0 skipped\n"))) << r.out.toStdString();
     EXPECT_FALSE(QFile::exists(longMp3));
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(mp3Frames(readFile(out() + QStringLiteral("/short%1.MP3").arg(i))).empty()) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(mp3Frames(readFile(out() + QStringLiteral("/short%1.mp3").arg(i))).empty()) << i;
 }
 
 // Ctrl-C, SIGTERM and SIGHUP sent to the batch alone reach the rows in its workers: the rows
@@ -283,13 +283,13 @@ TEST_F(ConvertCommandTest, WorkersEndWhenTheBatchIsKilled) {
     QList<qint64> workers;
     ASSERT_TRUE(waitFor([&] {
         workers = childrenOf(batch);
-        return workers.size() == 2 && childWriting(batch, out() + QStringLiteral("/long0.MP3")) != 0;
+        return workers.size() == 2 && childWriting(batch, out() + QStringLiteral("/long0.mp3")) != 0;
     }));
     ASSERT_EQ(::kill(pid_t(batch), SIGKILL), 0);
     ASSERT_TRUE(p->waitForFinished(30000));
     for (const qint64 worker : workers) EXPECT_TRUE(waitFor([&] { return processEnded(worker); })) << worker;
     // Nothing is left running that could still move a file: no destination came or comes.
-    for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/long%1.MP3").arg(i))) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFile::exists(out() + QStringLiteral("/long%1.mp3").arg(i))) << i;
 }
 
 // Workers are copies of the batch process, made only while it runs one thread: a copy of a

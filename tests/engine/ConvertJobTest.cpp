@@ -46,11 +46,14 @@ TEST(ConvertRows, TypeAndDestinationFollowTheExtension) {
     EXPECT_EQ(r.type, ConversionType::Mp3ToWav);
     EXPECT_EQ(conversionText(r.type), QStringLiteral("MP3->WAV"));
     EXPECT_EQ(r.source, QStringLiteral("/a/Song.mp3"));
-    EXPECT_EQ(r.destination, QStringLiteral("/out/") + GetBaseName(QStringLiteral("/a/Song.mp3")) + QStringLiteral(".WAV"));
+    // New outputs get lower-case extensions, whatever the source's.
+    EXPECT_EQ(r.destination, QStringLiteral("/out/Song.wav"));
     ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/Take.WaV"), QStringLiteral("/out/"), OutputFormat::Wave, r));
     EXPECT_EQ(r.type, ConversionType::WavToMp3);
     EXPECT_EQ(conversionText(r.type), QStringLiteral("WAV->MP3"));
-    EXPECT_EQ(r.destination, QStringLiteral("/out/Take.MP3"));
+    EXPECT_EQ(r.destination, QStringLiteral("/out/Take.mp3"));
+    ASSERT_TRUE(MakeConvertRow(QStringLiteral("/a/LOUD.MP3"), QStringLiteral("/out"), OutputFormat::Wave, r));
+    EXPECT_EQ(r.destination, QStringLiteral("/out/LOUD.wav"));
     EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/notes.txt"), QStringLiteral("/out"), OutputFormat::Wave, r));
     EXPECT_FALSE(MakeConvertRow(QStringLiteral("/a/noext"), QStringLiteral("/out"), OutputFormat::Wave, r));
     EXPECT_EQ(convertReadyText(3), QStringLiteral("Total 3 files,ready for converting..."));
@@ -120,6 +123,56 @@ TEST_F(ConvertJobTest, OverwriteBoxAsksNothing) {
     EXPECT_TRUE(RunConvertJob(host, {r}, options(true)).allSucceeded());
     EXPECT_TRUE(host.asked.isEmpty());
     EXPECT_NE(readFile(r.destination), QByteArray("old"));
+}
+
+// "Overwrite existing file" is for finished files: a row stopped mid-way once left its partial
+// MP3 under the destination name and the complete old file was gone. The old file stays (also
+// when its name differs only in letter case), the partial file is kept beside it under a name
+// that says so, gets the tags, and the job names it.
+TEST_F(ConvertJobTest, AStoppedRowNeverReplacesTheFileAtItsDestination) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 8.0));
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    for (const QString& oldName : {QStringLiteral("a.mp3"), QStringLiteral("A.MP3")}) {
+        const QString old = out() + QLatin1Char('/') + oldName;
+        ASSERT_TRUE(writeFile(old, QByteArray("complete old file")));
+        RecordingHost stopping;
+        stopping.onPump = [](RecordingHost& h) { h.cancel = true; };
+        stopping.answers = {PromptAnswer::Yes};
+        tagged.clear();
+        const ConvertJobResult result = RunConvertJob(stopping, {r}, options(true, true));
+        const QString partial = out() + QStringLiteral("/a.partial.mp3");
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.rows[0].result, kStoppedPartialKept);
+        EXPECT_EQ(readFile(old), QByteArray("complete old file")) << oldName.toStdString();
+        EXPECT_GT(QFileInfo(partial).size(), 0);
+        EXPECT_EQ(result.keptPartialFile, partial);
+        EXPECT_EQ(stopping.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial));
+        EXPECT_EQ(tagged, QStringList{partial});
+        EXPECT_EQ(QDir(out()).entryList(QDir::Files).size(), 2) << QDir(out()).entryList().join(' ').toStdString();
+        QFile::remove(old);
+        QFile::remove(partial);
+    }
+}
+
+// A destination that differs from an existing file only in letter case is that file: asked
+// about with its real name, and replaced (not joined by a second spelling) when allowed.
+TEST_F(ConvertJobTest, AnExistingFileInOtherLettersIsAskedAboutAndReplaced) {
+    ASSERT_TRUE(makeWav(path(QStringLiteral("a.wav")), 1.0));
+    const ConvertRow r = row(path(QStringLiteral("a.wav")));
+    const QString existing = out() + QStringLiteral("/a.MP3");
+    for (const PromptAnswer answer : {PromptAnswer::No, PromptAnswer::Yes}) {
+        ASSERT_TRUE(writeFile(existing, QByteArray("old")));
+        RecordingHost asking;
+        asking.answers = {answer};
+        tagged.clear();
+        const ConvertJobResult result = RunConvertJob(asking, {r}, options(false, true));
+        ASSERT_EQ(asking.asked.size(), 1);
+        EXPECT_TRUE(asking.asked[0].text.contains(existing)) << asking.asked[0].text.toStdString();
+        EXPECT_EQ(QDir(out()).entryList(QDir::Files), QStringList{QStringLiteral("a.MP3")});
+        EXPECT_EQ(readFile(existing) == QByteArray("old"), answer == PromptAnswer::No);
+        EXPECT_EQ(result.rows[0].state, answer == PromptAnswer::No ? ConvertRowOutcome::State::Skipped : ConvertRowOutcome::State::Done);
+        EXPECT_EQ(tagged, answer == PromptAnswer::Yes ? QStringList{existing} : QStringList{});
+    }
 }
 
 TEST_F(ConvertJobTest, CancelInTheOverwriteQuestionEndsTheJobBeforeLaterRows) {

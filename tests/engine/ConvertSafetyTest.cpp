@@ -64,7 +64,7 @@ TEST_F(ConvertSafety, ConcurrentRunsToOneNameNeverMix) {
                                           path(QStringLiteral("%1/take.wav").arg(QLatin1String(side)))});
         ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
     }
-    const QByteArray refA = readFile(path("ref-a/take.MP3")), refB = readFile(path("ref-b/take.MP3"));
+    const QByteArray refA = readFile(path("ref-a/take.mp3")), refB = readFile(path("ref-b/take.mp3"));
     ASSERT_NE(refA, refB);
     for (const bool overwrite : {false, true}) {
         for (int round = 0; round < 3; ++round) {
@@ -74,7 +74,7 @@ TEST_F(ConvertSafety, ConcurrentRunsToOneNameNeverMix) {
             auto first = start(base + QStringList{path("a/take.wav")});
             auto second = start(base + QStringList{path("b/take.wav")});
             const ProgramRun r1 = finishRun(*first), r2 = finishRun(*second);
-            const QByteArray result = readFile(out + QStringLiteral("/take.MP3"));
+            const QByteArray result = readFile(out + QStringLiteral("/take.mp3"));
             EXPECT_TRUE(result == refA || result == refB) << "a mix of both runs, round " << round;
             if (overwrite) {
                 EXPECT_EQ(r1.exitCode, 0);
@@ -92,13 +92,13 @@ TEST_F(ConvertSafety, AFailingRowKeepsTheOldDestination) {
     QDir().mkpath(path("out"));
     ASSERT_TRUE(writeFile(path("song.mp3"), QByteArray(4000, 'j')));  // no audio frame
     ASSERT_TRUE(writeFile(path("bad.wav"), riff({chunk("fmt ", fmtBody(3, 2, 44100, 32)), chunk("data", QByteArray(800, '\0'))})));
-    ASSERT_TRUE(writeFile(path("out/song.WAV"), "old wav"));
-    ASSERT_TRUE(writeFile(path("out/bad.MP3"), "old mp3"));
+    ASSERT_TRUE(writeFile(path("out/song.wav"), "old wav"));
+    ASSERT_TRUE(writeFile(path("out/bad.mp3"), "old mp3"));
     const ProgramRun r = runTarnwick({QStringLiteral("convert"), QStringLiteral("--overwrite"), QStringLiteral("-o"), path("out"),
                                       path("song.mp3"), path("bad.wav")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(readFile(path("out/song.WAV")), QByteArray("old wav"));
-    EXPECT_EQ(readFile(path("out/bad.MP3")), QByteArray("old mp3"));
+    EXPECT_EQ(readFile(path("out/song.wav")), QByteArray("old wav"));
+    EXPECT_EQ(readFile(path("out/bad.mp3")), QByteArray("old mp3"));
     EXPECT_TRUE(temporaryLeftovers(path("out")).isEmpty());
 }
 
@@ -111,7 +111,7 @@ TEST_F(ConvertSafety, ARowWritingAnotherRowsSourceStopsTheJob) {
     const ProgramRun r = runTarnwick({QStringLiteral("convert"), QStringLiteral("--overwrite"), QStringLiteral("-o"), dir.path(),
                                       path("SONG.MP3"), path("SONG.WAV")});
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("row 1 writes %1, the source of row 2").arg(path("SONG.WAV")))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("row 1 writes %1, the source of row 2").arg(path("SONG.wav")))) << r.err.toStdString();
     EXPECT_EQ(readFile(path("SONG.WAV")), wavBefore);
     EXPECT_EQ(readFile(path("SONG.MP3")), QByteArray(4000, 'j'));
 }
@@ -142,7 +142,7 @@ TEST_F(ConvertSafety, SignalsStopTheJobHonestly) {
 TEST_F(ConvertSafety, KillAtAnyMomentLeavesTheOldOrTheNewFile) {
     ASSERT_TRUE(makeWav(path("take.wav"), 20.0));
     QDir().mkpath(path("out"));
-    const QString dest = path("out/take.MP3");
+    const QString dest = path("out/take.mp3");
     for (const int delayMs : {0, 50, 150, 400, 900, 1800}) {
         ASSERT_TRUE(writeFile(dest, "old"));
         auto p = start({QStringLiteral("convert"), QStringLiteral("--overwrite"), QStringLiteral("-o"), path("out"), path("take.wav")});
@@ -165,7 +165,7 @@ TEST_F(ConvertSafety, UnusableStoredOutputFolderFallsBackToTheMusicFolder) {
     QDir().mkpath(path("cwd"));
     for (const QString& stored : {QString(), QStringLiteral("relative/out")}) {
         Registry::WriteSetting(QStringLiteral("DefaultOutputDirectory"), QStringLiteral("DefaultOutputDirectory"), stored);
-        const QString expected = defaultMusicFolder() + QStringLiteral("/take.MP3");
+        const QString expected = defaultMusicFolder() + QStringLiteral("/take.mp3");
         QFile::remove(expected);
         auto p = start({QStringLiteral("convert"), path("take.wav")}, path("cwd"));
         const ProgramRun r = finishRun(*p);
@@ -183,15 +183,15 @@ TEST_F(ConvertSafety, NestedOutputFoldersAndDanglingLinks) {
     ASSERT_TRUE(makeWav(path("take.wav"), 0.5));
     ProgramRun r = runTarnwick({QStringLiteral("convert"), QStringLiteral("-o"), path("x/y/z"), path("take.wav")});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(QFile::exists(path("x/y/z/take.MP3")));
+    EXPECT_TRUE(QFile::exists(path("x/y/z/take.mp3")));
 
     QDir().mkpath(path("out"));
-    ASSERT_TRUE(QFile::link(path("elsewhere.mp3"), path("out/take.MP3")));
+    ASSERT_TRUE(QFile::link(path("elsewhere.mp3"), path("out/take.mp3")));
     r = runTarnwick({QStringLiteral("convert"), QStringLiteral("-o"), path("out"), path("take.wav")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral("skipped"))) << r.out.toStdString();
     EXPECT_FALSE(QFile::exists(path("elsewhere.mp3")));
-    EXPECT_TRUE(QFileInfo(path("out/take.MP3")).isSymLink());
+    EXPECT_TRUE(QFileInfo(path("out/take.mp3")).isSymLink());
 }
 
 // Case 5: a FIFO or a link to an endless device as the source made convert block or spin.

@@ -213,7 +213,7 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
         const int block = 2 * c.channels;
         const long total = long(whole.dataLength / block);
         const int rate = int(whole.sampleRate);  // lame may resample at low rates
-        for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 100.0f}, std::pair{0.3f, 0.9f}}) {
+        for (const auto& [start, end] : {std::pair{50.0f, 55.3f}, std::pair{57.77f, 60.5f}, std::pair{0.3f, 0.9f}}) {
             ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), start, end), QString());
             const WavFormat w = ReadWavFormat(path("seg.wav"));
             const long from = std::lround(double(start) * rate);
@@ -225,14 +225,12 @@ TEST_F(DecodeStepTest, LateSegmentOfALongLowRateFileIsTheWholeDecodingBetweenIts
     }
 }
 
-TEST_F(DecodeStepTest, SegmentWithStartEqualEndIsAnEmptyWav) {
+// An empty segment was written as a 44-byte WAV and passed for a result.
+TEST_F(DecodeStepTest, SegmentWithStartEqualEndFailsAndWritesNothing) {
     const QString mp3 = makeMp3("seg.mp3", 4.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")});
-    ASSERT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f), QString());
-    const WavFormat w = ReadWavFormat(path("seg.wav"));
-    EXPECT_EQ(w.error, QString());
-    EXPECT_EQ(w.channels, 2);
-    EXPECT_EQ(w.sampleRate, 44100u);
-    EXPECT_EQ(w.dataLength, 0);
+    EXPECT_EQ(DecodeSegmentToWav(host, JobPosition{}, mp3, path("seg.wav"), 2.0f, 2.0f),
+              QStringLiteral("%1: the segment 00:02:00-00:02:00 is empty.").arg(mp3));
+    EXPECT_FALSE(QFile::exists(path("seg.wav")));
 }
 
 TEST_F(DecodeStepTest, SegmentCoversItsTimesAndTheWholeFileBar) {
@@ -256,7 +254,7 @@ TEST_F(DecodeStepTest, Mp3ToMp3StraightIntoTheEncoderKeepsTheDuration) {
     const QString output = path("out/again.mp3");
     {
         Mp3Sink sink(output);
-        ASSERT_EQ(DecodeSegment(host, JobPosition{}, mp3, sink, output, 0.0f, 100.0f), QString());
+        ASSERT_EQ(DecodeSegment(host, JobPosition{}, mp3, sink, output, 0.0f, 4.5f), QString());
     }
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{QStringLiteral("again.mp3")});
     const auto frames = mp3Frames(readFile(output));

@@ -18,7 +18,7 @@ namespace {
 class GoldenOutputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SONIVEX_SANITIZED_BUILD)
         // The sanitizer build compiles the decoder without its optimisation flags, so its
         // floating-point results, and the bytes encoded from them, differ from the recorded ones;
         // the comparison runs in the normal build.
@@ -52,15 +52,15 @@ TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"WAV->MP3, stereo and mono",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-mp3"), path("in/a.wav"), path("in/m.wav")},
-         {{path("conv-mp3/a.MP3"),
+         {{path("conv-mp3/a.mp3"),
            "20f9565c4fe0544c84ca14e987708fe24b4374d741f8f9a2375e191fe2729a0b"},
-          {path("conv-mp3/m.MP3"),
+          {path("conv-mp3/m.mp3"),
            "e08201b14a8fcbf3bfcb88589f09abe140b2d8953247b95a6754f43750cffaa5"}}},
         {"MP3->WAV",
-         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.MP3"), path("mp3/b.MP3")},
-         {{path("conv-wav/a.WAV"),
+         {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.mp3"), path("mp3/b.mp3")},
+         {{path("conv-wav/a.wav"),
            "6133998f3604b3ca4a66b5de801b0cb33651ef5bf6c8ea884a2a5cd8de50feda"},
-          {path("conv-wav/b.WAV"),
+          {path("conv-wav/b.wav"),
            "690be957a0d0795df5a265d9dc2bb7ad34081a98fa334faf4b3db1e75d184bee"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
@@ -71,18 +71,18 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
         QStringList args{QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:50"),
                          QStringLiteral("--end"), QStringLiteral("00:02:25"), QStringLiteral("-o"), path(folder)};
         if (wav) args << QStringLiteral("--wav");
-        return args << path("mp3/a.MP3") << path("mp3/b.MP3");
+        return args << path("mp3/a.mp3") << path("mp3/b.mp3");
     };
     const GoldenRun runs[] = {
         {"MP3->MP3", split("split-mp3", false),
-         {{path("split-mp3/a.MP3"),
+         {{path("split-mp3/a.mp3"),
            "c9ef91439341b3208bd19ee366b11b0a35dce82a873912e02af6def056b80fda"},
-          {path("split-mp3/b.MP3"),
+          {path("split-mp3/b.mp3"),
            "c4e00c401ec2577a7ea2cfe5d1d751602710c551b3efd4db71af28be34598af9"}}},
         {"MP3->WAV", split("split-wav", true),
-         {{path("split-wav/a.WAV"),
+         {{path("split-wav/a.wav"),
            "c41622e684d48f37df7970c382a20d4d3c1ca5867a7cfd080b8e1a52bce57c8a"},
-          {path("split-wav/b.WAV"),
+          {path("split-wav/b.wav"),
            "64511df8fddd7a6f1eab0f31184a61996614854712841a1f6d443aef74974c71"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
@@ -91,12 +91,12 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
 TEST_F(GoldenOutputTest, JoinWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"MP3->MP3",
-         {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.MP3"), path("mp3/b.MP3")},
+         {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.mp3"), path("mp3/b.mp3")},
          {{path("join/ab.mp3"),
            "cc79542dd1daaa8704e7ef62311be3c308a72a91c8997a7de4355e0887674f78"}}},
         {"MP3->WAV",
-         {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.MP3"),
-          path("mp3/a.MP3")},
+         {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.mp3"),
+          path("mp3/a.mp3")},
          {{path("join/ba.wav"),
            "81971874c37e55d4a76a8456b5f7df64e604e98405130a6dda93d82f37cb6ece"}}},
     };

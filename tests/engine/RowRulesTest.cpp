@@ -50,7 +50,7 @@ TEST_F(RowRulesTest, SplitRowsWritingOneNameStopTheJobBeforeAnythingIsWritten) {
     const QString tone = makeMp3(QStringLiteral("a/tone.mp3"), 2.0);
     ASSERT_TRUE(QFile::copy(tone, path(QStringLiteral("b/tone.mp3"))));
     const QString out = path(QStringLiteral("out"));
-    const QString written = out + QStringLiteral("/tone.WAV");
+    const QString written = out + QStringLiteral("/tone.wav");
     const struct {
         const char* name;
         QList<SplitRow> rows;
@@ -84,7 +84,7 @@ TEST_F(RowRulesTest, SplitCommandRefusesRowsWritingOneName) {
                                       QStringLiteral("--overwrite"), QStringLiteral("-o"), out, tone, tone});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_FALSE(r.out.contains(QStringLiteral("ok"))) << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was split: rows 1 and 2 both write %1/tone.WAV.").arg(out)))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was split: rows 1 and 2 both write %1/tone.wav.").arg(out)))
         << r.err.toStdString();
     EXPECT_TRUE(filesIn(out).isEmpty());
 }
@@ -114,12 +114,12 @@ TEST_F(RowRulesTest, AFailedTagStepIsReportedAndCountedInEveryJob) {
              EXPECT_TRUE(MakeConvertRow(wav, out, OutputFormat::Wave, row));
              return RunConvertJob(h, {row}, options).rows.value(0).result;
          },
-         out + QStringLiteral("/song.MP3"), QStringLiteral("Finish Converting! 0 converted, 1 failed, 0 skipped")},
+         out + QStringLiteral("/song.mp3"), QStringLiteral("Finish Converting! 0 converted, 1 failed, 0 skipped")},
         {"split",
          [&](RecordingHost& h) {
              return RunSplitJob(h, {MakeSplitRow(mp3, out, ConversionType::Mp3ToMp3, 0.0, 0.5)}, options).rows.value(0).result;
          },
-         out + QStringLiteral("/song.MP3"), QStringLiteral("Finish Splitting! 0 split, 1 failed, 0 skipped")},
+         out + QStringLiteral("/song.mp3"), QStringLiteral("Finish Splitting! 0 split, 1 failed, 0 skipped")},
         {"join",
          [&](RecordingHost& h) {
              JobRow row;

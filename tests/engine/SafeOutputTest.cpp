@@ -178,7 +178,8 @@ TEST(EncodeStepInput, AnEmptyWavIsNoAudio) {
 
 // A row's step through the safe output: success moves into place, a failure (a damaged
 // source, a full disk) leaves the old file (--overwrite deleted it first), a cancel keeps the
-// partial file under the destination name and says so.
+// partial file beside the old file (a stop once left the partial file under the destination
+// name, and the complete old file was gone) and says where.
 TEST(SafeOutput, RowOutcomes) {
     QTemporaryDir dir;
     const QString dest = dir.filePath(QStringLiteral("row.wav"));
@@ -196,22 +197,89 @@ TEST(SafeOutput, RowOutcomes) {
         std::function<bool()> cancelled;
         QString result;
         QByteArray after;
+        QString file;  // where the output is afterwards ("" = nowhere)
     } cases[] = {
-        {"success", writing("new", QString()), no, QString(), "new"},
+        {"success", writing("new", QString()), no, QString(), "new", dest},
         {"failure keeps the old file", writing("half", QStringLiteral("mp3 input error")), no,
-         QStringLiteral("mp3 input error"), "old"},
-        {"cancel keeps the partial file", writing("part", QString()), yes, kStoppedPartialKept, "part"},
-        {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old"},
+         QStringLiteral("mp3 input error"), "old", QString()},
+        {"cancel keeps the partial file beside the old one", writing("part", QString()), yes, kStoppedPartialKept, "old",
+         dir.filePath(QStringLiteral("row.partial.wav"))},
+        {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old", QString()},
         {"a usable part of a failure never replaces", writing("part", QStringLiteral("read error"), true), no,
-         QStringLiteral("read error"), "old"},
+         QStringLiteral("read error"), "old", QString()},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(writeFile(dest, "old"));
         const SafeOutputResult r = WriteThroughSafeOutput(dest, true, c.step, c.cancelled);
         EXPECT_EQ(r.result, c.result) << c.name;
         EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept) << c.name;
+        EXPECT_EQ(r.file, c.file) << c.name;
         EXPECT_EQ(readFile(dest), c.after) << c.name;
+        if (r.keptPartial) {
+            EXPECT_EQ(readFile(r.file), QByteArray("part")) << c.name;
+        }
         EXPECT_TRUE(leftovers(dir).isEmpty()) << c.name;
+        QFile::remove(dir.filePath(QStringLiteral("row.partial.wav")));
+    }
+}
+
+// A stop never replaces a file: the partial file takes the destination name only when no file
+// has it (in any letter case), else the first free partial name beside it. Nothing that was
+// there changes.
+TEST(SafeOutput, AStopKeepsThePartialFileUnderAFreeName) {
+    const struct {
+        const char* name;
+        QStringList existing;  // files there before, each holding its own name
+        const char* keptAs;
+    } cases[] = {
+        {"no file: the destination name", {}, "song.mp3"},
+        {"an old file: beside it", {"song.mp3"}, "song.partial.mp3"},
+        {"an old file in other letters", {"SONG.MP3"}, "song.partial.mp3"},
+        {"a partial file from before stays", {"song.mp3", "song.partial.mp3"}, "song.partial-2.mp3"},
+        {"partial names in other letters are taken", {"song.mp3", "Song.Partial.MP3", "song.partial-2.mp3"},
+         "song.partial-3.mp3"},
+        {"a folder under the name", {"song.mp3/"}, "song.partial.mp3"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        for (const QString& name : c.existing) {
+            if (name.endsWith(QLatin1Char('/'))) ASSERT_TRUE(QDir(dir.path()).mkdir(name.chopped(1)));
+            else ASSERT_TRUE(writeFile(dir.filePath(name), name.toUtf8()));
+        }
+        const QString dest = dir.filePath(QStringLiteral("song.mp3"));
+        SafeOutput out(dest);
+        QString error;
+        ASSERT_TRUE(out.create(&error));
+        ASSERT_TRUE(writeThrough(out, "part"));
+        EXPECT_EQ(out.keepPartial(), QString()) << c.name;
+        EXPECT_EQ(out.placed(), dir.filePath(QString::fromUtf8(c.keptAs))) << c.name;
+        EXPECT_EQ(readFile(out.placed()), QByteArray("part")) << c.name;
+        for (const QString& name : c.existing) {
+            if (!name.endsWith(QLatin1Char('/'))) {
+                EXPECT_EQ(readFile(dir.filePath(name)), name.toUtf8()) << c.name;
+            }
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), c.existing.size() + 1) << c.name;
+    }
+}
+
+// On Linux "song.MP3" beside "song.mp3" is a second file that people take for the same one:
+// a name that differs from an existing file only in letter case is that file. Without
+// overwrite the row fails naming it; with overwrite the existing file is the one replaced.
+TEST(SafeOutput, ANameDifferingOnlyInLetterCaseIsTheExistingFile) {
+    for (const bool overwrite : {false, true}) {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("Song.MP3")), dest = dir.filePath(QStringLiteral("song.mp3"));
+        ASSERT_TRUE(writeFile(existing, "old"));
+        SafeOutput out(dest);
+        QString error;
+        ASSERT_TRUE(out.create(&error));
+        ASSERT_TRUE(writeThrough(out, "new"));
+        const QString committed = out.commit(overwrite);
+        EXPECT_EQ(committed, overwrite ? QString() : QStringLiteral("cannot write %1: the file exists").arg(existing));
+        EXPECT_EQ(out.placed(), overwrite ? existing : QString());
+        EXPECT_EQ(readFile(existing), overwrite ? QByteArray("new") : QByteArray("old"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Song.MP3")}) << overwrite;
     }
 }
 

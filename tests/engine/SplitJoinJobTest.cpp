@@ -155,7 +155,6 @@ TEST_F(SplitJoinJobTest, SplitToWavIsTheWholeDecodingBetweenItsTimes) {
         {"a few frames in, ending inside a frame", 0.1, 0.37},
         {"mid-file", 3.0, 6.0},
         {"past the end", 7.5, 9.0},
-        {"empty", 2.0, 2.0},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -269,8 +268,8 @@ TEST_F(SplitJoinJobTest, DeclinedOverwriteKeepsTheOldFileAndAFailedRowLeavesNoth
     EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
 }
 
-// A stop while a WAV segment is written keeps what was cut so far under the destination name
-// (a whole WAV), and the row says so; the old file it replaced is gone only then.
+// A stop while a WAV segment is written keeps what was cut so far (a whole WAV) beside the old
+// file, which stays, and the row says so.
 TEST_F(SplitJoinJobTest, StopKeepsThePartialSegmentUnderItsName) {
     NEED_TOOL("lame");
     const QString mp3 = makeMp3(QStringLiteral("tone.mp3"), steppedTone(8));
@@ -290,14 +289,66 @@ TEST_F(SplitJoinJobTest, StopKeepsThePartialSegmentUnderItsName) {
     EXPECT_EQ(stopping.askedTexts(), QStringList{stopQuestionCutting()});
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
-    EXPECT_EQ(r.keptPartialFile, row.destination);
-    const Pcm cut = readPcm(row.destination);
+    const QString partial = path(QStringLiteral("out/tone.partial.wav"));
+    EXPECT_EQ(r.keptPartialFile, partial);
+    EXPECT_EQ(readFile(row.destination), QByteArray("old"));
+    const Pcm cut = readPcm(partial);
     EXPECT_EQ(cut.channels, 2);
     EXPECT_GT(cut.frames(), 0);
     EXPECT_LT(cut.frames(), 3L * kRate);
-    EXPECT_EQ(stopping.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(row.destination));
+    EXPECT_EQ(stopping.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial));
     EXPECT_FALSE(QFile::exists(next.destination));
     EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty());
+}
+
+// A segment outside the file or without length was written as a 44-byte WAV and reported
+// "ok" (the MP3 one failed naming an internal temporary file). The row fails naming the file
+// and the reason, writes nothing and leaves no temporary file; an end less than a second past
+// the end (the lists give lengths in whole seconds) is the end of the file.
+TEST_F(SplitJoinJobTest, ASegmentOutsideTheFileOrWithoutLengthFailsTheRow) {
+    NEED_TOOL("lame");
+    const QString mp3 = makeMp3(QStringLiteral("tone.mp3"), steppedTone(5));
+    const double length = double(decodeWhole(mp3).frames()) / kRate;
+    const QString shownLength = FormatTimeMsc(length);
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        double start, end;
+        QString result;  // "" = the row succeeds
+    } cases[] = {
+        {"starts after the end", 10.0, 12.0,
+         QStringLiteral("%1: the segment 00:10:00-00:12:00 starts after the end of the file (%2).").arg(mp3, shownLength)},
+        {"starts at the end", length, length + 0.5,
+         QStringLiteral("%1: the segment %2-%3 starts after the end of the file (%4).")
+             .arg(mp3, FormatTimeMsc(length), FormatTimeMsc(length + 0.5), shownLength)},
+        {"ends well after the end", 1.0, 30.0,
+         QStringLiteral("%1: the segment 00:01:00-00:30:00 ends after the end of the file (%2).").arg(mp3, shownLength)},
+        {"zero length", 2.0, 2.0, QStringLiteral("%1: the segment 00:02:00-00:02:00 is empty.").arg(mp3)},
+        {"end before start", 3.0, 2.0, QStringLiteral("%1: the segment 00:03:00-00:02:00 ends before it starts.").arg(mp3)},
+        {"not a number", 0.0, nan, QStringLiteral("%1: the segment times are not times in the file.").arg(mp3)},
+        {"negative", -1.0, 2.0, QStringLiteral("%1: the segment times are not times in the file.").arg(mp3)},
+        {"an end just past the end is the end", 4.0, length + 0.5, QString()},
+    };
+    for (const ConversionType type : {ConversionType::Mp3ToWav, ConversionType::Mp3ToMp3}) {
+        for (const auto& c : cases) {
+            const SplitRow row = MakeSplitRow(mp3, path(QStringLiteral("cuts")), type, c.start, c.end);
+            QDir().mkpath(path(QStringLiteral("cuts")));
+            RecordingHost h;
+            const SplitJobResult r = RunSplitJob(h, {row}, SplitOptions{});
+            const std::string what = std::string(c.name) + (type == ConversionType::Mp3ToWav ? " (WAV)" : " (MP3)");
+            EXPECT_EQ(r.rows[0].result, c.result) << what;
+            EXPECT_EQ(r.allSucceeded(), c.result.isEmpty()) << what;
+            EXPECT_EQ(QFile::exists(row.destination), c.result.isEmpty()) << what;
+            if (c.result.isEmpty() && type == ConversionType::Mp3ToWav) {
+                const Pcm cut = readPcm(row.destination);
+                EXPECT_EQ(cut.frames(), long(std::llround(length * kRate)) - 4L * kRate) << what;
+            }
+            EXPECT_TRUE(leftovers(SafeOutput::temporarySuffix()).isEmpty()) << what;
+            EXPECT_TRUE(leftovers(QStringLiteral(".wa_")).isEmpty()) << what;
+            EXPECT_TRUE(leftovers(QStringLiteral(".frames")).isEmpty()) << what;
+            QFile::remove(row.destination);
+        }
+    }
 }
 
 // ------------------------------------------------------------------------------- join
@@ -480,7 +531,7 @@ TEST_F(JoinJobTest, CommandsSplitAndJoinHeadless) {
     // 0.5 s to 1.5 s, near the start: exactly those samples of each whole decoding.
     for (int i : {0, 1}) {
         const Pcm whole = decodeWithTool(sources[i]);
-        const Pcm p = readPcm(outDir + QLatin1Char('/') + GetBaseName(sources[i]) + QStringLiteral(".WAV"));
+        const Pcm p = readPcm(outDir + QLatin1Char('/') + GetBaseName(sources[i]) + QStringLiteral(".wav"));
         EXPECT_EQ(p.frames(), kRate) << sources[i].toStdString();
         EXPECT_TRUE(p.data == whole.data.mid(kRate / 2 * 4, kRate * 4)) << sources[i].toStdString();
     }
@@ -501,7 +552,26 @@ TEST_F(JoinJobTest, CommandsSplitAndJoinHeadless) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(readPcm(joined).frames(), summed);
 
-    // Usage errors.
+    // A segment past the end of the file: the row fails naming the file and the reason, no
+    // "ok", nothing written, exit 1 (a 44-byte WAV was written and reported "ok").
+    const QString late = path(QStringLiteral("late"));
+    run = runTarnwick({QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:10:00"), QStringLiteral("--end"),
+                       QStringLiteral("00:12:00"), QStringLiteral("--wav"), QStringLiteral("-o"), late, sources[2]});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("%1: the segment 00:10:00-00:12:00 starts after the end of the file (")
+                                     .arg(sources[2])))
+        << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("ok\n"))) << run.out.toStdString();
+    EXPECT_TRUE(QDir(late).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // Usage errors, also for times that are not digits ("nan:00:00" was taken).
+    for (const QString& time : {QStringLiteral("nan:00:00"), QStringLiteral("inf:00:00"), QStringLiteral("1e3:00:00"),
+                                QStringLiteral("-1:00:00"), QStringLiteral("00:+1:00")})
+        EXPECT_EQ(runTarnwick({QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"),
+                               time, QStringLiteral("--wav"), QStringLiteral("-o"), late, sources[0]})
+                      .exitCode,
+                  2)
+            << time.toStdString();
     for (const QStringList& bad : {QStringList{QStringLiteral("split"), sources[0]},
                                    QStringList{QStringLiteral("split"), QStringLiteral("--start"), QStringLiteral("12"),
                                                QStringLiteral("--end"), QStringLiteral("00:01:00"), sources[0]},

@@ -46,7 +46,7 @@ TEST(JobListModel, MoveSwapsNeighboursAndStopsAtTheEnds) {
     EXPECT_EQ(m.move(2, -1), 1);
     EXPECT_EQ(sources(m), (QStringList{"b.wav", "a.mp3", "c.mp3"}));
     // The whole row moves: its destination and type stay with its source.
-    EXPECT_EQ(m.cells(1), (QStringList{"b.wav", "b.MP3", "WAV->MP3", "/in/b.wav", "/out/b.MP3"}));
+    EXPECT_EQ(m.cells(1), (QStringList{"b.wav", "b.mp3", "WAV->MP3", "/in/b.wav", "/out/b.mp3"}));
     EXPECT_EQ(m.move(1, -1), 1);  // already first
     EXPECT_EQ(m.move(3, +1), 3);  // already last
     EXPECT_EQ(sources(m), (QStringList{"b.wav", "a.mp3", "c.mp3"}));
@@ -104,8 +104,8 @@ TEST(JobListModel, SeveralRowsRemoveAtOnce) {
 TEST(JobListModel, RetargetKeepsFileNamesAndClearEmpties) {
     ConvertListModel m = convertList({"a.mp3", "b.wav"});
     m.retarget(QStringLiteral("/new/"));
-    EXPECT_EQ(m.row(1).destination, "/new/a.WAV");
-    EXPECT_EQ(m.row(2).destination, "/new/b.MP3");
+    EXPECT_EQ(m.row(1).destination, "/new/a.wav");
+    EXPECT_EQ(m.row(2).destination, "/new/b.mp3");
     EXPECT_EQ(m.row(2).type, ConversionType::WavToMp3);
     m.clear();
     EXPECT_TRUE(m.isEmpty());
@@ -117,11 +117,11 @@ TEST(JobListModel, SplitAndJoinRowsOfAnUnreadableFileAndTheFormat) {
     cMP3Info info;
     SplitListModel split;
     split.add(QStringLiteral("/no/such.mp3"), OutputFormat::Mp3, QStringLiteral("/cut"), info);
-    EXPECT_EQ(split.cells(1), (QStringList{"such.mp3", "MP3->MP3", "00:00:00", "00:00:00", "/no/such.mp3", "/cut/such.MP3"}));
+    EXPECT_EQ(split.cells(1), (QStringList{"such.mp3", "MP3->MP3", "00:00:00", "00:00:00", "/no/such.mp3", "/cut/such.mp3"}));
     EXPECT_EQ(split.row(1).endSeconds, 0.0);
     split.setFormat(OutputFormat::Wave, QStringLiteral("/other"));
     EXPECT_EQ(split.row(1).type, ConversionType::Mp3ToWav);
-    EXPECT_EQ(split.row(1).destination, "/other/such.WAV");
+    EXPECT_EQ(split.row(1).destination, "/other/such.wav");
 
     JoinListModel join;
     join.add(QStringLiteral("/no/such.mp3"), OutputFormat::Wave, info);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "ConvertJob.h"
 #include "ConvertPanel.h"
 #include "FilePicker.h"
+#include "Files.h"
 #include "JoinPanel.h"
 #include "ModalDriver.h"
 #include "OutputFormatBlock.h"
@@ -139,8 +141,8 @@ TEST_F(JobTabs, SetUpOfTheThreeTabs) {
     EXPECT_EQ(convert.txtOutput->text(), out.path());
     EXPECT_EQ(split.txtOutput->text(), out.path());
     // The join tab's set-up rewrites the output file with the format's extension.
-    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.MP3"));
-    EXPECT_EQ(programValues().joinOutputFile, out.filePath("output.MP3"));
+    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.mp3"));
+    EXPECT_EQ(programValues().joinOutputFile, out.filePath("output.mp3"));
     EXPECT_EQ(join.labelJoinTotalTime->text(), "00:00");
     EXPECT_EQ(split.labelPlayTimer->text(), "00:00");
     EXPECT_TRUE(split.labelPlayTimer->isHidden());
@@ -157,8 +159,8 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
     EXPECT_EQ(programValues().lastAddFolder, media().dir.path());
     vbalGrid* g = convert.grid;
     ASSERT_EQ(g->Rows(), 2);  // the .ogg is skipped without a message
-    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.WAV", "MP3->WAV", media().mp3, out.filePath("Song.WAV")}));
-    EXPECT_EQ(g->RowCells(2), (QStringList{"Take.wav", "Take.MP3", "WAV->MP3", media().wav, out.filePath("Take.MP3")}));
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.wav", "MP3->WAV", media().mp3, out.filePath("Song.wav")}));
+    EXPECT_EQ(g->RowCells(2), (QStringList{"Take.wav", "Take.mp3", "WAV->MP3", media().wav, out.filePath("Take.mp3")}));
     EXPECT_EQ(g->RowKey(2), media().wav);
     EXPECT_TRUE(prompt.asked.isEmpty());
 
@@ -167,7 +169,7 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
     convert.cmdOutputSelect->click();
     EXPECT_EQ(convert.txtOutput->text(), "/elsewhere");
     EXPECT_EQ(programValues().convertOutputFolder, "/elsewhere");
-    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.WAV", "/elsewhere/Take.MP3"}));
+    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.wav", "/elsewhere/Take.mp3"}));
     SetBrowseFolderHandler([] { return QString(); });  // cancelled: nothing changes
     convert.cmdOutputSelect->click();
     EXPECT_EQ(convert.txtOutput->text(), "/elsewhere");
@@ -270,16 +272,16 @@ TEST_F(JobTabs, StartChecksOfTheThreeTabs) {
     convert.start();
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(programValues().convertOutputFolder, "/new/out");
-    EXPECT_EQ(convert.grid->CellText(1, ConvertCol::DesPath), "/new/out/Song.WAV");
+    EXPECT_EQ(convert.grid->CellText(1, ConvertCol::DesPath), "/new/out/Song.wav");
     split.txtOutput->setText(QStringLiteral(" /cut "));
     split.start();
     EXPECT_EQ(programValues().splitOutputFolder, "/cut");
-    EXPECT_EQ(split.grid->CellText(1, CutCol::DesPath), "/cut/Song.MP3");
+    EXPECT_EQ(split.grid->CellText(1, CutCol::DesPath), "/cut/Song.mp3");
     EXPECT_EQ(windows, 2);
     join.txtOutput->setText(QStringLiteral(" /j/joined "));
     join.start();
-    EXPECT_EQ(programValues().joinOutputFile, "/j/joined.MP3");
-    EXPECT_EQ(join.txtOutput->text(), "/j/joined.MP3");
+    EXPECT_EQ(programValues().joinOutputFile, "/j/joined.mp3");
+    EXPECT_EQ(join.txtOutput->text(), "/j/joined.mp3");
     EXPECT_EQ(windows, 3);
     EXPECT_EQ(prompt.asked.size(), 6);
 }
@@ -292,22 +294,22 @@ TEST_F(JobTabs, SplitRowsFollowTheFormatButton) {
     EXPECT_EQ(seen.filter, "MP3 Files (*.MP3)|*.MP3");
     vbalGrid* g = split.grid;
     ASSERT_EQ(g->Rows(), 2);
-    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "MP3->MP3", "00:00:00", "00:02:00", media().mp3, out.filePath("Song.MP3")}));
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "MP3->MP3", "00:00:00", "00:02:00", media().mp3, out.filePath("Song.mp3")}));
     // A file without a frame header gets the zero end time.
-    EXPECT_EQ(g->RowCells(2), (QStringList{"junk.mp3", "MP3->MP3", "00:00:00", "00:00:00", media().junk, out.filePath("junk.MP3")}));
+    EXPECT_EQ(g->RowCells(2), (QStringList{"junk.mp3", "MP3->MP3", "00:00:00", "00:00:00", media().junk, out.filePath("junk.mp3")}));
     split.pressFormat(1);
     EXPECT_EQ(column(g, CutCol::Type), (QStringList{"MP3->WAV", "MP3->WAV"}));
-    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{out.filePath("Song.WAV"), out.filePath("junk.WAV")}));
+    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{out.filePath("Song.wav"), out.filePath("junk.wav")}));
     EXPECT_TRUE(split.outputFormat->cmdEncodingSettings->isHidden());
     EXPECT_TRUE(split.checkWriteTags->isHidden());
     EXPECT_FALSE(split.outputFormat->labelInfo->isHidden());
     // New rows take the pressed button's type.
     split.addRow(media().mp3b);
     EXPECT_EQ(g->RowCells(3)[CutCol::Type - 1], "MP3->WAV");
-    EXPECT_EQ(g->CellText(3, CutCol::DesPath), out.filePath("Other.WAV"));
+    EXPECT_EQ(g->CellText(3, CutCol::DesPath), out.filePath("Other.wav"));
     SetBrowseFolderHandler([] { return QStringLiteral("/x"); });
     split.selectOutputFolder();
-    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{"/x/Song.WAV", "/x/junk.WAV", "/x/Other.WAV"}));
+    EXPECT_EQ(column(g, CutCol::DesPath), (QStringList{"/x/Song.wav", "/x/junk.wav", "/x/Other.wav"}));
 }
 
 TEST_F(JobTabs, JoinRowsTotalsAndOrder) {
@@ -338,7 +340,7 @@ TEST_F(JobTabs, JoinRowsTotalsAndOrder) {
     // Wave turns every row and the output file; the write-tags box stays visible on this tab.
     join.pressFormat(1);
     EXPECT_EQ(column(g, CombineCol::Type), (QStringList{"MP3->WAV", "MP3->WAV", "MP3->WAV"}));
-    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.WAV"));
+    EXPECT_EQ(join.txtOutput->text(), out.filePath("output.wav"));
     EXPECT_FALSE(join.checkWriteTags->isHidden());
     EXPECT_TRUE(join.outputFormat->cmdEncodingSettings->isHidden());
 
@@ -350,7 +352,7 @@ TEST_F(JobTabs, JoinRowsTotalsAndOrder) {
     EXPECT_EQ(seen.filter, "Wave Files (*.WAV)|*.WAV");
     EXPECT_EQ(seen.mode, FilePickRequest::Mode::SaveName);
     EXPECT_EQ(seen.startFolder, out.path());
-    EXPECT_EQ(join.txtOutput->text(), "/out/joined.WAV");
+    EXPECT_EQ(join.txtOutput->text(), "/out/joined.wav");
     pick({QStringLiteral("/out/keep.mp3")});
     join.selectOutputFile();
     EXPECT_EQ(programValues().joinOutputFile, "/out/keep.mp3");
@@ -431,8 +433,8 @@ TEST_F(JobTabs, ConvertStartRunsTheJobEndToEnd) {
     convert.start();
     ASSERT_TRUE(sawWindow);
     EXPECT_EQ(status, "Finish Converting!");
-    const QString wavOut = dest + QStringLiteral("/Song.WAV");
-    const QString mp3Out = dest + QStringLiteral("/Take.MP3");
+    const QString wavOut = dest + QStringLiteral("/Song.wav");
+    const QString mp3Out = dest + QStringLiteral("/Take.mp3");
     const QByteArray wav = test::fileBytes(wavOut);
     ASSERT_GT(wav.size(), 44);
     EXPECT_TRUE(wav.startsWith("RIFF"));
@@ -448,25 +450,40 @@ TEST_F(JobTabs, ConvertStartRunsTheJobEndToEnd) {
 namespace {
 
 // The job window closes after a confirmed stop; the tab then says which partial file stayed.
+// With "Overwrite existing file" ticked (the default) a stop once replaced a complete file at
+// the destination with the partial one: the old file stays and the partial file is kept
+// beside it, under a name that says so.
 TEST_F(JobTabs, ConvertStoppedMidJobNamesTheKeptPartialFile) {
-    ConvertPanel convert;
-    pick({media().wav});
-    convert.addFiles();
-    const QString dest = out.filePath(QStringLiteral("stopped"));
-    convert.txtOutput->setText(dest);
-    whenModalOpens([&](QDialog* d) {
-        auto* job = qobject_cast<frmConvertStatus*>(d);
-        ASSERT_NE(job, nullptr);
-        QTimer::singleShot(0, job->cmdCancel, &QPushButton::click);
-        job->cmdStart->click();
-    });
-    ScriptedPrompt prompt;
-    prompt.answer(PromptAnswer::Yes);
-    convert.start();
-    const QString partial = dest + QStringLiteral("/Take.MP3");
-    EXPECT_TRUE(QFile::exists(partial));
-    EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
-                                           QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial)}));
+    for (const bool oldFile : {false, true}) {
+        SCOPED_TRACE(oldFile ? "a file at the destination" : "no file at the destination");
+        ConvertPanel convert;
+        pick({media().wav});
+        convert.addFiles();
+        ASSERT_TRUE(convert.checkOverwrite->isChecked());
+        const QString dest = out.filePath(oldFile ? QStringLiteral("stopped-old") : QStringLiteral("stopped"));
+        const QString destination = dest + QStringLiteral("/Take.mp3");
+        if (oldFile) {
+            ASSERT_TRUE(QDir().mkpath(dest));
+            ASSERT_TRUE(test::writeFile(destination, QByteArray("complete old file")));
+        }
+        convert.txtOutput->setText(dest);
+        whenModalOpens([&](QDialog* d) {
+            auto* job = qobject_cast<frmConvertStatus*>(d);
+            ASSERT_NE(job, nullptr);
+            QTimer::singleShot(0, job->cmdCancel, &QPushButton::click);
+            job->cmdStart->click();
+        });
+        ScriptedPrompt prompt;
+        prompt.answer(PromptAnswer::Yes);
+        convert.start();
+        const QString partial = oldFile ? dest + QStringLiteral("/Take.partial.mp3") : destination;
+        EXPECT_GT(QFileInfo(partial).size(), 0);
+        if (oldFile) {
+            EXPECT_EQ(test::fileBytes(destination), QByteArray("complete old file"));
+        }
+        EXPECT_EQ(prompt.texts(), (QStringList{QStringLiteral("Really want to stop converting?"),
+                                               QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial)}));
+    }
 }
 
 }  // namespace

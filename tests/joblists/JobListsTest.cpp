@@ -13,9 +13,9 @@ TEST(ConvertListRows, TypeAndDestinationFollowTheExtension) {
         const char* folder;
         QStringList cells;
     } cases[] = {
-        {"/a/Song.mp3", "/out", {"Song.mp3", "Song.WAV", "MP3->WAV", "/a/Song.mp3", "/out/Song.WAV"}},
-        {"/a/Take.Wav", "/out/", {"Take.Wav", "Take.MP3", "WAV->MP3", "/a/Take.Wav", "/out/Take.MP3"}},
-        {"/a/live.at.home.MP3", "/o", {"live.at.home.MP3", "live.at.home.WAV", "MP3->WAV", "/a/live.at.home.MP3", "/o/live.at.home.WAV"}},
+        {"/a/Song.mp3", "/out", {"Song.mp3", "Song.wav", "MP3->WAV", "/a/Song.mp3", "/out/Song.wav"}},
+        {"/a/Take.Wav", "/out/", {"Take.Wav", "Take.mp3", "WAV->MP3", "/a/Take.Wav", "/out/Take.mp3"}},
+        {"/a/live.at.home.MP3", "/o", {"live.at.home.MP3", "live.at.home.wav", "MP3->WAV", "/a/live.at.home.MP3", "/o/live.at.home.wav"}},
         {"/a/x.ogg", "/out", {}},
         {"/a/noext", "/out", {}},
     };
@@ -29,8 +29,8 @@ TEST(ConvertListRows, TypeAndDestinationFollowTheExtension) {
 TEST(SplitJoinRows, TypeAndExtensionFollowTheFormatButton) {
     EXPECT_EQ(SplitJoinType(OutputFormat::Mp3), "MP3->MP3");
     EXPECT_EQ(SplitJoinType(OutputFormat::Wave), "MP3->WAV");
-    EXPECT_EQ(CutDesPath("/music/a.mp3", "/out", OutputFormat::Mp3), "/out/a.MP3");
-    EXPECT_EQ(CutDesPath("/music/a.mp3", "/out/", OutputFormat::Wave), "/out/a.WAV");
+    EXPECT_EQ(CutDesPath("/music/a.mp3", "/out", OutputFormat::Mp3), "/out/a.mp3");
+    EXPECT_EQ(CutDesPath("/music/a.MP3", "/out/", OutputFormat::Wave), "/out/a.wav");
     // Split output folder equal to the source folder: the destination is the source up to case.
     EXPECT_EQ(CutDesPath("/music/a.mp3", "/music", OutputFormat::Mp3).toLower(), "/music/a.mp3");
     EXPECT_EQ(RetargetDesPath("/new", "/old/a.WAV"), "/new/a.WAV");
@@ -43,11 +43,16 @@ TEST(JoinOutput, FolderBaseNameAndFormatExtension) {
         OutputFormat format;
         const char* file;
     } cases[] = {
-        {"/out/output.mp3", OutputFormat::Mp3, "/out/output.MP3"},
-        {"  /out/output.mp3  ", OutputFormat::Wave, "/out/output.WAV"},
-        {"/out/joined", OutputFormat::Mp3, "/out/joined.MP3"},
-        {"/out/a.b.wav", OutputFormat::Mp3, "/out/a.b.MP3"},
-        {"joined.mp3", OutputFormat::Mp3, "/joined.MP3"},
+        {"/out/output.mp3", OutputFormat::Mp3, "/out/output.mp3"},
+        {"  /out/output.mp3  ", OutputFormat::Wave, "/out/output.wav"},
+        {"/out/joined", OutputFormat::Mp3, "/out/joined.mp3"},
+        // A typed name keeps the letters typed, its extension too when it is the format's.
+        {"/out/MIX.MP3", OutputFormat::Mp3, "/out/MIX.MP3"},
+        {"/out/Mix.Wav", OutputFormat::Wave, "/out/Mix.Wav"},
+        {"/out/MIX.WAV", OutputFormat::Mp3, "/out/MIX.mp3"},
+        {"/out/v1.2", OutputFormat::Wave, "/out/v1.wav"},
+        {"/out/a.b.wav", OutputFormat::Mp3, "/out/a.b.mp3"},
+        {"joined.mp3", OutputFormat::Mp3, "/joined.mp3"},
     };
     for (const Case& c : cases) EXPECT_EQ(JoinOutputFileFor(QString::fromUtf8(c.text), c.format), c.file) << c.text;
 }

@@ -198,6 +198,27 @@ TEST(Renamer, NeverReplacesAnotherFile) {
     EXPECT_FALSE(QFile::exists(from));
 }
 
+// A new name that differs from another file's only in letter case made a second file that
+// people take for the same one: it counts as taken. A file may still change the letter case
+// of its own name.
+TEST(Renamer, ANameTakenInOtherLettersIsTaken) {
+    TempFolder dir;
+    const QString from = dir.path(QStringLiteral("from.mp3")), other = dir.path(QStringLiteral("Artist-Title.MP3"));
+    writeAll(from, "source");
+    writeAll(other, "someone else");
+    const QString to = dir.path(QStringLiteral("artist-title.mp3"));
+    const QString error = RenameWithoutReplacing(from, to);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Error#17,"))) << error.toStdString();
+    EXPECT_EQ(readAll(from), "source");
+    EXPECT_EQ(readAll(other), "someone else");
+    EXPECT_FALSE(QFile::exists(to));
+
+    const QString recased = dir.path(QStringLiteral("FROM.mp3"));
+    EXPECT_EQ(RenameWithoutReplacing(from, recased), QString());
+    EXPECT_EQ(readAll(recased), "source");
+    EXPECT_FALSE(QFile::exists(from));
+}
+
 TEST(Renamer, SlashInTagStaysInTheFolder) {
     TempFolder dir;
     QDir(dir.root()).mkdir(QStringLiteral("sub"));

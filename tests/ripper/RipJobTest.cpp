@@ -303,10 +303,12 @@ TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
-// A stop keeps the track read so far under its name, and the track's result says so.
+// A stop keeps the track read so far beside the old file of its name (which it once
+// replaced), and the track's result and the status line say so.
 TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
     openDisc({26 * 10});
     const QString wav = RipOutputName(out, 1, OutputFormat::Wave);
+    const QString partial = SafeOutput::partialName(wav, 1);
     writeFile(wav, "old track");
     RecordingHost host;
     host.answers = {PromptAnswer::Yes};
@@ -314,7 +316,10 @@ TEST_F(RipJobTest, StoppedTrackSaysItsPartialFileWasKept) {
     const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.rows[0].result, kStoppedPartialKept);
-    EXPECT_EQ(headerDataSize(wav), uint32_t(QFileInfo(wav).size() - 44));
+    EXPECT_EQ(readFile(wav), QByteArray("old track"));
+    EXPECT_EQ(r.keptPartialFile, partial);
+    EXPECT_EQ(headerDataSize(partial), uint32_t(QFileInfo(partial).size() - 44));
+    EXPECT_EQ(host.statuses.last(), QStringLiteral("Stopped. The partial file %1 was kept.").arg(partial));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 

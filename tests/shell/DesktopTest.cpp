@@ -179,9 +179,9 @@ TEST_F(Desktop, KeyboardDrivesAWholeConvert) {
     QTest::keyClick(convert->cmdStart, Qt::Key_Return);
     ASSERT_TRUE(sawWindow);
     EXPECT_EQ(status, "Finish Converting!") << prompt.texts().join('|').toStdString();
-    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("Song.WAV"))).isFile());
-    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("Take.MP3"))).isFile());
-    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("Other.WAV"))));  // the deleted row
+    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("Song.wav"))).isFile());
+    EXPECT_TRUE(QFileInfo(out.filePath(QStringLiteral("Take.mp3"))).isFile());
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("Other.wav"))));  // the deleted row
 }
 
 TEST_F(Desktop, PictureButtonsTakeFocusAndAnswerSpaceAndEnter) {
@@ -283,7 +283,7 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     ASSERT_NE(screen, nullptr);
     const QPoint somewhere = screen->availableGeometry().topLeft() + QPoint(13, 17);
     const QString convertOut = out.filePath(QStringLiteral("conv"));
-    const QString joinOut = out.filePath(QStringLiteral("joined.WAV"));
+    const QString joinOut = out.filePath(QStringLiteral("joined.wav"));
     {
         frmmain first;
         InstallPanels(first);
