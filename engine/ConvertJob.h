@@ -18,7 +18,7 @@ using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: an MP3 becomes `mp3Output` (WAV:
 // decoded, MP3: re-encoded with the stored settings), a WAV always MP3; destination =
-// AddBackslash(outputFolder) + base name + "." + the output's extension. False for other
+// AddBackslash(outputFolder) + base name + "." + the output's lower-case extension. False for other
 // extensions.
 [[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row);
 

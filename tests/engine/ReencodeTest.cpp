@@ -47,10 +47,10 @@ TEST(ConvertRowsOfAFormat, MakeConvertRowFollowsTheChosenOutputForMp3SourcesOnly
         const char* destination;
         const char* type;
     } cases[] = {
-        {"/a/Song.mp3", OutputFormat::Wave, "/out/Song.WAV", "MP3->WAV"},
-        {"/a/Song.mp3", OutputFormat::Mp3, "/out/Song.MP3", "MP3->MP3"},
-        {"/a/Take.WAV", OutputFormat::Wave, "/out/Take.MP3", "WAV->MP3"},
-        {"/a/Take.wav", OutputFormat::Mp3, "/out/Take.MP3", "WAV->MP3"},
+        {"/a/Song.mp3", OutputFormat::Wave, "/out/Song.wav", "MP3->WAV"},
+        {"/a/Song.mp3", OutputFormat::Mp3, "/out/Song.mp3", "MP3->MP3"},
+        {"/a/Take.WAV", OutputFormat::Wave, "/out/Take.mp3", "WAV->MP3"},
+        {"/a/Take.wav", OutputFormat::Mp3, "/out/Take.mp3", "WAV->MP3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.source) + " " + OutputFormatName(c.mp3Output).toStdString());
@@ -81,7 +81,7 @@ TEST_F(Reencode, Mp3BecomesAnMp3AtTheStoredBitRateWithTheDefaultTag) {
     EXPECT_EQ(host.jobLines, QStringList{QStringLiteral("MP3->MP3")});
     EXPECT_TRUE(host.fileBars.contains(50));  // the decode fills the first half, the encode the rest
     EXPECT_EQ(host.fileBars.last(), 100);
-    EXPECT_EQ(filesIn(out()), QStringList{QStringLiteral("song.MP3")});
+    EXPECT_EQ(filesIn(out()), QStringList{QStringLiteral("song.mp3")});
 
     const std::vector<Mp3Frame> frames = mp3Frames(readFile(row.destination));
     ASSERT_GT(frames.size(), 30u);
@@ -113,7 +113,7 @@ TEST_F(Reencode, Mp3BecomesAnMp3AtTheStoredBitRateWithTheDefaultTag) {
 // A row whose destination is its own source (output folder = the source's folder) stops the
 // job before anything is written: the source is untouched and no other file appears.
 TEST_F(Reencode, DestinationThatIsItsOwnSourceIsRefusedBeforeAnythingIsWritten) {
-    const QString source = path(QStringLiteral("same.MP3"));
+    const QString source = path(QStringLiteral("same.mp3"));
     ASSERT_TRUE(QFile::copy(mp3(), source));
     const QByteArray before = readFile(source);
     const QStringList filesBefore = filesIn(dir.path());
@@ -142,12 +142,12 @@ TEST_F(Reencode, CommandLineFormatOption) {
         int exitCode;
         QStringList made;  // in the output folder, sorted
     } cases[] = {
-        {{}, {mp3(), wav}, 0, {"song.WAV", "tone.MP3"}},
-        {{"--format", "wav"}, {mp3(), wav}, 0, {"song.WAV", "tone.MP3"}},
-        {{"--format", "mp3"}, {mp3(), wav}, 0, {"song.MP3", "tone.MP3"}},
-        {{"--format=MP3", "-j", "1"}, {mp3()}, 0, {"song.MP3"}},
-        {{"--format", "mp3", "-j", "2"}, {mp3(), second, wav}, 0, {"second.MP3", "song.MP3", "tone.MP3"}},
-        {{"--format", "wav", "-j", "2"}, {mp3(), second}, 0, {"second.WAV", "song.WAV"}},
+        {{}, {mp3(), wav}, 0, {"song.wav", "tone.mp3"}},
+        {{"--format", "wav"}, {mp3(), wav}, 0, {"song.wav", "tone.mp3"}},
+        {{"--format", "mp3"}, {mp3(), wav}, 0, {"song.mp3", "tone.mp3"}},
+        {{"--format=MP3", "-j", "1"}, {mp3()}, 0, {"song.mp3"}},
+        {{"--format", "mp3", "-j", "2"}, {mp3(), second, wav}, 0, {"second.mp3", "song.mp3", "tone.mp3"}},
+        {{"--format", "wav", "-j", "2"}, {mp3(), second}, 0, {"second.wav", "song.wav"}},
         {{"--format", "flac"}, {mp3()}, 2, {}},
         {{"--format", ""}, {mp3()}, 2, {}},
         {{"--format"}, {mp3()}, 2, {}},
@@ -159,7 +159,7 @@ TEST_F(Reencode, CommandLineFormatOption) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
         EXPECT_EQ(filesIn(folder), c.made);
         for (const QString& made : c.made) {
-            if (!made.endsWith(QLatin1String(".MP3"))) continue;
+            if (!made.endsWith(QLatin1String(".mp3"))) continue;
             EXPECT_FALSE(mp3Frames(readFile(folder + QLatin1Char('/') + made)).empty()) << made.toStdString();
         }
         if (c.exitCode == 2 && c.options.size() == 2) {
@@ -173,7 +173,7 @@ TEST_F(Reencode, CommandLineFormatOption) {
 
 // The command refuses a re-encode over the source itself, one file at a time or on workers.
 TEST_F(Reencode, CommandLineRefusesWritingOverTheSource) {
-    const QString source = path(QStringLiteral("same.MP3"));
+    const QString source = path(QStringLiteral("same.mp3"));
     ASSERT_TRUE(QFile::copy(mp3(), source));
     const QByteArray before = readFile(source);
     for (const QStringList& jobs : {QStringList{"-j", "1"}, QStringList{"-j", "2"}}) {

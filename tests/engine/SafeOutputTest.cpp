@@ -330,9 +330,9 @@ TEST(BatchPreCheck, ConvertMessageNamesRowsByTheirNumbersInTheList) {
         return r;
     };
     const QList<ConvertRow> rows = {
-        row(d + "/first.mp3", d + "/first.MP3", ConversionType::Mp3ToMp3),
+        row(d + "/first.mp3", d + "/again/first.mp3", ConversionType::Mp3ToMp3),
         row(d + "/SONG.MP3", d + "/SONG.WAV", ConversionType::Mp3ToWav),
-        row(d + "/second.mp3", d + "/second.MP3", ConversionType::Mp3ToMp3),
+        row(d + "/second.mp3", d + "/again/second.mp3", ConversionType::Mp3ToMp3),
         row(d + "/SONG.WAV", d + "/SONG.MP3", ConversionType::WavToMp3),
     };
     EXPECT_EQ(CheckConvertBatch(rows), QStringLiteral("Nothing was converted: row 2 writes %1/SONG.WAV, the source of row 4; "

@@ -199,7 +199,7 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
 }
 
 // The convert tab's buttons choose what MP3 rows become, and the rows show it as soon as the
-// mouse goes down on a button: MP3 re-encodes (destination .MP3, "MP3->MP3"), Wave decodes.
+// mouse goes down on a button: MP3 re-encodes (destination .mp3, "MP3->MP3"), Wave decodes.
 // WAV rows always become MP3. New rows and the job take the choice.
 TEST_F(JobTabs, ConvertFormatButtonsChooseWhatMp3RowsBecome) {
     ConvertPanel convert;
@@ -208,18 +208,18 @@ TEST_F(JobTabs, ConvertFormatButtonsChooseWhatMp3RowsBecome) {
     convert.addRow(media().wav);
     vbalGrid* g = convert.grid;
     g->setSelectedRow(2);
-    const QStringList wavRow{"Take.wav", "Take.MP3", "WAV->MP3", media().wav, out.filePath("Take.MP3")};
-    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.WAV", "MP3->WAV", media().mp3, out.filePath("Song.WAV")}));
+    const QStringList wavRow{"Take.wav", "Take.mp3", "WAV->MP3", media().wav, out.filePath("Take.mp3")};
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.wav", "MP3->WAV", media().mp3, out.filePath("Song.wav")}));
     EXPECT_EQ(g->RowCells(2), wavRow);
 
     QTest::mousePress(convert.outputFormat->cmdFormat[int(OutputFormat::Mp3)], Qt::LeftButton);
     EXPECT_TRUE(convert.IsPressed(int(OutputFormat::Mp3)));
-    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.MP3", "MP3->MP3", media().mp3, out.filePath("Song.MP3")}));
+    EXPECT_EQ(g->RowCells(1), (QStringList{"Song.mp3", "Song.mp3", "MP3->MP3", media().mp3, out.filePath("Song.mp3")}));
     EXPECT_EQ(g->RowCells(2), wavRow);
     EXPECT_EQ(g->SelectedRow(), 2);
     EXPECT_TRUE(convert.outputFormat->labelInfo->text().startsWith("MPEG Version: MPEG1"));
     convert.addRow(media().mp3b);
-    EXPECT_EQ(g->RowCells(3), (QStringList{"Other.mp3", "Other.MP3", "MP3->MP3", media().mp3b, out.filePath("Other.MP3")}));
+    EXPECT_EQ(g->RowCells(3), (QStringList{"Other.mp3", "Other.mp3", "MP3->MP3", media().mp3b, out.filePath("Other.mp3")}));
 
     // The job gets the rows as shown.
     QList<ConvertRow> handedOver;
@@ -228,15 +228,15 @@ TEST_F(JobTabs, ConvertFormatButtonsChooseWhatMp3RowsBecome) {
     ASSERT_EQ(handedOver.size(), 3);
     EXPECT_EQ(handedOver[0].type, ConversionType::Mp3ToMp3);
     EXPECT_EQ(handedOver[1].type, ConversionType::WavToMp3);
-    EXPECT_EQ(handedOver[2].destination, out.filePath("Other.MP3"));
+    EXPECT_EQ(handedOver[2].destination, out.filePath("Other.mp3"));
 
     // Back to Wave, after the output folder moved: the MP3 rows keep their folder.
     SetBrowseFolderHandler([] { return QStringLiteral("/elsewhere"); });
     convert.selectOutputFolder();
     QTest::mousePress(convert.outputFormat->cmdFormat[int(OutputFormat::Wave)], Qt::LeftButton);
     EXPECT_EQ(column(g, ConvertCol::Type), (QStringList{"MP3->WAV", "WAV->MP3", "MP3->WAV"}));
-    EXPECT_EQ(column(g, ConvertCol::Destination), (QStringList{"Song.WAV", "Take.MP3", "Other.WAV"}));
-    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.WAV", "/elsewhere/Take.MP3", "/elsewhere/Other.WAV"}));
+    EXPECT_EQ(column(g, ConvertCol::Destination), (QStringList{"Song.wav", "Take.mp3", "Other.wav"}));
+    EXPECT_EQ(column(g, ConvertCol::DesPath), (QStringList{"/elsewhere/Song.wav", "/elsewhere/Take.mp3", "/elsewhere/Other.wav"}));
     EXPECT_EQ(convert.outputFormat->labelInfo->text(), kWaveOutputInfo);
     EXPECT_FALSE(convert.outputFormat->cmdEncodingSettings->isHidden());
     EXPECT_FALSE(convert.checkWriteTags->isHidden());
@@ -566,6 +566,8 @@ TEST_F(JobTabs, EncodingSummaryShowsAllItsLines) {
     for (JobListPanel* panel : std::initializer_list<JobListPanel*>{&convert, &split, &join}) {
         panel->resize(610, 364);
         panel->show();
+        // The convert tab starts on Wave (MP3 files decode); its MP3 button shows the summary.
+        if (panel == &convert) QTest::mousePress(convert.outputFormat->cmdFormat[int(OutputFormat::Mp3)], Qt::LeftButton);
         panel->refreshOutputInfo();
         const QLabel* info = panel->outputFormat->labelInfo;
         const std::string name = panel->metaObject()->className();

@@ -312,7 +312,7 @@ TEST_F(Desktop, RestartRestoresPositionTabOutputsAndFormats) {
     convert->addRow(QStringLiteral("/music/a.mp3"));
     ASSERT_EQ(convert->rows().count(), 1);
     EXPECT_EQ(convert->rows().row(1).type, ConversionType::Mp3ToMp3);
-    EXPECT_EQ(convert->rows().row(1).destination, convertOut + QStringLiteral("/a.MP3"));
+    EXPECT_EQ(convert->rows().row(1).destination, convertOut + QStringLiteral("/a.mp3"));
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(3))->format(), OutputFormat::Wave);
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(3))->txtOutput->text(), joinOut);
     EXPECT_EQ(qobject_cast<JobListPanel*>(second.panel(2))->format(), OutputFormat::Mp3);
