@@ -173,8 +173,11 @@ void JobWindow::rowFinished(int row, RowEnd end, const QString& result) {
     if (end == RowEnd::Done && result.isEmpty()) return;
     const QStringList sources = rowSources();
     const QString source = row >= 1 && row <= sources.size() ? sources[row - 1] : QString::number(row);
-    const QString reason = end == RowEnd::Skipped ? (result.isEmpty() ? QStringLiteral("skipped") : result)
-                                                  : QStringLiteral("failed: ") + result;
+    // A reason that begins with the row's file (the segment checks name it) names it once.
+    QString text = result;
+    if (text.startsWith(source + QStringLiteral(": "))) text.remove(0, source.size() + 2);
+    const QString reason = end == RowEnd::Skipped ? (text.isEmpty() ? QStringLiteral("skipped") : text)
+                                                  : QStringLiteral("failed: ") + text;
     listProblems->addItem(source + QStringLiteral(": ") + reason);
     listProblems->show();
 }

@@ -2,12 +2,14 @@
 // (stays open after the same-file message and after a failed source, closes after a stop).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include "DecodeStep.h"
 #include "EngineTestSupport.h"
+#include "Mp3Fixtures.h"
 #include "ScriptedPrompt.h"
 #include "frmCombineStatus.h"
 #include "frmConvertStatus.h"
@@ -83,6 +85,27 @@ TEST(SplitJoinWindows, JoinWindowStaysOpenAfterTheSameFileMessageAndAFailedSourc
     EXPECT_EQ(join.problemRows(), QStringList{src + ": failed: mp3 input error"});
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/joined.wav"))));
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("out"))).isEmpty());  // the folder was made, nothing left in it
+}
+
+// A segment past the file's end fails its row; the window's list names the file once
+// (the reason from the segment check begins with it).
+TEST(SplitJoinWindows, ASegmentOutsideTheFileFailsItsRowNamingTheFileOnce) {
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("tone.mp3"));
+    QByteArray stream;
+    for (int i = 0; i < 40; ++i) stream += silentFrame();  // about one second
+    writeAll(src, stream);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    ScriptedPrompt prompt;
+    frmCutStatus cut({MakeSplitRow(src, out, ConversionType::Mp3ToWav, 600, 720)}, SplitOptions{}, out);
+    cut.show();
+    cut.cmdStart->click();
+    ASSERT_EQ(cut.problemRows().size(), 1);
+    const QString row = cut.problemRows().first();
+    EXPECT_TRUE(row.startsWith(src + QStringLiteral(": failed: the segment 10:00:00-12:00:00 starts after the end of the file")))
+        << row.toStdString();
+    EXPECT_EQ(row.count(src), 1);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // An output folder that cannot be made (its parent is a file) fails the job on the status line
