@@ -19,6 +19,8 @@ set(SONIVEX_ALLOWED_ripper           "common;engine;mp3info;player;Qt6::Core")
 set(SONIVEX_ALLOWED_widgets          "common;Qt6::Core;Qt6::Gui;Qt6::Widgets")
 set(SONIVEX_ALLOWED_mp3info_forms    "mp3info;widgets;Qt6::Widgets")
 set(SONIVEX_ALLOWED_playlists_forms  "playlists;widgets;Qt6::Widgets")
+# The manager's playback on the session bus: drives the manager tab, so it sits above it.
+set(SONIVEX_ALLOWED_playlists_mpris  "playlists_forms;Qt6::Widgets;Qt6::DBus")
 set(SONIVEX_ALLOWED_engine_forms     "engine;widgets;Qt6::Widgets")
 set(SONIVEX_ALLOWED_joblists_forms   "joblists;engine_forms;widgets;Qt6::Widgets")
 set(SONIVEX_ALLOWED_ripper_forms     "ripper;engine_forms;widgets;Qt6::Widgets")

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include "Player.h"
 
 using namespace vireo;
@@ -75,6 +77,12 @@ QString CVireoCtrl::formatTimeCode(int hours, int minutes, int seconds, int time
     return two(minutes) + u':' + two(seconds);
 }
 
+qint64 CVireoCtrl::positionMs() const {
+    qint64 ms = timeCodeMs_ + (sinceTimeCode_.isValid() ? sinceTimeCode_.elapsed() : 0);
+    if (lengthMs_ > 0) ms = std::min(ms, lengthMs_);
+    return ms;
+}
+
 void CVireoCtrl::setAboutBoxHandler(AboutBoxHandler handler) { aboutBoxHandler() = std::move(handler); }
 
 void CVireoCtrl::sendDevice(const char* device) { player_->send(kCommandOutputDevice, QByteArray(device)); }
@@ -103,6 +111,10 @@ void CVireoCtrl::MP3Close() {
 }
 
 void CVireoCtrl::MP3Seek(int pos, int range) {
+    if (lengthMs_ > 0 && range > 0) {
+        timeCodeMs_ = std::clamp<qint64>(lengthMs_ * pos / range, 0, lengthMs_);
+        if (sinceTimeCode_.isValid()) sinceTimeCode_.start();
+    }
     if (state_ == QLatin1String("PLAYING")) {
         player_->send(kCommandPause);
         player_->send(kCommandSeek, pos, range);
@@ -123,6 +135,13 @@ void CVireoCtrl::dispatch(const Notification& n) {
     case kNotifyState: {
         const QString text = stateText(n.bytes[0]);
         if (text.isEmpty()) return;  // an unknown state changes nothing
+        if (n.bytes[0] != kStatePlaying) {
+            timeCodeMs_ = positionMs();
+            sinceTimeCode_.invalidate();
+        } else {
+            sinceTimeCode_.start();
+        }
+        if (n.bytes[0] == kStateStopped) timeCodeMs_ = 0;
         state_ = text;
         emit StateEvent(text);
         return;
@@ -132,9 +151,15 @@ void CVireoCtrl::dispatch(const Notification& n) {
         emit PositionNow(n.values[0], n.values[1]);
         return;
     case kNotifyTimecode:
+        timeCodeMs_ = ((n.bytes[0] * 60 + n.bytes[1]) * 60 + n.bytes[2]) * 1000LL + n.bytes[3] * 10;
+        if (state_ == QLatin1String("PLAYING")) sinceTimeCode_.start();
         emit TimerCode(formatTimeCode(n.bytes[0], n.bytes[1], n.bytes[2], timeLength_));
         return;
-    case kNotifyDuration: timeLength_ = n.values[0]; return;
+    case kNotifyDuration:
+        timeLength_ = n.values[0];
+        lengthMs_ = n.values[1] > 0 ? n.values[1] : n.values[0] * 1000LL;
+        emit LengthNow(lengthMs_);
+        return;
     default: return;  // every other notification is ignored
     }
 }

@@ -2,6 +2,7 @@
 // code through signals fired on the thread that created it. Methods pass their commands to
 // the player unconditionally and report nothing.
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -50,6 +51,11 @@ public:
     void setTimeLength(int v);
     void setState(const QString& v);
     void setPosition(int v);
+    // Where playback is in the file, in milliseconds: the last time code the player reported,
+    // moved on by the time since while it plays.
+    qint64 positionMs() const;
+    // The file's length in milliseconds as the player measured it (0 before it is known).
+    qint64 lengthMs() const { return lengthMs_; }
     // A property was written by the container since the control was created.
     bool isModified() const { return modified_; }
     // The object the player posts its messages to (the hidden window's stand-in).
@@ -79,6 +85,8 @@ signals:
     void TimerCode(const QString& timestr);
     void PositionNow(int pos, int range);
     void StateEvent(const QString& State);
+    // The opened file's length became known or changed.
+    void LengthNow(qint64 ms);
 
 private:
     class NotificationWindow;
@@ -91,6 +99,9 @@ private:
     QString state_;
     int position_ = 0;
     bool modified_ = false;
+    qint64 timeCodeMs_ = 0;        // position at the last time code
+    QElapsedTimer sinceTimeCode_;  // running while playing
+    qint64 lengthMs_ = 0;
     std::unique_ptr<QObject> window_;          // receives the player's messages
     std::unique_ptr<vireo::Player> player_;    // destroyed before window_
 };

@@ -272,6 +272,7 @@ void PlaybackWorker::reportDuration() {
     Notification n;
     n.code = kNotifyDuration;
     n.values[0] = seconds;
+    n.values[1] = session_->durationMs();
     post(n);
 }
 

@@ -21,7 +21,7 @@ enum PlayerNotification : int {
     kNotifyAck = 83,           // one 32-bit value
     kNotifyPosition = 85,      // offset, range
     kNotifyTimecode = 87,      // bytes: hours, minutes, seconds, hundredths
-    kNotifyDuration = 111      // whole seconds
+    kNotifyDuration = 111      // whole seconds, milliseconds
 };
 
 enum PlayerState : quint8 { kStateStopped = 0, kStatePlaying = 1, kStatePaused = 2, kStateEof = 3 };

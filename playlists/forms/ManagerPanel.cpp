@@ -41,6 +41,7 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     PicVolume->setGeometry(8, 20, 140, 122);
     PicVolume->hide();
     connect(PicVolume, &VolumePicture::volumeChanged, this, &ManagerPanel::showVolume);
+    connect(PicVolume, &VolumePicture::volumeChanged, this, &ManagerPanel::volumeChanged);
     Timer1.setInterval(30);
     connect(&Timer1, &QTimer::timeout, PicVolume, &VolumePicture::meterTick);
     listProject = new QListWidget(this);

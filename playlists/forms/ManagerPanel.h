@@ -67,7 +67,25 @@ public:
 
     // The main window's player, which Play and Stop drive (none: Play only checks).
     void setPlayer(CVireoCtrl* player) { player_ = player; }
+    CVireoCtrl* player() const { return player_; }
+    // A file is open for playing: it plays, or it is paused.
     bool isPlaying() const { return managerPlaying_; }
+    bool isPaused() const { return managerPlaying_ && paused_; }
+    // The file open for playing ("" when none).
+    QString playedPath() const { return managerPlaying_ ? playedPath_ : QString(); }
+    // Pause keeps the file open at its place; resume goes on from there.
+    void pausePlayback();
+    void resumePlayback();
+    // The row after (`step` 1) or before (-1) the current one, wrapping round, becomes current
+    // and plays; when nothing played, it is only selected; when paused, it opens paused.
+    void stepRow(int step);
+    // Playback is moving to another file (stopped on the way, events may run meanwhile).
+    bool isChangingTrack() const { return changingTrack_ > 0; }
+    // Moves playback of the open file to `ms` from its start (kept within the file).
+    void seekTo(qint64 ms);
+    // The volume as the picture shows it, 0..100; -1 without an output.
+    int volumePercent() const;
+    void setVolumePercent(int percent);
     // Start-up: opens the volume and the level meter over the player's output, shows the
     // volume or (when `report`) "Couldn't open the mixer.", and lays out the corner.
     void openMixer(bool report = true);
@@ -75,14 +93,14 @@ public:
     void layoutCorner();
     // Automatic continuation: select the next row (the first after the last) and play it.
     void continueWithNext();
-    // Starts the current row; false (with the reason in playProblem_) when the file cannot be
-    // played.
-    bool startPlaying();
+    // Starts the current row (only opens it when `paused`); false (with the reason in
+    // playProblem_) when the file cannot be played.
+    bool startPlaying(bool paused = false);
     // A playback notice in red in the information panel, the details on hovering.
     void showPlayNotice(const QString& text, const QString& detail);
     // Lets the player go of the file it played.
     void releasePlayedFile();
-    // Space on the grid: stops what plays, else plays the selected row.
+    // Space on the grid: pauses what plays, resumes what is paused, else plays the selected row.
     void togglePlayback();
 
     // Files and folders handed over from outside (dropped on the grid, named on the command
@@ -143,6 +161,11 @@ public:
 signals:
     // The "Playlists" or "Add" button was pressed: open that popup menu at the cursor.
     void popupRequested(const QString& menu);
+    // Playback started, paused, resumed, stopped or moved to another file.
+    void playbackChanged();
+    // Playback jumped to `ms` from the file's start.
+    void seeked(qint64 ms);
+    void volumeChanged(int percent);
 
 private:
     static inline const QString kTitle = QStringLiteral("Sonivex");
@@ -165,12 +188,20 @@ private:
     QLabel* addValue(int x, int y, int w);
 
     void showVolume(int percent);
+    // Moves `step` rows on, wrapping round, and plays (or opens paused) the first file there
+    // that can be played.
+    void advance(int step, bool paused);
+    QString pausedText() const;
 
     cMP3Info info_;
     PlaylistListModel names_;
     PlaylistModel playlist_{info_};
     CVireoCtrl* player_ = nullptr;
     bool managerPlaying_ = false;
+    bool paused_ = false;
+    int changingTrack_ = 0;
+    QString playedPath_;
+    QString lastTimeCode_;
     QString playProblem_;  // why the last file could not be played
     VolumeControl volume_;
     LevelTrace trace_;

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QListWidget>
 
+#include <algorithm>
+
 #include "CVireoCtrl.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
@@ -16,12 +18,30 @@
 
 namespace sonivex {
 
+namespace {
+// Counts a move to another file while it lasts.
+class TrackChange {
+public:
+    explicit TrackChange(int& depth) : depth_(depth) { ++depth_; }
+    ~TrackChange() { --depth_; }
+    TrackChange(const TrackChange&) = delete;
+    TrackChange& operator=(const TrackChange&) = delete;
+
+private:
+    int& depth_;
+};
+}  // namespace
+
 void ManagerPanel::play() {
     if (playlist_.isEmpty() || playlist_.currentRow() < 0) {
         inform(QStringLiteral("You must select a mp3 file to play!"), PromptIcon::Information, kTitle);
         return;
     }
     if (!player_) return;
+    if (isPaused() && playedPath_ == playlist_.currentPath()) {
+        resumePlayback();
+        return;
+    }
     stopPlayback();
     if (!startPlaying()) {
         showPlayNotice(QStringLiteral("Cannot play: ") + playProblem_, playlist_.currentPath() + QStringLiteral(": ") + playProblem_);
@@ -38,16 +58,21 @@ void ManagerPanel::showPlayNotice(const QString& text, const QString& detail) {
     labelComment->setToolTip(detail);
 }
 
-bool ManagerPanel::startPlaying() {
+bool ManagerPanel::startPlaying(bool paused) {
     const QString path = playlist_.currentPath();
     playProblem_ = vireo::PlaybackProblem(path);
     if (!playProblem_.isEmpty()) return false;
     player_->setFileName(path);
     player_->MP3Open();
     managerPlaying_ = true;
-    cmdPlay->setDown(true);
-    player_->MP3Play();
+    paused_ = paused;
+    playedPath_ = path;
+    lastTimeCode_ = CVireoCtrl::formatTimeCode(0, 0, 0, 0);
+    cmdPlay->setDown(!paused);
+    if (paused) labelPlayTimer->setText(pausedText());
+    else player_->MP3Play();
     if (trace_.isAvailable()) Timer1.start();
+    emit playbackChanged();
     return true;
 }
 
@@ -59,6 +84,7 @@ void ManagerPanel::stopPlayback() {
     }
     releasePlayedFile();
     managerPlaying_ = false;
+    paused_ = false;
     labelPlayTimer->clear();
     labelPlayTimer->repaint();
     cmdPlay->setDown(false);
@@ -66,6 +92,60 @@ void ManagerPanel::stopPlayback() {
         Timer1.stop();
         PicVolume->clearTrace();
     }
+    emit playbackChanged();
+}
+
+QString ManagerPanel::pausedText() const { return lastTimeCode_ + QStringLiteral("  paused"); }
+
+void ManagerPanel::pausePlayback() {
+    if (!managerPlaying_ || paused_ || !player_) return;
+    player_->MP3Pause();
+    paused_ = true;
+    cmdPlay->setDown(false);
+    labelPlayTimer->setText(pausedText());
+    emit playbackChanged();
+}
+
+void ManagerPanel::resumePlayback() {
+    if (!isPaused() || !player_) return;
+    player_->MP3Play();
+    paused_ = false;
+    cmdPlay->setDown(true);
+    labelPlayTimer->setText(lastTimeCode_);
+    emit playbackChanged();
+}
+
+void ManagerPanel::seekTo(qint64 ms) {
+    if (!managerPlaying_ || !player_ || player_->lengthMs() <= 0) return;
+    const qint64 length = player_->lengthMs();
+    ms = std::clamp<qint64>(ms, 0, length);
+    player_->MP3Seek(static_cast<int>(ms), static_cast<int>(length));
+    emit seeked(ms);
+}
+
+void ManagerPanel::stepRow(int step) {
+    if (playlist_.isEmpty() || !player_) return;
+    const TrackChange change(changingTrack_);
+    const bool wasPlaying = managerPlaying_;
+    const bool wasPaused = paused_;
+    if (!wasPlaying) {
+        const int n = playlist_.count();
+        const int from = playlist_.currentRow();
+        playlist_.setCurrentRow(from < 0 ? 0 : ((from + step) % n + n) % n);
+        selectionChanged();
+        return;
+    }
+    stopPlayback();
+    advance(step, wasPaused);
+}
+
+int ManagerPanel::volumePercent() const { return volume_.isOpen() ? volume_.percent() : -1; }
+
+void ManagerPanel::setVolumePercent(int percent) {
+    if (!volume_.isOpen() || !volume_.setPercent(std::clamp(percent, 0, 100))) return;
+    showVolume(volume_.percent());
+    PicVolume->update();
+    emit volumeChanged(volume_.percent());
 }
 
 void ManagerPanel::releasePlayedFile() {
@@ -75,29 +155,36 @@ void ManagerPanel::releasePlayedFile() {
     player_->MP3Close();
 }
 
-void ManagerPanel::playerTimeCode(const QString& timestr) { labelPlayTimer->setText(timestr); }
+void ManagerPanel::playerTimeCode(const QString& timestr) {
+    lastTimeCode_ = timestr;
+    if (!paused_) labelPlayTimer->setText(timestr);
+}
 
 void ManagerPanel::playerState(const QString& state) {
     if (state != QLatin1String("EOF")) return;
+    const TrackChange change(changingTrack_);
     labelPlayTimer->clear();
     managerPlaying_ = false;
+    paused_ = false;
     cmdPlay->setDown(false);
-    if (programValues().autoPlayNext) {
-        continueWithNext();
-        return;
-    }
-    releasePlayedFile();
+    if (programValues().autoPlayNext) continueWithNext();
+    else releasePlayedFile();
+    if (!managerPlaying_) emit playbackChanged();
 }
 
-void ManagerPanel::continueWithNext() {
+void ManagerPanel::continueWithNext() { advance(+1, false); }
+
+void ManagerPanel::advance(int step, bool paused) {
     if (playlist_.isEmpty() || playlist_.currentRow() < 0 || !player_) return;
+    const TrackChange change(changingTrack_);
     // A file that cannot be played is passed over, and the information panel names it; once
     // round the list at most.
+    const int n = playlist_.count();
     QStringList skipped;
-    for (int tried = 0; tried < playlist_.count(); ++tried) {
-        playlist_.setCurrentRow(playlist_.rowAfter(playlist_.currentRow()));
+    for (int tried = 0; tried < n; ++tried) {
+        playlist_.setCurrentRow(((playlist_.currentRow() + step) % n + n) % n);
         selectionChanged();
-        if (startPlaying()) break;
+        if (startPlaying(paused)) break;
         skipped << playlist_.currentPath() + QStringLiteral(": ") + playProblem_;
     }
     if (skipped.isEmpty()) return;
@@ -142,11 +229,9 @@ void ManagerPanel::shutdown() {
 }
 
 void ManagerPanel::togglePlayback() {
-    if (isPlaying()) {
-        stopPlayback();
-    } else {
-        play();
-    }
+    if (isPaused()) resumePlayback();
+    else if (isPlaying()) pausePlayback();
+    else play();
 }
 
 }  // namespace sonivex

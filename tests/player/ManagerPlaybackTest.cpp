@@ -12,6 +12,7 @@
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
 #include "Files.h"
+#include "ManagerFixture.h"
 #include "ManagerPanel.h"
 #include "PictureButton.h"
 #include "PlayerFixtures.h"
@@ -30,51 +31,7 @@ using namespace sonivex::test;
 
 namespace {
 
-class ManagerPlayback : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!PulseServer::available()) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
-        }
-        if (!haveProgram("lame")) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
-        }
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
-        for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
-            const QString path = dir_.filePath(QString::fromLatin1(name));
-            ASSERT_TRUE(makeLameMp3(path, 44100, 2, 0.8, {QStringLiteral("-b"), QStringLiteral("128")}));
-            files_ << path;
-        }
-        QDir(PlaylistFolder()).removeRecursively();
-        EnsurePlaylistFolder();
-        ASSERT_EQ(WritePlaylist(QStringLiteral("three"), files_), QString());
-        panel_ = std::make_unique<ManagerPanel>();
-        panel_->setPlayer(&player_);
-        // What the main window does with the player's events while the manager is shown.
-        QObject::connect(&player_, &CVireoCtrl::TimerCode, panel_.get(), &ManagerPanel::playerTimeCode);
-        QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), &ManagerPanel::playerState);
-        QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), [this](const QString& s) {
-            if (s == QLatin1String("PLAYING")) played_ << files_.indexOf(player_.FileName()) + 1;
-        });
-        panel_->openMixer();
-        ASSERT_EQ(panel_->playlist().count(), 3);
-        panel_->playlist().setCurrentRow(0);
-        panel_->selectionChanged();
-    }
-    void TearDown() override {
-        if (panel_) panel_->stopPlayback();
-        panel_.reset();
-        programValues().autoPlayNext = true;
-    }
-
-    QTemporaryDir dir_;
-    PulseServer server_;
-    QStringList files_;
-    CVireoCtrl player_;
-    std::unique_ptr<ManagerPanel> panel_;
-    QList<int> played_;  // rows (from 1) in the order they started playing
-};
+class ManagerPlayback : public ManagerFixture {};
 
 }  // namespace
 
