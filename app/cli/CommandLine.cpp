@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <QCommandLineOption>
 
 #include <algorithm>
@@ -78,7 +81,11 @@ bool CommandLine::parse(const QStringList& args) {
         error_ = QStringLiteral("unexpected argument \"%1\"").arg(given.first());
         return false;
     }
-    if (command_.operands == Operands::Files && given.isEmpty()) {
+    // A command that reads its files from a list (--files-from) may be given none itself.
+    const bool listed = std::any_of(command_.options.begin(), command_.options.end(), [this](const CommandOption& o) {
+        return std::strcmp(o.longName, "files-from") == 0 && isSet("files-from");
+    });
+    if (command_.operands == Operands::Files && given.isEmpty() && !listed) {
         error_ = QStringLiteral("no file given");
         return false;
     }

@@ -22,6 +22,10 @@ constexpr CommandOption kConvertOptions[] = {
     // The value's name lists the formats as OutputFormatNames("|") does (a test holds them equal).
     {nullptr, "format", "mp3|wav", "what MP3 files become: wav (decoded, the default) or mp3 (re-encoded with the stored "
                                    "encoding settings); WAV files always become MP3"},
+    kQuietOption,
+    kJsonOption,
+    kFilesFromOption,
+    kNulOption,
 };
 
 // The output of MP3 sources from --format: WAV when not given; false for an unknown name.
@@ -54,8 +58,11 @@ int runConvertCommand(const CommandLine& commandLine) {
                                           .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
     const QString folder = commandOutputFolder(commandLine, "convert", &ProgramValues::convertOutputFolder);
 
+    setJobReportMode(commandLine);
+    QStringList files;
+    if (!jobOperands(commandLine, "convert", files)) return 1;
     QList<ConvertRow> rows;
-    for (const QString& f : commandLine.operands()) {
+    for (const QString& f : files) {
         ConvertRow row;
         if (MakeConvertRow(f, folder, mp3Output, row)) rows << row;
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
@@ -81,7 +88,8 @@ int runConvertCommand(const CommandLine& commandLine) {
 
 const Command kConvertCommand = {
     "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3) and WAV files to MP3 with the stored encoding settings",
-    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] [--format mp3|wav] FILE...", kConvertOptions, Operands::Files,
+    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] [--format mp3|wav] [--quiet] [--json] FILE...\n"
+    "convert [OPTIONS] --files-from LIST [-0]", kConvertOptions, Operands::Files,
 };
 
 }  // namespace sonivex

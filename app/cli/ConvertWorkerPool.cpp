@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConvertWorker.h"
+#include "JobReport.h"
 #include "TerminalJobHost.h"
 #include "WorkerProtocol.h"
 
@@ -141,10 +142,12 @@ private:
         ConvertRowOutcome& outcome = outcome_.rows[row];
         if (taken.state == WorkerRowState::Skipped) {
             outcome.state = ConvertRowOutcome::State::Skipped;
+            jobTally().add(RowStatus::Skipped);
         } else if (taken.state == WorkerRowState::Done || taken.state == WorkerRowState::Failed) {
             outcome.state = ConvertRowOutcome::State::Done;
             // The text itself is in the printed lines; the batch only counts failures.
             if (taken.state == WorkerRowState::Failed) outcome.result = QStringLiteral("failed");
+            jobTally().add(taken.state == WorkerRowState::Failed ? RowStatus::Failed : RowStatus::Done);
         }
         if (taken.cancelled) outcome_.cancelled = true;
         worker.rowAnswered();
@@ -167,14 +170,21 @@ private:
 
     void fail(int row, const QString& why, QByteArray lines) {
         const ConvertRow& source = rows_[row];
-        if (lines.isEmpty())
-            lines = QStringLiteral("[%1/%2] %3\n  source:      %4\n  destination: %5\n")
-                        .arg(row + 1)
-                        .arg(count())
-                        .arg(conversionText(source.type), source.source, source.destination)
-                        .toLocal8Bit();
-        if (!lines.endsWith('\n')) lines += '\n';
-        answers_[row].lines = lines + "  result:      " + why.toLocal8Bit() + '\n';
+        jobTally().add(RowStatus::Failed);
+        if (jobReportMode().json) {
+            // What the worker printed of the row is no JSON object: the row is told anew.
+            lines = JsonRowLine(row + 1, source.source, source.destination, RowStatus::Failed, why, 0.0);
+        } else {
+            if (lines.isEmpty())
+                lines = QStringLiteral("[%1/%2] %3\n  source:      %4\n  destination: %5\n")
+                            .arg(row + 1)
+                            .arg(count())
+                            .arg(conversionText(source.type), source.source, source.destination)
+                            .toLocal8Bit();
+            if (!lines.endsWith('\n')) lines += '\n';
+            lines += "  result:      " + why.toLocal8Bit() + '\n';
+        }
+        answers_[row].lines = lines;
         answers_[row].finished = true;
         outcome_.rows[row].state = ConvertRowOutcome::State::Done;
         outcome_.rows[row].result = why;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "CommandLine.h"
+#include "JobReport.h"
 #include "Settings.h"
 
 namespace sonivex {

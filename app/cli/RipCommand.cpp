@@ -23,6 +23,8 @@ constexpr CommandOption kRipOptions[] = {
     {nullptr, "cddb", nullptr, "look the disc up on the stored CDDB server when the local CD database does not know it"},
     {nullptr, "write-tags", nullptr, "tag MP3 files with the default tag instead of the CD information"},
     {nullptr, "list", nullptr, "print the drives and the disc's tracks, and rip nothing"},
+    kQuietOption,
+    kJsonOption,
 };
 
 void print(FILE* to, const QString& text) {
@@ -70,6 +72,7 @@ bool ParseTrackList(const QString& text, int trackCount, QList<int>* positions) 
 namespace {
 
 int runRipCommand(const CommandLine& commandLine) {
+    setJobReportMode(commandLine);
     QString device = commandLine.value("device");
     const QString trackText = commandLine.value("tracks");
     const bool list = commandLine.isSet("list");
@@ -122,7 +125,7 @@ int runRipCommand(const CommandLine& commandLine) {
             if (!WriteLocalCdDb(identity, found.record, &error)) print(stderr, QStringLiteral("tarnwick rip: ") + error);
             options.cdInfo = CdInformation{found.record.artist, found.record.album, found.record.genre,
                                            found.record.year, true, found.record.titles};
-            print(stdout, QStringLiteral("CDDB: %1 / %2").arg(found.record.artist, found.record.album));
+            print(jobReportMode().json ? stderr : stdout, QStringLiteral("CDDB: %1 / %2").arg(found.record.artist, found.record.album));
         } else if (found.kind == CddbResult::Kind::NoMatch) {
             print(stderr, QStringLiteral("tarnwick rip: ") + kCddbNoMatch);
         } else {
@@ -140,7 +143,7 @@ int runRipCommand(const CommandLine& commandLine) {
 
 const Command kRipCommand = {
     "rip", runRipCommand, "Rip the tracks of an audio CD or CD image to MP3 or WAV files",
-    "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags]\nrip --list [--device PATH]",
+    "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] [--quiet] [--json]\nrip --list [--device PATH]",
     kRipOptions, Operands::None,
 };
 

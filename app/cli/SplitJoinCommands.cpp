@@ -17,6 +17,10 @@ constexpr CommandOption kSplitOptions[] = {
     {"o", "output", "DIR", "the output folder (default: the stored split folder)"},
     kOverwriteOption,
     kWriteTagsOption,
+    kQuietOption,
+    kJsonOption,
+    kFilesFromOption,
+    kNulOption,
 };
 
 constexpr CommandOption kJoinOptions[] = {
@@ -24,6 +28,10 @@ constexpr CommandOption kJoinOptions[] = {
     {"o", "output", "OUTFILE", "the file written"},
     kOverwriteOption,
     kWriteTagsOption,
+    kQuietOption,
+    kJsonOption,
+    kFilesFromOption,
+    kNulOption,
 };
 
 ConversionType outputType(const CommandLine& commandLine) {
@@ -39,8 +47,11 @@ int runSplitCommand(const CommandLine& commandLine) {
     if (end < start) return commandLine.usageError(QStringLiteral("the end time lies before the start time"));
     const QString folder = commandOutputFolder(commandLine, "split", &ProgramValues::splitOutputFolder);
 
+    setJobReportMode(commandLine);
+    QStringList files;
+    if (!jobOperands(commandLine, "split", files)) return 1;
     QList<SplitRow> rows;
-    for (const QString& f : commandLine.operands()) rows << MakeSplitRow(f, folder, outputType(commandLine), start, end);
+    for (const QString& f : files) rows << MakeSplitRow(f, folder, outputType(commandLine), start, end);
     SplitOptions options;
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
@@ -63,8 +74,11 @@ QString joinEndLine(const JoinJobResult& result, const QString& output) {
 int runJoinCommand(const CommandLine& commandLine) {
     const QString output = commandLine.value("output");
     if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
+    setJobReportMode(commandLine);
+    QStringList files;
+    if (!jobOperands(commandLine, "join", files)) return 1;
     QList<JobRow> rows;
-    for (const QString& f : commandLine.operands()) {
+    for (const QString& f : files) {
         JobRow row;
         row.source = f;
         row.type = outputType(commandLine);
@@ -84,13 +98,15 @@ int runJoinCommand(const CommandLine& commandLine) {
 
 const Command kSplitCommand = {
     "split", runSplitCommand, "Write a segment of each MP3 file as a new MP3 or WAV file",
-    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE...", kSplitOptions,
+    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] [--quiet] [--json] FILE...\n"
+    "split --start MM:SS:CC --end MM:SS:CC [OPTIONS] --files-from LIST [-0]", kSplitOptions,
     Operands::Files,
 };
 
 const Command kJoinCommand = {
     "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
-    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE...", kJoinOptions, Operands::Files,
+    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] [--quiet] [--json] FILE...\n"
+    "join [--wav] -o OUTFILE [OPTIONS] --files-from LIST [-0]", kJoinOptions, Operands::Files,
 };
 
 }  // namespace sonivex

@@ -1,6 +1,7 @@
 // The job host of the command line: rows on standard output, a bar on a terminal's standard
 // error, questions on the terminal (without one, nothing is overwritten).
 #pragma once
+#include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
@@ -23,15 +24,12 @@ class TerminalJobHost final : public JobHost {
 public:
     // firstRow: the number of the first row shown (a worker of a batch shows one row of it);
     // bar: whether a terminal's standard error shows the progress bar.
-    explicit TerminalJobHost(int rowCount, int firstRow = 1, bool bar = true)
-        : rowCount_(rowCount), row_(firstRow - 1), barOnTerminal_(bar && isatty(STDERR_FILENO)) {}
+    // With --json the rows are JSON objects (JobReport.h); with --quiet no bar is drawn.
+    explicit TerminalJobHost(int rowCount, int firstRow = 1, bool bar = true);
 
-    void setJobLine(const QString& text) override {
-        ++row_;
-        out("[%1/%2] %3", QString::number(row_), QString::number(rowCount_), text);
-    }
-    void setSource(const QString& path) override { out("  source:      %1", path); }
-    void setDestination(const QString& path) override { out("  destination: %1", path); }
+    void setJobLine(const QString& text) override;
+    void setSource(const QString& path) override;
+    void setDestination(const QString& path) override;
     void setFileProgress(int percent) override {
         file_ = percent;
         drawBar();
@@ -76,17 +74,14 @@ public:
     }
     void pumpEvents() override {}
 
-    void rowFinished(int, RowEnd end, const QString& result) override {
-        clearBar();
-        if (end == RowEnd::Skipped) out("  result:      skipped (destination exists)");
-        else out("  result:      %1", result.isEmpty() ? QStringLiteral("ok") : result);
-    }
+    void rowFinished(int, RowEnd end, const QString& result) override;
 
     void finish() { clearBar(); }
 
 private:
     void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString()) {
         clearBar();
+        if (json_) return;
         QString text = QString::fromLatin1(format);
         if (!a.isNull()) text = text.arg(a);
         if (!b.isNull()) text = text.arg(b);
@@ -94,18 +89,10 @@ private:
         std::fprintf(stdout, "%s\n", text.toLocal8Bit().constData());
         std::fflush(stdout);
     }
-    void drawBar() {
-        if (!barOnTerminal_) return;
-        const int width = 30;
-        const int filled = std::clamp(file_, 0, 100) * width / 100;
-        std::fprintf(stderr, "\r  [%s%s] %3d%%  total %3d%%", std::string(filled, '#').c_str(),
-                     std::string(width - filled, ' ').c_str(), file_, total_);
-        std::fflush(stderr);
-        barShown_ = true;
-    }
+    void drawBar();
     void clearBar() {
         if (!barShown_) return;
-        std::fprintf(stderr, "\r%60s\r", "");
+        std::fprintf(stderr, "\r%*s\r", barWidth_, "");
         std::fflush(stderr);
         barShown_ = false;
     }
@@ -116,6 +103,12 @@ private:
     bool cancel_ = false;
     bool barOnTerminal_;
     bool barShown_ = false;
+    int barWidth_ = 0;
+    bool json_;
+    QString source_, destination_;
+    QElapsedTimer job_, rowClock_;
+    double soundDone_ = 0;  // seconds of sound in the rows finished
+    double soundRow_ = 0;   // seconds of sound in the current row's source
 };
 
 // The exit status of a command stopped by Ctrl-C, SIGTERM or SIGHUP.

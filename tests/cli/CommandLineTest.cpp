@@ -60,7 +60,8 @@ QString manSection(const QString& man, const QString& command) {
 
 QSet<QString> optionsNamedIn(const QString& text) {
     QSet<QString> found;
-    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
+    // "-0" is the one option named by a digit.
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*|-0(?!\\w))"));
     for (auto m = option.globalMatch(text); m.hasNext();) found << m.next().captured(1);
     return found;
 }
