@@ -1,17 +1,21 @@
 #include "Gui.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QFile>
 #include <QImage>
 #include <QSplashScreen>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "AppIdentity.h"
 #include "DefaultFont.h"
+#include "DesktopNotifier.h"
 #include "ManagerPanel.h"
 #include "MessageBoxPrompt.h"
+#include "MprisService.h"
 #include "Prompt.h"
 #include "SingleInstance.h"
 #include "Skin.h"
@@ -140,7 +144,26 @@ int runGui(int argc, char** argv) {
         Prompt::install(&prompt);
         ready = &window;
         if (!handedOver.isEmpty()) openInManager(handedOver);
+        // Media keys and desktop shells reach the manager's playback over the session bus;
+        // without a bus the program runs on without them.
+        std::unique_ptr<MprisService> mpris;
+        if (auto* manager = qobject_cast<ManagerPanel*>(window.panel(0))) {
+            mpris = std::make_unique<MprisService>(QDBusConnection::sessionBus(), *manager);
+            mpris->raise = [&openInManager] { openInManager({}); };
+            mpris->quit = [&window] { window.close(); };
+            mpris->beforeControl = [&window] {
+                if (window.currentTab() != 0) window.SelectTab(0);
+            };
+            if (!mpris->start()) mpris.reset();
+        }
+        // A long job that ended while the user was in another window says so on the desktop.
+        DesktopNotifier notifier(QDBusConnection::sessionBus());
+        JobWindow::setEndObserver([&notifier](const JobWindow::JobEnd& end) {
+            if (const std::optional<JobNotice> notice = LongJobNotice(end)) (void)notifier.notify(*notice);
+        });
         const int rc = app.exec();
+        JobWindow::setEndObserver({});
+        mpris.reset();
         ready = nullptr;
         RememberWindowState(window);
         Prompt::install(nullptr);

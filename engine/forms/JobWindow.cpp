@@ -210,8 +210,19 @@ void JobWindow::cmdStart_Click() {
     jobRunning_ = true;
     runJob();
     jobRunning_ = false;
+    if (endObserver()) {
+        endObserver()({windowTitle(), labelStatus->text(), statusKind_, int(rowSources().size()),
+                       listProblems->count(), elapsed_.elapsed(), isActiveWindow()});
+    }
     if (cancelRequested_) close();
 }
+
+std::function<void(const JobWindow::JobEnd&)>& JobWindow::endObserver() {
+    static std::function<void(const JobEnd&)> observer;
+    return observer;
+}
+
+void JobWindow::setEndObserver(std::function<void(const JobEnd&)> observer) { endObserver() = std::move(observer); }
 
 void JobWindow::cmdCancel_Click() {
     cancelRequested_ = true;

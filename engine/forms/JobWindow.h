@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFont>
 #include <QList>
+#include <functional>
 
 #include "JobHost.h"
 
@@ -59,6 +60,19 @@ public:
     // The texts of the rows that failed or were skipped ("<source>: <reason>").
     QStringList problemRows() const;
 
+    // How a job ended, for whoever wants to know (the desktop notification of a long job).
+    struct JobEnd {
+        QString title;          // the window's title ("Converting", ...)
+        QString status;         // the status line
+        JobStatus kind = JobStatus::Working;
+        int rows = 0;           // rows of the job
+        int problems = 0;       // rows that failed or were skipped
+        qint64 elapsedMs = 0;
+        bool windowActive = false;  // the job's window was the active window at the end
+    };
+    // Runs after every job that was started; one for the whole program (none by default).
+    static void setEndObserver(std::function<void(const JobEnd&)> observer);
+
     QLabel* labelConvertype = nullptr;  // the job line
     QLabel* labelsource = nullptr;
     QLabel* labeloutput = nullptr;
@@ -93,6 +107,7 @@ protected:
 
 private:
     void showTimes();
+    static std::function<void(const JobEnd&)>& endObserver();
 
     ProgressArea* picTotalProcess_ = nullptr;
     ProgressArea* picFileStatus_ = nullptr;
