@@ -17,13 +17,17 @@ constexpr CommandOption kSplitOptions[] = {
     {"o", "output", "DIR", "the output folder (default: the stored split folder)"},
     kOverwriteOption,
     kWriteTagsOption,
+    kNoGaplessOption,
+    {nullptr, "reencode", nullptr, "decode and encode MP3 segments again instead of cutting the source's frames"},
 };
 
 constexpr CommandOption kJoinOptions[] = {
     kWavOption,
+    {nullptr, "lossless", nullptr, "copy the MP3 sources' frames into the output, without re-encoding"},
     {"o", "output", "OUTFILE", "the file written"},
     kOverwriteOption,
     kWriteTagsOption,
+    kNoGaplessOption,
 };
 
 ConversionType outputType(const CommandLine& commandLine) {
@@ -38,12 +42,14 @@ int runSplitCommand(const CommandLine& commandLine) {
         return commandLine.usageError(QStringLiteral("times are minutes:seconds:hundredths, such as 01:05:30"));
     if (end < start) return commandLine.usageError(QStringLiteral("the end time lies before the start time"));
     const QString folder = commandOutputFolder(commandLine, "split", &ProgramValues::splitOutputFolder);
+    applyDecodingOptions(commandLine);
 
     QList<SplitRow> rows;
     for (const QString& f : commandLine.operands()) rows << MakeSplitRow(f, folder, outputType(commandLine), start, end);
     SplitOptions options;
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
+    options.reencode = commandLine.isSet("reencode");
     if (!prepareCommandFolder("split", folder)) return 1;
     TerminalJobHost host(int(rows.size()));
     const SplitJobResult result = runCommandJob(host, [&] { return RunSplitJob(host, rows, options); });
@@ -63,6 +69,7 @@ QString joinEndLine(const JoinJobResult& result, const QString& output) {
 int runJoinCommand(const CommandLine& commandLine) {
     const QString output = commandLine.value("output");
     if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
+    applyDecodingOptions(commandLine);
     QList<JobRow> rows;
     for (const QString& f : commandLine.operands()) {
         JobRow row;
@@ -73,6 +80,9 @@ int runJoinCommand(const CommandLine& commandLine) {
     JoinOptions options;
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
+    options.lossless = commandLine.isSet("lossless");
+    if (options.lossless && commandLine.isSet("wav"))
+        return commandLine.usageError(QStringLiteral("--lossless joins MP3 files into an MP3 file, not --wav"));
     if (!prepareCommandFolder("join", GetFolder(output))) return 1;
     TerminalJobHost host(int(rows.size()));
     const JoinJobResult result = runCommandJob(host, [&] { return RunJoinJob(host, rows, output, options); });
@@ -84,13 +94,13 @@ int runJoinCommand(const CommandLine& commandLine) {
 
 const Command kSplitCommand = {
     "split", runSplitCommand, "Write a segment of each MP3 file as a new MP3 or WAV file",
-    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] FILE...", kSplitOptions,
+    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--reencode] FILE...", kSplitOptions,
     Operands::Files,
 };
 
 const Command kJoinCommand = {
     "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
-    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE...", kJoinOptions, Operands::Files,
+    "join [--wav | --lossless] -o OUTFILE [--overwrite] [--write-tags] [--no-gapless] FILE...", kJoinOptions, Operands::Files,
 };
 
 }  // namespace sonivex
