@@ -51,6 +51,13 @@ void loadStartupValues() {
     QString autoPlay = Registry::ReadText(kSettingsKey, QStringLiteral("AutoPlayNext"));
     if (autoPlay == kMissing) autoPlay = QStringLiteral("True");
     v.autoPlayNext = autoPlay == QStringLiteral("True");
+    loadDecodingValues();
+}
+
+void loadDecodingValues() {
+    ProgramValues& v = programValues();
+    v.gaplessDecoding = Registry::ReadText(kSettingsKey, QStringLiteral("GaplessDecoding")) != QStringLiteral("False");
+    v.losslessSplit = Registry::ReadText(kSettingsKey, QStringLiteral("LosslessSplit")) != QStringLiteral("False");
 }
 
 QString ResolveOutput(const QString& typed, const QString& defaultDirectory) {

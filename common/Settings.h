@@ -13,6 +13,12 @@ struct ProgramValues {
     QString ripOutputFolder;
     QString joinOutputFile;
     bool autoPlayNext = true;
+    // Decoding drops the encoder's delay and padding that an MP3's information frame records
+    // ("GaplessDecoding": on unless "False"; a command's --no-gapless turns it off for its run).
+    bool gaplessDecoding = true;
+    // The split cuts MP3 segments from the source's frames, without re-encoding
+    // ("LosslessSplit": on unless "False"; a split's --reencode turns it off for its run).
+    bool losslessSplit = true;
     // Set when the stored output folder was empty or not a full path and the music folder is
     // used instead: the text that tells the user (once).
     QString outputFolderNotice;
@@ -25,6 +31,8 @@ ProgramValues& programValues();
 // auto-play-next is on only for the exact text "True", and a missing value counts as "True").
 // An empty or relative stored directory is replaced by the music folder (outputFolderNotice).
 void loadStartupValues();
+// Reads GaplessDecoding and LosslessSplit alone (part of loadStartupValues).
+void loadDecodingValues();
 
 // An output folder or file as typed in a tab's box, as a clean full path: a relative one is
 // taken relative to `defaultDirectory` (not to the folder the program was started from), and

@@ -25,6 +25,12 @@ using ConvertRow = JobRow;
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"
     bool writeTags = false;   // "Write default tags to new MP3"
+    // Split: MP3 segments decoded and encoded again rather than cut from the source's frames
+    // (the "LosslessSplit" setting "False", or --reencode).
+    bool reencode = false;
+    // Join: MP3 sources' frames copied one after another under one information frame, not
+    // decoded and encoded again (--lossless, the join tab's choice).
+    bool lossless = false;
     // Copies the default tags into a new MP3 (may throw ProgramError); defaults to
     // WriteDefaultTags.
     std::function<void(const QString& mp3)> applyDefaultTags;

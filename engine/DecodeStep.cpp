@@ -14,6 +14,7 @@
 #include "PcmSink.h"
 #include "PrivateDecoder.h"
 #include "RegularFile.h"
+#include "Settings.h"
 #include "UniqueFd.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
@@ -44,7 +45,17 @@ QString outputError(const QString& destination, int code) {
 using quavex::PrivateDecoder;
 using Step = PrivateDecoder::Step;
 
-bool openDecoder(PrivateDecoder& decoder, const QString& path) { return decoder.open(QFile::encodeName(path).constData()); }
+bool openDecoder(PrivateDecoder& decoder, const QString& path, bool gapless = false) {
+    decoder.setGapless(gapless);
+    return decoder.open(QFile::encodeName(path).constData());
+}
+
+// What the source's information frame records, when gapless decoding is on.
+quavex::StreamTrim sourceTrim(const QString& source) {
+    PrivateDecoder decoder;
+    if (!programValues().gaplessDecoding || !openDecoder(decoder, source)) return {};
+    return decoder.trim();
+}
 
 QString sinkOpenError(const PcmSink& sink) { return kOutputError + QStringLiteral(": ") + sink.error(); }
 
@@ -304,7 +315,7 @@ QString segmentError(const QString& source, float startSeconds, float endSeconds
 
 QString DecodeWhole(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink, const QString& destination) {
     PrivateDecoder decoder;
-    if (!openDecoder(decoder, source)) return inputError(source);
+    if (!openDecoder(decoder, source, programValues().gaplessDecoding)) return inputError(source);
     if (!sink.open()) return sinkOpenError(sink);
 
     bool sinkFailed = false;
@@ -329,13 +340,20 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
     // exactly as in a whole decoding (the bit reservoir and the filters' memory reach back
     // into earlier frames) and frames can be counted. It starts a few priming frames before
     // the segment, from a copy of the stream's bytes from there on, where the frame headers
-    // allow (see findDecodeStart), else at the stream's start.
+    // allow (see findDecodeStart), else at the stream's start. The frames are decoded whole
+    // (no trimming); with gapless decoding the segment's times count from the first encoded
+    // sample, after the information frame and the delays, and end at the last one.
     const StreamShape shape = streamShape(source);
     if (shape.samplesPerFrame == 0) return inputError(source);
     const SampleSpan span = SampleSpan::of(startSeconds, endSeconds, shape.rate);
     if (QString error = segmentError(source, startSeconds, endSeconds, span); !error.isEmpty()) return error;
     const long long n = shape.samplesPerFrame;
-    const DecodeStart from = findDecodeStart(source, span.start / n, std::max(0LL, span.end - 1) / n);
+    const quavex::StreamTrim trim = sourceTrim(source);
+    const long long lead = (trim.infoFrame ? n : 0) + trim.leadingSamples;
+    const bool lengthKnown = trim.exactSamples >= 0;
+    const bool pastEnd = lengthKnown && span.end > trim.exactSamples;
+    const SampleSpan raw{span.start + lead, lead + (pastEnd ? trim.exactSamples : span.end)};
+    const DecodeStart from = findDecodeStart(source, raw.start / n, std::max(0LL, raw.end - 1) / n);
 
     UnnamedCopy head;
     QString input = source;
@@ -347,7 +365,7 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
     if (!openDecoder(decoder, input)) return inputError(source);
     if (!sink.open()) return sinkOpenError(sink);
 
-    SegmentCut cut(shape, span, from.frame);
+    SegmentCut cut(shape, raw, from.frame);
     StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     bool sinkFailed = false;
@@ -355,22 +373,27 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
         decoder, [&](const quavex::PcmView& v) { return !(sinkFailed = !cut.take(v, sink)); },
         [&] {
             const long long origin = from.frame * n;
-            bars.show(span.end > origin ? double(cut.decoded() - origin) / double(span.end - origin) : 1.0);
+            bars.show(raw.end > origin ? double(cut.decoded() - origin) / double(raw.end - origin) : 1.0);
             pump();
             if (confirmStop(host, stopQuestionCutting())) return false;
-            return cut.decoded() < span.end;
+            return cut.decoded() < raw.end;
         });
     if (sinkFailed) return sink.error();
     if (cut.frames() == from.frame) return kInputError + QStringLiteral(": no MPEG audio frame found in %1").arg(source);
     // A stream that ended before the segment's end tells its length: the segment must lie in it.
-    if (!host.cancelRequested() && cut.decoded() < span.end) {
-        const QString outside = segmentError(source, startSeconds, endSeconds, span, double(cut.decoded()) / shape.rate);
+    if (!host.cancelRequested() && (pastEnd || cut.decoded() < raw.end)) {
+        const long long length = pastEnd ? trim.exactSamples : std::max(0LL, cut.decoded() - lead);
+        const QString outside = segmentError(source, startSeconds, endSeconds, span, double(length) / shape.rate);
         if (!outside.isEmpty()) return outside;
     }
     if (!sink.finish()) return sink.error();
     // A segment whose end lies past the stream's end is whole at the stream's end.
     if (!host.cancelRequested()) bars.show(1.0);
     return QString();
+}
+
+QString SegmentError(const QString& source, float startSeconds, float endSeconds, int rate, double streamSeconds) {
+    return segmentError(source, startSeconds, endSeconds, SampleSpan::of(startSeconds, endSeconds, rate), streamSeconds);
 }
 
 QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination,
@@ -388,7 +411,7 @@ QString JoinDecoder::open() { return sink_.open() ? QString() : sinkOpenError(si
 
 QString JoinDecoder::append(JobHost& host, const JobPosition& at, const QString& source) {
     PrivateDecoder decoder;
-    if (!openDecoder(decoder, source)) return kInputError;
+    if (!openDecoder(decoder, source, programValues().gaplessDecoding)) return kInputError;
     bool sinkFailed = false;
     const long long frames = decodeWhole(host, at, decoder, sink_, stopQuestionCombining(), sinkFailed);
     if (sinkFailed) return sink_.error();

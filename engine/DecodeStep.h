@@ -23,6 +23,11 @@ class PcmSink;
 // writes: a copy of the source's bytes the decoding may need goes to an unnamed file on its disk.
 [[nodiscard]] QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
                                     const QString& destination, float startSeconds, float endSeconds);
+// Why the segment [startSeconds, endSeconds] of `source`, a stream of `rate` Hz, cannot be
+// cut: bad or empty times, or (once the stream's length is known, streamSeconds >= 0) a
+// segment outside it; "" when it can. The split rows' failure texts.
+[[nodiscard]] QString SegmentError(const QString& source, float startSeconds, float endSeconds, int rate,
+                                   double streamSeconds = -1.0);
 // The same into the WAV file `destination`.
 [[nodiscard]] QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
                                          const QString& destination, float startSeconds, float endSeconds);

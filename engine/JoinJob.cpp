@@ -4,6 +4,7 @@
 
 #include "ConvertJob.h"
 #include "DecodeStep.h"
+#include "LosslessJoin.h"
 #include "OutputChecks.h"
 #include "PcmSink.h"
 #include "RowJob.h"
@@ -60,6 +61,12 @@ public:
     }
 
     RowStepResult step(int, const JobPosition&, const QString& output) override {
+        if (type_ == ConversionType::Mp3ToMp3 && options_.lossless) {
+            QStringList sources;
+            for (const JobRow& row : rows_) sources << row.source;
+            host_.setJobLine(conversionText(type_));
+            return {guardedStep([&] { return JoinMp3Losslessly(host_, sources, output); })};
+        }
         std::unique_ptr<PcmSink> sink;
         if (type_ == ConversionType::Mp3ToMp3) sink = std::make_unique<Mp3Sink>(output);
         else sink = std::make_unique<WavSink>(output);
@@ -132,6 +139,14 @@ JoinJobResult RunJoinJob(JobHost& host, const QList<JobRow>& rows, const QString
     // speed: the output takes the first source's format.
     if (const QString mismatch = CheckJoinFormats(rows); !mismatch.isEmpty())
         return endWith(JoinJobResult::End::FormatMismatch, mismatch, JobStatus::Failed);
+    // Frames are copied only between streams of one version, layer, rate and channel count.
+    if (options.lossless && rows.first().type == ConversionType::Mp3ToMp3) {
+        QStringList sources;
+        for (const JobRow& row : rows) sources << row.source;
+        if (const QString why = CheckLosslessJoin(sources); !why.isEmpty())
+            return endWith(JoinJobResult::End::FormatMismatch, why + QStringLiteral(" Join them re-encoded instead."),
+                           JobStatus::Failed);
+    }
 
     JoinRows job(host, rows, options, out);
     const RowJobResult done = RunRowJob(host, job, options.overwrite);

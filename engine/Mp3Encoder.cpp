@@ -1,7 +1,5 @@
 #include "Mp3Encoder.h"
 
-#include <QFile>
-
 #include <algorithm>
 
 #include "EncoderSettings.h"
@@ -75,14 +73,25 @@ bool Mp3Encoder::finish() {
     // A flush that fails loses only the last frames' padding; the file stays valid.
     uint32_t produced = 0;
     if (!streamOpen_ || beDeinitStream(stream_, frames_.data(), &produced) != BE_ERR_SUCCESSFUL) produced = 0;
-    bool ok = writeOut(produced, true);
+    bool ok = writeOut(produced, true) && writeInfoFrame();
     if (!file_.FlushBuffers() || !file_.CloseFile()) {
         if (ok) fileError_ = file_.errorText();
         ok = false;
     }
     closeStream();
-    if (ok && encoderSettings().isVbr()) (void)beWriteVBRHeader(QFile::encodeName(path_).constData());
     return ok;
+}
+
+bool Mp3Encoder::writeInfoFrame() {
+    // The stream's first frame is the information frame's place; the frame is complete only
+    // now that the stream's length is known. A stream that has none (a failed flush) keeps it.
+    uint32_t bytes = 0;
+    if (!streamOpen_ || beLameTagFrame(stream_, frames_.data(), uint32_t(frames_.size()), &bytes) != BE_ERR_SUCCESSFUL ||
+        bytes == 0)
+        return true;
+    if (file_.Seek(0) && file_.WriteBytes(frames_.data(), bytes)) return true;
+    fileError_ = file_.errorText();
+    return false;
 }
 
 }  // namespace sonivex

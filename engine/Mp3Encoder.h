@@ -1,6 +1,7 @@
 // One MP3 encoding over the encoder-stream interface (modLAME): a LAME stream opened with the
 // stored encoding settings, fed 16-bit PCM in pieces of any length, flushed into the output
-// file, and the VBR header written into the finished file. The stream is closed and the file
+// file, and the stream's information frame (with the encoder delay and padding, CBR or VBR)
+// written over the first frame's place. The stream is closed and the file
 // closed on every path (RAII); a caller that gives up removes the file itself.
 //
 //   Mp3Encoder enc;
@@ -38,7 +39,7 @@ public:
     // Encodes `samples` interleaved 16-bit samples (over all channels). False on a LAME error
     // (lameCode() non-zero) or a write error (fileError()).
     [[nodiscard]] bool encode(const int16_t* pcm, uint32_t samples);
-    // Flushes the last frames, closes the file and, for VBR settings, writes the VBR header.
+    // Flushes the last frames, writes the information frame and closes the file.
     // False when the file could not be written (fileError()).
     [[nodiscard]] bool finish();
 
@@ -47,6 +48,7 @@ public:
 
 private:
     [[nodiscard]] bool writeOut(uint32_t bytes, bool now);
+    [[nodiscard]] bool writeInfoFrame();
     void closeStream();
 
     HBE_STREAM stream_ = 0;

@@ -1,6 +1,8 @@
 #include "SplitJob.h"
 
 #include "DecodeStep.h"
+#include "LosslessCut.h"
+#include "Settings.h"
 #include "PcmSink.h"
 #include "OutputChecks.h"
 #include "clsFileIo.h"
@@ -56,6 +58,17 @@ public:
     RowStepResult step(int i, const JobPosition& at, const QString& output) override {
         const SplitRow& r = rows_[i];
         const float s = float(r.startSeconds), e = float(r.endSeconds);
+        // An MP3 segment is cut from the source's frames when it can be, sample-exact on the
+        // gapless timeline; otherwise it is decoded and encoded again.
+        if (r.type == ConversionType::Mp3ToMp3 && !options_.reencode && programValues().losslessSplit &&
+            programValues().gaplessDecoding) {
+            CutOutcome cut;
+            const QString error = guardedStep([&] {
+                cut = CutMp3Losslessly(host_, at, r.source, output, s, e);
+                return cut.text;
+            });
+            if (cut.kind != CutOutcome::Kind::NotPossible) return {error};
+        }
         // The segment's samples go straight into the output's writer: no WAV in between.
         const std::unique_ptr<PcmSink> sink = MakePcmSink(r.type.to, output);
         return {guardedStep([&] { return DecodeSegment(host_, at, r.source, *sink, output, s, e); })};

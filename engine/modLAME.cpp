@@ -97,7 +97,9 @@ uint32_t beInitStream(const LameConfig& c, uint32_t* samplesPerChunk, uint32_t* 
     lame_set_disable_reservoir(gf, readConfigInt(c, LameField::NoReservoir) != 0);
     lame_set_strict_ISO(gf, readConfigInt(c, LameField::StrictIso) != 0);
     const bool vbrTag = readConfigInt(c, LameField::WriteVbrHeader) != 0;
-    lame_set_bWriteVbrTag(gf, vbrTag ? 1 : 0);
+    // Every stream starts with the information frame's place, VBR or not: it carries the
+    // encoder delay and padding that make the file decode to its exact length.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return BE_ERR_INVALID_FORMAT_PARAMETERS;
@@ -151,6 +153,17 @@ uint32_t beDeinitStream(HBE_STREAM handle, uint8_t* output, uint32_t* outBytes) 
         *outBytes = 0;
         return BE_ERR_BUFFER_TOO_SMALL;
     }
+    *outBytes = static_cast<uint32_t>(written);
+    return BE_ERR_SUCCESSFUL;
+}
+
+uint32_t beLameTagFrame(HBE_STREAM handle, uint8_t* output, uint32_t size, uint32_t* outBytes) {
+    Stream* s = find(handle);
+    if (!s) return BE_ERR_INVALID_HANDLE;
+    if (!outBytes || !output) return BE_ERR_INVALID_FORMAT_PARAMETERS;
+    const size_t written = lame_get_lametag_frame(s->flags, output, size);
+    *outBytes = 0;
+    if (written > size) return BE_ERR_BUFFER_TOO_SMALL;
     *outBytes = static_cast<uint32_t>(written);
     return BE_ERR_SUCCESSFUL;
 }

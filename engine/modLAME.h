@@ -32,6 +32,10 @@ enum : uint32_t {
                        uint32_t* outBytes);
 // Flushes the last frames.
 [[nodiscard]] uint32_t beDeinitStream(HBE_STREAM stream, uint8_t* output, uint32_t* outBytes);
+// The stream's information frame (Info or Xing header with the encoder's delay, padding and
+// exact length), for the place at the start of the stream, after beDeinitStream. `outBytes`
+// receives its length (0 when the stream has none).
+[[nodiscard]] uint32_t beLameTagFrame(HBE_STREAM stream, uint8_t* output, uint32_t size, uint32_t* outBytes);
 // Ends the stream. A VBR stream's state is kept for beWriteVBRHeader until the next stream.
 [[nodiscard]] uint32_t beCloseStream(HBE_STREAM stream);
 // Writes the VBR header frame of the last closed VBR stream into the finished file at `path`.

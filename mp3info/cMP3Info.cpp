@@ -6,14 +6,16 @@
 
 #include "Probe.h"
 #include "RegularFile.h"
+#include "Settings.h"
 #include "mainbas.h"
+#include "../decoder/src/GaplessInfo.h"
 
 namespace sonivex {
 namespace {
 
 constexpr qint64 kScanChunk = 64 * 1024;
-// Enough of the first frame to hold a Xing or VBRI block's counts.
-constexpr qint64 kVbrFrameBytes = 64;
+// Enough of the first frame for a Xing header with its seek table and encoder extension.
+constexpr qint64 kVbrFrameBytes = 256;
 
 // Offset just past any ID3v2 tags at the start of the file (several may follow each other).
 // `firstHeaderEnd` is the end of the first tag's 10-byte header (0 without a tag): the search
@@ -177,6 +179,7 @@ void cMP3Info::clearHeaderFields() {
     protectionChecksum_.clear();
     bitrate_ = 0;
     averageBitrate_ = 0;
+    exactSamples_ = {};
     frequency_ = 0;
     padded_ = false;
     privateBitSet_ = false;
@@ -227,6 +230,10 @@ void cMP3Info::ReadMP3Header() {
     emphasis_ = QLatin1String(emphases[h[2] & 3]);
 
     averageBitrate_ = vbrAverageKbps(firstFrame, frequency_);
+    quavex::GaplessInfo gapless;
+    const int samplesPerFrame = layer_ == QLatin1String("Layer 3") && id_ != QLatin1String("MPEG 1.0") ? 576 : 1152;
+    if (quavex::parseGaplessInfo(reinterpret_cast<const uint8_t*>(firstFrame.constData()), size_t(firstFrame.size()), gapless))
+        exactSamples_ = {fileName_, gapless.exactSamples(samplesPerFrame)};
     bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
 }
 
@@ -251,6 +258,10 @@ double cMP3Info::totaltime() {
     if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return 0;
     const ProbeResult r = RunDecoderProbe(fileName_, QStringLiteral("temp"));
     if (r.decoded) totalTimeCache_ = RoundHalfEven(r.totalMs / 1000.0);
+    // A recorded exact length, when decoding drops the delays and padding.
+    if (r.decoded && programValues().gaplessDecoding && exactSamples_.first == fileName_ && exactSamples_.second > 0 &&
+        frequency_ > 0)
+        totalTimeCache_ = RoundHalfEven(double(exactSamples_.second) / frequency_);
     return static_cast<double>(totalTimeCache_);
 }
 

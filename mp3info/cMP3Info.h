@@ -6,6 +6,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 namespace sonivex {
 
@@ -118,6 +119,8 @@ private:
     QString protectionChecksum_;
     int bitrate_ = 0;
     int averageBitrate_ = 0;
+    // The file and the samples its information frame says a gapless decoding gives (-1: unknown).
+    std::pair<QString, long long> exactSamples_{QString(), -1};
     int frequency_ = 0;
     bool padded_ = false, privateBitSet_ = false;
     QString mode_;

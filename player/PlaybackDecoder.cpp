@@ -7,7 +7,10 @@
 
 namespace vireo {
 
-PlaybackDecoder::PlaybackDecoder() : decoder_(std::make_unique<quavex::PrivateDecoder>()) {}
+PlaybackDecoder::PlaybackDecoder() : decoder_(std::make_unique<quavex::PrivateDecoder>()) {
+    // Playing starts at the first encoded sample and ends at the last, as a gapless player does.
+    decoder_->setGapless(true);
+}
 PlaybackDecoder::~PlaybackDecoder() = default;
 
 bool PlaybackDecoder::open(const QByteArray& path) { return decoder_->open(path.constData()); }

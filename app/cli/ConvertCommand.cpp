@@ -18,6 +18,7 @@ constexpr CommandOption kConvertOptions[] = {
     {"o", "output", "DIR", "the output folder (default: the stored convert folder)"},
     kOverwriteOption,
     kWriteTagsOption,
+    kNoGaplessOption,
     {"j", "jobs", "N", "convert up to N files at once (default: one per processor)"},
     // The value's name lists the formats as OutputFormatNames("|") does (a test holds them equal).
     {nullptr, "format", "mp3|wav", "what MP3 files become: wav (decoded, the default) or mp3 (re-encoded with the stored "
@@ -57,6 +58,7 @@ int runConvertCommand(const CommandLine& commandLine) {
         return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
                                           .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
     const QString folder = commandOutputFolder(commandLine, "convert", &ProgramValues::convertOutputFolder);
+    applyDecodingOptions(commandLine);
 
     setJobReportMode(commandLine);
     QStringList files;
@@ -88,7 +90,7 @@ int runConvertCommand(const CommandLine& commandLine) {
 
 const Command kConvertCommand = {
     "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3) and WAV files to MP3 with the stored encoding settings",
-    "convert [-o DIR] [--overwrite] [--write-tags] [--jobs N] [--format mp3|wav] [--quiet] [--json] FILE...\n"
+    "convert [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--jobs N] [--format mp3|wav] [--quiet] [--json] FILE...\n"
     "convert [OPTIONS] --files-from LIST [-0]", kConvertOptions, Operands::Files,
 };
 

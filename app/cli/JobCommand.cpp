@@ -16,6 +16,11 @@ QString commandOutputFolder(const CommandLine& commandLine, const char* command,
     return folder;
 }
 
+void applyDecodingOptions(const CommandLine& commandLine) {
+    loadDecodingValues();
+    if (commandLine.isSet("no-gapless")) programValues().gaplessDecoding = false;
+}
+
 bool prepareCommandFolder(const char* command, const QString& folder) {
     const QString error = PrepareOutputFolder(folder);
     if (error.isEmpty()) return true;

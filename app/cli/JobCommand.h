@@ -14,6 +14,13 @@ inline constexpr CommandOption kOverwriteOption{nullptr, "overwrite", nullptr,
                                                 "replace existing files (otherwise asked on a terminal, kept when not)"};
 inline constexpr CommandOption kWriteTagsOption{nullptr, "write-tags", nullptr, "copy the default tag into new MP3 files"};
 
+inline constexpr CommandOption kNoGaplessOption{nullptr, "no-gapless", nullptr,
+                                                "decode every frame whole: keep the encoder's delay and padding"};
+
+// Sets the program's gapless decoding and lossless split for this run: the stored settings,
+// gapless decoding off with --no-gapless. Called after anything that reloads the program's values.
+void applyDecodingOptions(const CommandLine& commandLine);
+
 // The output folder of a job command: -o/--output when given, else the stored folder
 // `stored` of the program's values (with its notice, if any, on standard error); without
 // trailing slashes.

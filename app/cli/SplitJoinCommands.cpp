@@ -21,10 +21,13 @@ constexpr CommandOption kSplitOptions[] = {
     kJsonOption,
     kFilesFromOption,
     kNulOption,
+    kNoGaplessOption,
+    {nullptr, "reencode", nullptr, "decode and encode MP3 segments again instead of cutting the source's frames"},
 };
 
 constexpr CommandOption kJoinOptions[] = {
     kWavOption,
+    {nullptr, "lossless", nullptr, "copy the MP3 sources' frames into the output, without re-encoding"},
     {"o", "output", "OUTFILE", "the file written"},
     kOverwriteOption,
     kWriteTagsOption,
@@ -32,6 +35,7 @@ constexpr CommandOption kJoinOptions[] = {
     kJsonOption,
     kFilesFromOption,
     kNulOption,
+    kNoGaplessOption,
 };
 
 ConversionType outputType(const CommandLine& commandLine) {
@@ -46,6 +50,7 @@ int runSplitCommand(const CommandLine& commandLine) {
         return commandLine.usageError(QStringLiteral("times are minutes:seconds:hundredths, such as 01:05:30"));
     if (end < start) return commandLine.usageError(QStringLiteral("the end time lies before the start time"));
     const QString folder = commandOutputFolder(commandLine, "split", &ProgramValues::splitOutputFolder);
+    applyDecodingOptions(commandLine);
 
     setJobReportMode(commandLine);
     QStringList files;
@@ -55,6 +60,7 @@ int runSplitCommand(const CommandLine& commandLine) {
     SplitOptions options;
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
+    options.reencode = commandLine.isSet("reencode");
     if (!prepareCommandFolder("split", folder)) return 1;
     TerminalJobHost host(int(rows.size()));
     const SplitJobResult result = runCommandJob(host, [&] { return RunSplitJob(host, rows, options); });
@@ -74,6 +80,7 @@ QString joinEndLine(const JoinJobResult& result, const QString& output) {
 int runJoinCommand(const CommandLine& commandLine) {
     const QString output = commandLine.value("output");
     if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
+    applyDecodingOptions(commandLine);
     setJobReportMode(commandLine);
     QStringList files;
     if (!jobOperands(commandLine, "join", files)) return 1;
@@ -87,6 +94,9 @@ int runJoinCommand(const CommandLine& commandLine) {
     JoinOptions options;
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
+    options.lossless = commandLine.isSet("lossless");
+    if (options.lossless && commandLine.isSet("wav"))
+        return commandLine.usageError(QStringLiteral("--lossless joins MP3 files into an MP3 file, not --wav"));
     if (!prepareCommandFolder("join", GetFolder(output))) return 1;
     TerminalJobHost host(int(rows.size()));
     const JoinJobResult result = runCommandJob(host, [&] { return RunJoinJob(host, rows, output, options); });
@@ -98,15 +108,15 @@ int runJoinCommand(const CommandLine& commandLine) {
 
 const Command kSplitCommand = {
     "split", runSplitCommand, "Write a segment of each MP3 file as a new MP3 or WAV file",
-    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] [--quiet] [--json] FILE...\n"
+    "split --start MM:SS:CC --end MM:SS:CC [--wav] [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--reencode] [--quiet] [--json] FILE...\n"
     "split --start MM:SS:CC --end MM:SS:CC [OPTIONS] --files-from LIST [-0]", kSplitOptions,
     Operands::Files,
 };
 
 const Command kJoinCommand = {
     "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
-    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] [--quiet] [--json] FILE...\n"
-    "join [--wav] -o OUTFILE [OPTIONS] --files-from LIST [-0]", kJoinOptions, Operands::Files,
+    "join [--wav | --lossless] -o OUTFILE [--overwrite] [--write-tags] [--no-gapless] [--quiet] [--json] FILE...\n"
+    "join [--wav | --lossless] -o OUTFILE [OPTIONS] --files-from LIST [-0]", kJoinOptions, Operands::Files,
 };
 
 }  // namespace sonivex

@@ -25,6 +25,8 @@ namespace {
 const QString kTitle = QStringLiteral("Sonivex");
 const QString kDirectoryValue = QStringLiteral("DefaultOutputDirectory");
 const QString kAutoPlayValue = QStringLiteral("AutoPlayNext");
+const QString kGaplessValue = QStringLiteral("GaplessDecoding");
+const QString kLosslessSplitValue = QStringLiteral("LosslessSplit");
 
 constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 214;
 constexpr int kFrameWidth = 297;
@@ -82,6 +84,12 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckAutoPlayNext = new QCheckBox(
         QStringLiteral("Automatically play next MP3 file after one finish\n(MP3 play function)"), otherPage);
     CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
+    CheckGapless = new QCheckBox(QStringLiteral("Gapless decoding (drop the encoder's\ndelay and padding)"), otherPage);
+    CheckGapless->setObjectName(QStringLiteral("CheckGapless"));
+    CheckGapless->setGeometry(12, 134, 275, 44);
+    CheckLosslessSplit = new QCheckBox(QStringLiteral("Split MP3 segments without\nre-encoding them"), otherPage);
+    CheckLosslessSplit->setObjectName(QStringLiteral("CheckLosslessSplit"));
+    CheckLosslessSplit->setGeometry(12, 182, 275, 44);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -123,6 +131,8 @@ void frmSettings::loadOptions() {
     txtOutputDirectory->setText(dir);
     const QString autoPlay = Registry::ReadText(kSettingsKey, kAutoPlayValue);
     CheckAutoPlayNext->setChecked(autoPlay == QStringLiteral("True") || autoPlay == kMissing);
+    CheckGapless->setChecked(Registry::ReadText(kSettingsKey, kGaplessValue) != QStringLiteral("False"));
+    CheckLosslessSplit->setChecked(Registry::ReadText(kSettingsKey, kLosslessSplitValue) != QStringLiteral("False"));
 }
 
 void frmSettings::showPage(int index) {
@@ -155,6 +165,12 @@ void frmSettings::save() {
     const bool autoPlay = CheckAutoPlayNext->isChecked();
     Registry::WriteSetting(kDirectoryValue, kAutoPlayValue, autoPlay ? QStringLiteral("True") : QStringLiteral("False"));
     programValues().autoPlayNext = autoPlay;
+    const bool gapless = CheckGapless->isChecked();
+    Registry::WriteSetting(kDirectoryValue, kGaplessValue, gapless ? QStringLiteral("True") : QStringLiteral("False"));
+    programValues().gaplessDecoding = gapless;
+    const bool lossless = CheckLosslessSplit->isChecked();
+    Registry::WriteSetting(kDirectoryValue, kLosslessSplitValue, lossless ? QStringLiteral("True") : QStringLiteral("False"));
+    programValues().losslessSplit = lossless;
 }
 
 void frmSettings::confirm() {

@@ -31,6 +31,8 @@ public:
     QLineEdit* txtOutputDirectory = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QCheckBox* CheckAutoPlayNext = nullptr;
+    QCheckBox* CheckGapless = nullptr;
+    QCheckBox* CheckLosslessSplit = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

@@ -21,6 +21,7 @@ bool PrivateDecoder::open(const char* path) {
     try {
         if (registerModule(d.get(), kCodec, &mpegCodecModule()) < 0) return false;
         if (registerModule(d.get(), kInput, &fileInputModule()) < 0) return false;
+        if (gapless_ && d->services.setDecoderValue(d.get(), kGaplessValue, 1) != 0) return false;
         if (openByName(d.get(), kInput, path) != 0) return false;
         if (openInstance(d.get(), kInput) != 0) return false;
     } catch (...) {
@@ -32,14 +33,28 @@ bool PrivateDecoder::open(const char* path) {
 
 bool PrivateDecoder::isOpen() const { return decoder_ != nullptr; }
 
+StreamTrim PrivateDecoder::trim() const {
+    StreamTrim t;
+    if (!decoder_) return t;
+    const PropertyList& stream = *decoder_->status->properties;
+    int32_t v = 0;
+    if (stream.getValue(kGaplessInfoFrame, &v) != 0 || v == 0) return t;
+    t.infoFrame = true;
+    if (stream.getValue(kGaplessLeading, &v) == 0) t.leadingSamples = v;
+    if (stream.getValue(kGaplessSamples, &v) == 0) t.exactSamples = v;
+    return t;
+}
+
 PrivateDecoder::Step PrivateDecoder::decode(PcmView& frame) {
     if (!decoder_) return Step::End;
     int rc;
-    try {
-        rc = decodeStep(decoder_.get(), nullptr);
-    } catch (...) {
-        rc = QUAVEX_E_DAMAGED;
-    }
+    do {
+        try {
+            rc = decodeStep(decoder_.get(), nullptr);
+        } catch (...) {
+            rc = QUAVEX_E_DAMAGED;
+        }
+    } while (rc == 0 && decoder_->pcm->samples == 0);
     if (rc == QUAVEX_E_END) return Step::End;
     if (rc == QUAVEX_E_DAMAGED) return Step::Damaged;
     if (rc != 0) return Step::Failed;

@@ -18,6 +18,13 @@ struct PcmView {
     int channels = 0;       // 1 or 2
 };
 
+// What the stream's information frame says about its exact length (see GaplessInfo.h).
+struct StreamTrim {
+    bool infoFrame = false;       // the first frame is an information frame, not audio
+    int leadingSamples = 0;       // encoder and decoder delay at the start of the audio frames
+    long long exactSamples = -1;  // samples of the trimmed decoding; -1 when not known
+};
+
 class PrivateDecoder {
 public:
     enum class Step { Pcm, Damaged, End, Failed };
@@ -30,8 +37,15 @@ public:
     // Opens a file (file-system bytes). False when it is missing, not a regular file or not
     // a stream the decoder takes; any earlier stream is closed first.
     [[nodiscard]] bool open(const char* path);
+    // Gapless decoding for the streams opened from now on (off at first): the information
+    // frame gives no samples, and the delays and padding the encoder recorded are dropped,
+    // so a decoding from the start gives exactly the samples that were encoded.
+    void setGapless(bool on) { gapless_ = on; }
+    // What the open stream's information frame tells, whether or not trimming is on.
+    StreamTrim trim() const;
     bool isOpen() const;
     // Decodes one frame. On Step::Pcm, `frame` is filled; on any other step it is untouched.
+    // With gapless decoding, frames whose samples are all dropped are passed over.
     [[nodiscard]] Step decode(PcmView& frame);
     // Moves to a fraction (0..1) of the stream. False when the stream cannot seek.
     [[nodiscard]] bool seek(double fraction);
@@ -44,6 +58,7 @@ private:
         void operator()(Decoder* d) const;
     };
     std::unique_ptr<Decoder, Deleter> decoder_;
+    bool gapless_ = false;
 };
 
 }  // namespace quavex

@@ -100,24 +100,7 @@ QUAVEX_API int WaveOutputClose(void) {
 
 QUAVEX_API int Mp3DecodePlay(void) {
     if (!g_decoder) return QUAVEX_E_PARAM;
-    return guarded<int>(QUAVEX_E_DAMAGED, [] {
-        Decoder* d = g_decoder;
-        OutputControl* out = d->output;
-        if (out->state != 1) return int(QUAVEX_E_STATE);
-        const OutputModule& m = out->module->output;
-        void* buffer = m.buffer ? m.buffer(out->instance, d->codec->maxOutputBytes ? d->codec->maxOutputBytes : 4608)
-                                : nullptr;
-        int rc = decodeStep(d, buffer);
-        if (rc != 0) return rc;
-        PcmBlock* pcm = d->pcm;
-        if (pcm->changes && m.format) {
-            PcmFormat f{pcm->bytesPerSample, pcm->sampleRate, pcm->channels};
-            if (m.format(out->instance, &f, pcm->changes) == QUAVEX_E_NO_OUTPUT) return static_cast<int>(QUAVEX_E_NO_OUTPUT);
-        }
-        int bytes = pcm->samples * pcm->bytesPerSample * pcm->channels;
-        m.write(out->instance, pcm->buffer, bytes, pcm->bytesPerSample, pcm->channels, pcm->sampleRate);
-        return 0;
-    });
+    return guarded<int>(QUAVEX_E_DAMAGED, [] { return decodeToOutput(g_decoder); });
 }
 
 QUAVEX_API int SeekToPosition(float fraction) {

@@ -444,4 +444,22 @@ int seekService(Decoder* d, int64_t offset) {
     return in->module->input.seek(in->instance, offset);
 }
 
+int decodeToOutput(Decoder* d) {
+    OutputControl* out = d->output;
+    if (out->state != 1) return QUAVEX_E_STATE;
+    const OutputModule& m = out->module->output;
+    void* buffer = m.buffer ? m.buffer(out->instance, d->codec->maxOutputBytes ? d->codec->maxOutputBytes : 4608)
+                            : nullptr;
+    int rc = decodeStep(d, buffer);
+    if (rc != 0) return rc;
+    PcmBlock* pcm = d->pcm;
+    if (pcm->changes && m.format) {
+        PcmFormat f{pcm->bytesPerSample, pcm->sampleRate, pcm->channels};
+        if (m.format(out->instance, &f, pcm->changes) == QUAVEX_E_NO_OUTPUT) return QUAVEX_E_NO_OUTPUT;
+    }
+    int bytes = pcm->samples * pcm->bytesPerSample * pcm->channels;
+    m.write(out->instance, pcm->buffer, bytes, pcm->bytesPerSample, pcm->channels, pcm->sampleRate);
+    return 0;
+}
+
 }  // namespace quavex

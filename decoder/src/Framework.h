@@ -201,6 +201,8 @@ int openByName(Decoder* d, int kind, const char* name);
 int openInstance(Decoder* d, int kind);
 int closeInstance(Decoder* d, int kind);
 int decodeStep(Decoder* d, void* buffer);
+// One frame decoded and its PCM written to the open output (what Mp3DecodePlay does).
+int decodeToOutput(Decoder* d);
 int seekService(Decoder* d, int64_t offset);
 void report(Decoder* d, int moduleId, const char* category, const char* detail);
 

@@ -1,5 +1,6 @@
 #include "MpegCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "../quavex.h"
 #include "DamagedFrame.h"
+#include "GaplessInfo.h"
 #include "Layer12.h"
 #include "Layer3.h"
 #include "Stream.h"
@@ -48,6 +50,13 @@ struct MpegCodec {
     int64_t tagSize = 0;      // H
     int64_t samplesDecoded = 0;  // T
     int64_t restartOffset = 0;   // S
+    // Gapless decoding (asked for by the decoder value kGaplessValue before the input opens):
+    // the stream's information frame gives no samples, and the encoder and decoder delay at
+    // the start and the padding at the end are dropped. Only for a decoding from the start.
+    GaplessInfo gapless;
+    bool trimming = false;
+    int64_t framesSinceStart = 0;
+    int64_t audioSamples = 0;  // samples of the audio frames decoded, before trimming
 
     void reset() {
         synth[0].reset();
@@ -56,8 +65,39 @@ struct MpegCodec {
         reader.reset();
         samplesDecoded = 0;
         restartOffset = 0;
+        framesSinceStart = 0;
+        audioSamples = 0;
     }
 };
+
+bool gaplessAsked(Decoder* d) {
+    int32_t on = 0;
+    return d->services.getDecoderValue(d, kGaplessValue, &on) == 0 && on != 0;
+}
+
+// Drops the samples of this frame that lie outside the encoded audio; the frame's `samples`
+// become those kept, moved to the buffer's start.
+void trimFrame(MpegCodec& c, PcmBlock* pcm) {
+    const int64_t index = c.framesSinceStart++;
+    if (!c.trimming) return;
+    if (index == 0 && c.gapless.infoFrame) {
+        pcm->samples = 0;
+        return;
+    }
+    const int64_t n = pcm->samples;
+    const int64_t at = c.audioSamples;
+    c.audioSamples += n;
+    const int64_t lead = c.gapless.leadingSamples();
+    const int64_t exact = c.gapless.exactSamples(n);
+    const int64_t from = std::clamp<int64_t>(lead - at, 0, n);
+    const int64_t to = exact >= 0 ? std::clamp<int64_t>(lead + exact - at, from, n) : n;
+    if (from > 0 && to > from) {
+        const int frameBytes = pcm->bytesPerSample * pcm->channels;
+        char* base = static_cast<char*>(pcm->buffer);
+        std::memmove(base, base + from * frameBytes, size_t((to - from) * frameBytes));
+    }
+    pcm->samples = static_cast<int>(to - from);
+}
 
 void decodeLayer12(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     BitReader bits(c.reader.body(), static_cast<size_t>(c.reader.bodyBytes()));
@@ -217,11 +257,30 @@ int decode(void* instance, PcmBlock* pcm, StatusBlock* status) {
     pcm->channels = h.channels();
     pcm->sampleRate = sampleRateHz(h);
     pcm->delay = 0;
+    trimFrame(c, pcm);
     statusUpdate(c, h, status);
     return 0;
 }
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// Reads the first frame whole for an information frame and publishes what it tells as stream
+// values (kGaplessInfoFrame, kGaplessLeading, kGaplessSamples); the input goes back to the
+// frame's start, which arms the trimming when it was asked for.
+void readGaplessInfo(MpegCodec& c, const FrameHeader& h) {
+    Decoder* d = c.decoder;
+    c.gapless = GaplessInfo{};
+    const int length = frameBytes(h);
+    uint8_t frame[2048];
+    if (length < 4 || length > int(sizeof frame)) return;
+    if (d->services.read(d, frame, length) == 0) parseGaplessInfo(frame, size_t(length), c.gapless);
+    d->services.seek(d, c.tagSize);
+    if (!c.gapless.infoFrame) return;
+    const int64_t exact = c.gapless.exactSamples(samplesPerFrame(h));
+    d->services.setStreamValue(d, kGaplessInfoFrame, 1);
+    d->services.setStreamValue(d, kGaplessLeading, c.gapless.leadingSamples());
+    d->services.setStreamValue(d, kGaplessSamples, exact >= 0 && exact <= INT32_MAX ? int32_t(exact) : -1);
+}
 
 int analyse(void* instance, StatusBlock* s) {
     MpegCodec& c = *static_cast<MpegCodec*>(instance);
@@ -312,6 +371,7 @@ int analyse(void* instance, StatusBlock* s) {
     d->services.setStreamValue(d, "mpeg/mode", h.mode);
     s->channels = mono ? 1 : 2;
     s->changes = 7;
+    readGaplessInfo(c, h);
     return 0;
 }
 
@@ -352,6 +412,8 @@ int start(void* instance, const char*, const char*) {
     c.averageBitrate = 0;
     c.tagSize = 0;
     c.audioLength = c.decoder->input->size;
+    c.gapless = GaplessInfo{};
+    c.trimming = gaplessAsked(c.decoder);
     c.reset();
     return 0;
 }
@@ -360,6 +422,8 @@ int seekNotice(void* instance, int64_t offset) {
     MpegCodec& c = *static_cast<MpegCodec*>(instance);
     c.reset();
     c.restartOffset = offset;
+    // Trimming counts samples from the stream's first frame: a seek elsewhere ends it.
+    c.trimming = offset <= c.tagSize && gaplessAsked(c.decoder);
     return 0;
 }
 

@@ -30,11 +30,16 @@ JoinPanel::JoinPanel(QWidget* parent)
     cmdCombineDown = makeButton(QStringLiteral("Down"), QRect(510, 68, 92, 24), this, QStringLiteral("cmdCombineDown"));
     makeLabel(QStringLiteral("Total Time:"), QRect(410, 300, 80, 16), this);
     labelJoinTotalTime = makeLabel(QStringLiteral("00:00"), QRect(490, 300, 100, 16), this);
+    checkJoinLossless = new QCheckBox(QStringLiteral("Lossless (copy MP3 frames)"), this);
+    checkJoinLossless->setObjectName(QStringLiteral("checkJoinLossless"));
+    checkJoinLossless->setToolTip(QStringLiteral("Join MP3 files of one format without re-encoding them"));
+    checkJoinLossless->setGeometry(410, 276, 200, 20);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &JoinPanel::selectOutputFile);
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });
     openJobWindow = [this](QWidget* owner) {
-        const auto options = jobOptions<JoinOptions>();
+        auto options = jobOptions<JoinOptions>();
+        options.lossless = checkJoinLossless->isChecked();
         frmCombineStatus job(rows_.rows(), programValues().joinOutputFile, options, owner);
         job.exec();
         informKeptPartial(job.result().end == JoinJobResult::End::Cancelled, job.result().keptPartialFile, kTitle);

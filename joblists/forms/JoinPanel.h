@@ -30,6 +30,8 @@ public:
     PictureButton* cmdCombineUp = nullptr;
     PictureButton* cmdCombineDown = nullptr;
     QLabel* labelJoinTotalTime = nullptr;
+    // MP3 output made of the sources' frames, without re-encoding.
+    QCheckBox* checkJoinLossless = nullptr;
 
 protected:
     void formatChanged() override { RefreshJoinRows(); }

@@ -58,6 +58,8 @@ protected:
 };
 
 TEST_F(DecodeStepTest, MatchesTheReferenceDecoding) {
+    // Every frame whole, as mpg123 --no-gapless decodes (the gapless decoding has its own tests).
+    const GaplessDecodingOff wholeFrames;
     struct Case { const char* name; double seconds; int rate, channels; QStringList options; } cases[] = {
         {"cbr.mp3", 3.0, 44100, 2, {QStringLiteral("-b"), QStringLiteral("128")}},
         {"vbr.mp3", 3.0, 44100, 2, {QStringLiteral("-V"), QStringLiteral("2")}},

@@ -31,8 +31,8 @@ protected:
     RecordingHost host;
 };
 
-// LAME's start delay plus the padding of the last frames: a decoded CBR file (no gapless
-// information) is longer than its input by less than three frames.
+// LAME's start delay plus the padding of the last frames: a decoder that keeps them gives
+// less than three frames more than the input.
 constexpr long kMaxExtraFrames = 3 * 1152;
 
 TEST_F(EncodeStepTest, CbrStereoKeepsDurationAndBitRate) {
@@ -45,12 +45,13 @@ TEST_F(EncodeStepTest, CbrStereoKeepsDurationAndBitRate) {
         ASSERT_EQ(f.version, 1);
         ASSERT_EQ(f.rate, 44100);
     }
-    EXPECT_FALSE(readFile(path("out.mp3")).left(frames[0].length).contains("Xing"));  // CBR: no VBR header
-    EXPECT_FALSE(readFile(path("out.mp3")).left(frames[0].length).contains("Info"));
+    // CBR: an "Info" frame, no "Xing" one; it records the delay and padding, so the file
+    // decodes to exactly its input's length.
+    EXPECT_FALSE(readFile(path("out.mp3")).left(frames[0].length).contains("Xing"));
+    EXPECT_TRUE(readFile(path("out.mp3")).left(frames[0].length).contains("Info"));
     const Decoded d = mpg123Decode(path("out.mp3"), path("check.wav"));
     EXPECT_EQ(d.channels, 2);
-    EXPECT_GE(d.frames(), 441000);
-    EXPECT_LE(d.frames(), 441000 + kMaxExtraFrames);
+    EXPECT_EQ(d.frames(), 441000);
     // The file bar ends at 100 and no question was asked.
     ASSERT_FALSE(host.fileBars.isEmpty());
     EXPECT_EQ(host.fileBars.last(), 100);

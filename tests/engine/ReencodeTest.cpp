@@ -3,6 +3,8 @@
 // command line's --format that chooses it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 
 #include "ConvertJob.h"
@@ -79,7 +81,9 @@ TEST_F(Reencode, Mp3BecomesAnMp3AtTheStoredBitRateWithTheDefaultTag) {
     const ConvertJobResult result = RunConvertJob(host, {row}, options);
     ASSERT_TRUE(result.allSucceeded()) << result.rows.value(0).result.toStdString();
     EXPECT_EQ(host.jobLines, QStringList{QStringLiteral("MP3->MP3")});
-    EXPECT_TRUE(host.fileBars.contains(50));  // the decode fills the first half, the encode the rest
+    // The bar rises through the row's middle to its end (its steps follow the source's frames).
+    EXPECT_TRUE(std::is_sorted(host.fileBars.begin(), host.fileBars.end()));
+    EXPECT_TRUE(std::any_of(host.fileBars.begin(), host.fileBars.end(), [](int v) { return v >= 47 && v <= 53; }));
     EXPECT_EQ(host.fileBars.last(), 100);
     EXPECT_EQ(filesIn(out()), QStringList{QStringLiteral("song.mp3")});
 

@@ -109,11 +109,11 @@ protected:
         QFile::remove(wav);
         return p;
     }
-    // The whole file through the decoder's own command-line tool.
+    // The whole file through the decoder's own command-line tool, gapless as the split cuts.
     Pcm decodeWithTool(const QString& mp3) {
         const QString wav = path(GetBaseName(mp3) + QStringLiteral(".tool.wav"));
         QProcess tool;
-        tool.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/quavex-decode"), {mp3, wav});
+        tool.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/quavex-decode"), {QStringLiteral("--gapless"), mp3, wav});
         EXPECT_TRUE(tool.waitForFinished(60000));
         EXPECT_EQ(tool.exitCode(), 0);
         Pcm p = readPcm(wav);
@@ -154,7 +154,7 @@ TEST_F(SplitJoinJobTest, SplitToWavIsTheWholeDecodingBetweenItsTimes) {
         {"inside the first frame", 0.01, 0.02},
         {"a few frames in, ending inside a frame", 0.1, 0.37},
         {"mid-file", 3.0, 6.0},
-        {"past the end", 7.5, 9.0},
+        {"past the end", 7.5, 8.9},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -21,6 +21,7 @@
 #include "TestEnvironment.h"
 #include "JobHost.h"
 #include "Registry.h"
+#include "Settings.h"
 #include "clsFileIo.h"
 
 namespace sonivex::test {
@@ -196,6 +197,14 @@ public:
         for (const auto& r : asked) t << r.text;
         return t;
     }
+};
+
+// Gapless decoding off while it lives (every frame decoded whole), on again after.
+struct GaplessDecodingOff {
+    GaplessDecodingOff() { programValues().gaplessDecoding = false; }
+    ~GaplessDecodingOff() { programValues().gaplessDecoding = true; }
+    GaplessDecodingOff(const GaplessDecodingOff&) = delete;
+    GaplessDecodingOff& operator=(const GaplessDecodingOff&) = delete;
 };
 
 // Stores one encoding value in the test's own settings file.

@@ -1,0 +1,137 @@
+// Helpers for the sample-exact tests: WAV samples read back, the lame and mpg123 programs as
+// oracles, sample comparison and alignment.
+#pragma once
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Files.h"
+#include "clsFileIo.h"
+
+namespace sonivex::test {
+
+struct Pcm {
+    std::vector<int16_t> samples;  // interleaved
+    int channels = 0;
+    int rate = 0;
+    long frames() const { return channels ? long(samples.size()) / channels : 0; }
+};
+
+// The samples of a 16-bit WAV file; empty when it is not one.
+inline Pcm readWavPcm(const QString& path) {
+    Pcm p;
+    const WavFormat w = ReadWavFormat(path);
+    if (!w.error.isEmpty()) return p;
+    const QByteArray data = readFile(path).mid(qsizetype(w.dataOffset), qsizetype(w.dataLength));
+    p.channels = w.channels;
+    p.rate = int(w.sampleRate);
+    p.samples.resize(size_t(data.size() / 2));
+    std::copy_n(data.constData(), p.samples.size() * 2, reinterpret_cast<char*>(p.samples.data()));
+    return p;
+}
+
+// A WAV of `seconds` of a rising sweep with a little noise: no two stretches alike, so that a
+// cross-correlation finds one clear peak.
+inline bool writeSweepWav(const QString& path, double seconds, int rate, int channels) {
+    const long frames = long(seconds * rate);
+    QByteArray pcm(int(frames * channels * 2), '\0');
+    auto* out = reinterpret_cast<int16_t*>(pcm.data());
+    uint32_t noise = 12345;
+    double phase = 0;
+    for (long i = 0; i < frames; ++i) {
+        const double f = 100.0 + (rate / 5.0) * double(i) / double(frames);
+        phase += 2 * M_PI * f / rate;
+        for (int c = 0; c < channels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double v = 9000.0 * std::sin(phase + c) + double(int(noise >> 20) - 2048);
+            out[i * channels + c] = int16_t(std::lround(v));
+        }
+    }
+    return writeFile(path, makeWavHeader(uint32_t(pcm.size()), uint16_t(channels), uint32_t(rate)) + pcm);
+}
+
+// A WAV of a tone whose pitch steps up every quarter second, with a little noise.
+inline bool writeSteppedToneWav(const QString& path, double seconds, int rate, int channels) {
+    const long frames = long(seconds * rate);
+    QByteArray pcm(int(frames * channels * 2), '\0');
+    auto* out = reinterpret_cast<int16_t*>(pcm.data());
+    uint32_t noise = 777;
+    double phase = 0;
+    for (long i = 0; i < frames; ++i) {
+        phase += 2 * M_PI * (220.0 + 110.0 * double(i / (rate / 4))) / rate;
+        for (int c = 0; c < channels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            out[i * channels + c] = int16_t(std::lround(8000.0 * std::sin(phase + c) + double(int(noise >> 22) - 512)));
+        }
+    }
+    return writeFile(path, makeWavHeader(uint32_t(pcm.size()), uint16_t(channels), uint32_t(rate)) + pcm);
+}
+
+// Runs a program to its end; true when it exits with 0.
+inline bool runTool(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Encodes with the lame program at the WAV's own rate: VBR quality 4, or CBR at a bit rate every
+// MPEG version takes.
+inline bool lameEncode(const QString& wav, const QString& mp3, int rate, bool vbr) {
+    const QStringList mode = vbr ? QStringList{QStringLiteral("-V"), QStringLiteral("4")}
+                                 : QStringList{QStringLiteral("-b"), QStringLiteral("64")};
+    return runTool(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet"), QStringLiteral("--resample"),
+                                                       QString::number(rate / 1000.0)} +
+                                               mode + QStringList{wav, mp3});
+}
+
+// mpg123's decoding of `mp3` written to `wav`; returns `wav`.
+inline QString mpg123ToWav(const QString& mp3, const QString& wav) {
+    runTool(QStringLiteral("mpg123"), {QStringLiteral("-q"), QStringLiteral("-w"), wav, mp3});
+    return wav;
+}
+
+// Frames [from, to) of a decoding.
+inline Pcm slice(const Pcm& p, long from, long to) {
+    Pcm s;
+    s.channels = p.channels;
+    s.rate = p.rate;
+    from = std::clamp(from, 0L, p.frames());
+    to = std::clamp(to, from, p.frames());
+    s.samples.assign(p.samples.begin() + from * p.channels, p.samples.begin() + to * p.channels);
+    return s;
+}
+
+// The largest difference between two decodings sample by sample; a large number when their
+// shapes differ.
+inline int maxDifference(const Pcm& a, const Pcm& b) {
+    if (a.channels != b.channels || a.samples.size() != b.samples.size()) return 1 << 20;
+    int most = 0;
+    for (size_t i = 0; i < a.samples.size(); ++i) most = std::max(most, std::abs(a.samples[i] - b.samples[i]));
+    return most;
+}
+
+// The shift of `b` against `a` (first channel) within +-maxLag samples that correlates best:
+// 0 when b starts where a starts.
+inline int bestLag(const Pcm& a, const Pcm& b, int maxLag) {
+    const long n = std::min({a.frames(), b.frames(), 16384L});
+    double best = -1e300;
+    int at = 0;
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double sum = 0;
+        for (long i = std::max(0L, long(-lag)); i < n && i + lag < n; ++i)
+            sum += double(a.samples[size_t(i * a.channels)]) * b.samples[size_t((i + lag) * b.channels)];
+        if (sum > best) {
+            best = sum;
+            at = lag;
+        }
+    }
+    return at;
+}
+
+}  // namespace sonivex::test
