@@ -80,7 +80,7 @@ int runConvertCommand(const CommandLine& commandLine) {
     }
     TerminalJobHost host(int(rows.size()));
     const ConvertJobResult result = runCommandJob(host, [&] {
-        return onWorkers ? RunConvertBatchOnWorkers(rows, folder, options, jobs) : RunConvertJob(host, rows, options);
+        return onWorkers ? RunConvertBatchOnWorkers(host, rows, folder, options, jobs) : RunConvertJob(host, rows, options);
     });
     if (!result.refusal.isEmpty()) return 1;
     return endJobCommand({result.cancelled, result.keptPartialFile, convertFinishText(result), result.allSucceeded()});

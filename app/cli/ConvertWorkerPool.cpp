@@ -36,8 +36,10 @@ struct RowAnswer {
 
 class WorkerPool {
 public:
-    WorkerPool(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options, int jobs)
-        : rows_(rows), folder_(folder), options_(options), answers_(rows.size()), slots_(size_t(std::min<qsizetype>(jobs, rows.size()))) {
+    WorkerPool(TerminalJobHost& host, const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
+               int jobs)
+        : host_(host),
+          rows_(rows), folder_(folder), options_(options), answers_(rows.size()), slots_(size_t(std::min<qsizetype>(jobs, rows.size()))) {
         outcome_.rows.resize(rows.size());
     }
 
@@ -191,13 +193,17 @@ private:
     }
 
     void printFinishedRows() {
+        QStringList finished;
         while (printed_ < next_ && answers_[printed_].finished) {
+            host_.clearProgress();
             const QByteArray& lines = answers_[printed_].lines;
             std::fwrite(lines.constData(), 1, size_t(lines.size()), stdout);
             answers_[printed_].lines.clear();
+            finished << rows_[printed_].source;
             ++printed_;
         }
         std::fflush(stdout);
+        if (!finished.isEmpty() || printed_ == 0) host_.showBatchProgress(printed_, finished);
     }
 
     // A stop request: no new row starts, the workers stop theirs (a termination request
@@ -211,6 +217,7 @@ private:
         }
     }
 
+    TerminalJobHost& host_;
     const QList<ConvertRow>& rows_;
     const QString& folder_;
     const ConvertOptions& options_;
@@ -228,9 +235,9 @@ bool ProcessCanBeCopied() {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == 1;
 }
 
-ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
-                                          int jobs) {
-    return WorkerPool(rows, folder, options, jobs).run();
+ConvertJobResult RunConvertBatchOnWorkers(TerminalJobHost& host, const QList<ConvertRow>& rows, const QString& folder,
+                                          const ConvertOptions& options, int jobs) {
+    return WorkerPool(host, rows, folder, options, jobs).run();
 }
 
 }  // namespace sonivex

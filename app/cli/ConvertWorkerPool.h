@@ -11,6 +11,8 @@
 
 namespace sonivex {
 
+class TerminalJobHost;
+
 // Whether workers can be made as copies of this process: only while it runs a single thread
 // (a copy holds only the copying thread, so a lock another thread held would never be freed).
 bool ProcessCanBeCopied();
@@ -21,7 +23,8 @@ bool ProcessCanBeCopied();
 // file and the batch goes on. A stop request (Ctrl-C, SIGTERM,
 // SIGHUP) is passed on to the workers, no new row starts, and the result is cancelled. A
 // batch that is killed takes its workers with it: none of them moves a file into place after.
-ConvertJobResult RunConvertBatchOnWorkers(const QList<ConvertRow>& rows, const QString& folder, const ConvertOptions& options,
-                                          int jobs);
+// `host` draws the batch's bar (the rows done of all, speed and time left) on a terminal.
+ConvertJobResult RunConvertBatchOnWorkers(TerminalJobHost& host, const QList<ConvertRow>& rows, const QString& folder,
+                                          const ConvertOptions& options, int jobs);
 
 }  // namespace sonivex

@@ -82,6 +82,15 @@ void TerminalJobHost::rowFinished(int, RowEnd end, const QString& result) {
     else out("  result:      %1", result.isEmpty() ? QStringLiteral("ok") : result);
 }
 
+void TerminalJobHost::showBatchProgress(int done, const QStringList& finished) {
+    if (!barOnTerminal_) return;
+    for (const QString& source : finished) soundDone_ += SourceSeconds(source);
+    row_ = std::min(done + 1, rowCount_);
+    total_ = rowCount_ > 0 ? done * 100 / rowCount_ : 0;
+    file_ = total_;  // rows run side by side: the bar shows the whole batch
+    drawBar();
+}
+
 void TerminalJobHost::drawBar() {
     if (!barOnTerminal_) return;
     const int width = 20;

@@ -2,6 +2,7 @@
 // error, questions on the terminal (without one, nothing is overwritten).
 #pragma once
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QString>
 
 #include <algorithm>
@@ -77,6 +78,11 @@ public:
     void rowFinished(int, RowEnd end, const QString& result) override;
 
     void finish() { clearBar(); }
+
+    // A batch on worker processes: `done` rows of all are done, `finished` the sources of
+    // those done since the last call. The bar then counts whole rows.
+    void showBatchProgress(int done, const QStringList& finished);
+    void clearProgress() { clearBar(); }
 
 private:
     void out(const char* format, const QString& a = QString(), const QString& b = QString(), const QString& c = QString()) {

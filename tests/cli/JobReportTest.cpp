@@ -159,8 +159,8 @@ TEST(JobReport, TheBarShowsOnATerminalOnlyAndNotWithQuiet) {
         writeToneWav(sources.last(), 20.0);
     }
     auto command = [&](const QStringList& extra) {
-        QStringList words{kProgram, QStringLiteral("convert"), QStringLiteral("--overwrite"), QStringLiteral("--jobs"),
-                          QStringLiteral("1"), QStringLiteral("-o"), dir.path(QStringLiteral("out"))};
+        QStringList words{kProgram, QStringLiteral("convert"), QStringLiteral("--overwrite"), QStringLiteral("-o"),
+                          dir.path(QStringLiteral("out"))};
         words << extra << sources;
         for (QString& w : words) w = QLatin1Char('\'') + w + QLatin1Char('\'');
         return words.join(QLatin1Char(' '));
@@ -173,14 +173,21 @@ TEST(JobReport, TheBarShowsOnATerminalOnlyAndNotWithQuiet) {
         EXPECT_TRUE(p.waitForFinished(120000));
         return QString::fromLocal8Bit(p.readAllStandardOutput());
     };
-    const QString shown = onTerminal({});
+    const QString shown = onTerminal({QStringLiteral("--jobs"), QStringLiteral("1")});
     EXPECT_TRUE(shown.contains(QStringLiteral("file 1 of 2"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("file 2 of 2"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("x real time"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral(" left"))) << shown.toStdString();
-    const QString quiet = onTerminal({QStringLiteral("--quiet")});
-    EXPECT_TRUE(quiet.contains(QStringLiteral("result:"))) << quiet.toStdString();
-    EXPECT_FALSE(quiet.contains(QStringLiteral("file 1 of"))) << quiet.toStdString();
+    // A batch on two worker processes counts the rows done.
+    const QString batch = onTerminal({QStringLiteral("--jobs"), QStringLiteral("2")});
+    EXPECT_TRUE(batch.contains(QStringLiteral("file 2 of 2"))) << batch.toStdString();
+    EXPECT_TRUE(batch.contains(QStringLiteral("x real time"))) << batch.toStdString();
+    for (const char* jobs : {"1", "2"}) {
+        const QString quiet = onTerminal({QStringLiteral("--quiet"), QStringLiteral("--jobs"), QLatin1String(jobs)});
+        EXPECT_TRUE(quiet.contains(QStringLiteral("result:"))) << quiet.toStdString();
+        EXPECT_FALSE(quiet.contains(QStringLiteral("file 1 of"))) << quiet.toStdString();
+        EXPECT_FALSE(quiet.contains(QStringLiteral("file 2 of"))) << quiet.toStdString();
+    }
     // Not a terminal: rows only, no bar.
     const ProgramRun piped = runTarnwick(QStringList{QStringLiteral("convert"), QStringLiteral("--overwrite"),
                                                      QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("-o"),
