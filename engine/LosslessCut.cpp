@@ -100,11 +100,15 @@ CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString&
     const qint64 infoBytes = MakeInfoFrame(stream.shape, fields).size();
     const qint64 from = stream.frames[plan.first].offset;
     const qint64 to = stream.frames[plan.last].offset + stream.frames[plan.last].length;
-    std::vector<qint64> offsets;
-    if (plan.silentFrame) offsets.push_back(infoBytes);
+    std::vector<qint64> offsets, lengths;
+    if (plan.silentFrame) {
+        offsets.push_back(infoBytes);
+        lengths.push_back(silent.size());
+    }
     bool constant = true;
     for (size_t k = plan.first; k <= plan.last; ++k) {
         offsets.push_back(infoBytes + silent.size() + stream.frames[k].offset - from);
+        lengths.push_back(stream.frames[k].length);
         constant = constant && stream.frames[k].bitrateIndex == stream.frames[plan.first].bitrateIndex;
     }
     fields.frames = uint32_t(offsets.size());
@@ -130,7 +134,23 @@ CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString&
         bars.show(double(done + piece - from) / double(to - from));
         pump();
         if (confirmStop(host, stopQuestionCutting())) {
-            out.resize(0);  // nothing of a cut stopped halfway is kept
+            // The whole frames written so far stay, under an information frame of their own
+            // that keeps every sample after the delay.
+            const qint64 written = infoBytes + silent.size() + (done + piece - from);
+            size_t whole = 0;
+            while (whole < offsets.size() && offsets[whole] + lengths[whole] <= written) ++whole;
+            const qint64 kept = whole ? offsets[whole - 1] + lengths[whole - 1] : 0;
+            offsets.resize(whole);
+            const long long samples = (long long)whole * stream.samplesPerFrame - plan.delay - quavex::kLayer3DecoderDelay;
+            if (samples <= 0 || !out.resize(kept)) {
+                out.resize(0);
+                return failed(QString());
+            }
+            fields.frames = uint32_t(whole);
+            fields.bytes = uint32_t(kept);
+            fields.padding = quavex::kLayer3DecoderDelay;
+            FillSeekTable(offsets, kept, fields.seekTable);
+            if (!out.seek(0) || out.write(MakeInfoFrame(stream.shape, fields)) != infoBytes) out.resize(0);
             return failed(QString());
         }
     }

@@ -84,12 +84,12 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckAutoPlayNext = new QCheckBox(
         QStringLiteral("Automatically play next MP3 file after one finish\n(MP3 play function)"), otherPage);
     CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
-    CheckGapless = new QCheckBox(QStringLiteral("Gapless decoding (drop the encoder's\ndelay and padding)"), otherPage);
+    CheckGapless = new QCheckBox(QStringLiteral("Gapless decoding (exact MP3 lengths)"), otherPage);
     CheckGapless->setObjectName(QStringLiteral("CheckGapless"));
-    CheckGapless->setGeometry(12, 134, 275, 44);
-    CheckLosslessSplit = new QCheckBox(QStringLiteral("Split MP3 segments without\nre-encoding them"), otherPage);
+    CheckGapless->setGeometry(12, 136, 275, 22);
+    CheckLosslessSplit = new QCheckBox(QStringLiteral("Split MP3s without re-encoding"), otherPage);
     CheckLosslessSplit->setObjectName(QStringLiteral("CheckLosslessSplit"));
-    CheckLosslessSplit->setGeometry(12, 182, 275, 44);
+    CheckLosslessSplit->setGeometry(12, 164, 275, 22);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);

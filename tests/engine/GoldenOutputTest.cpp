@@ -53,15 +53,15 @@ TEST_F(GoldenOutputTest, ConvertWritesTheRecordedBytes) {
         {"WAV->MP3, stereo and mono",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-mp3"), path("in/a.wav"), path("in/m.wav")},
          {{path("conv-mp3/a.mp3"),
-           "20f9565c4fe0544c84ca14e987708fe24b4374d741f8f9a2375e191fe2729a0b"},
+           "24019edd687e133985098b9c589efbdcff717ece5dcf7ccdcec9c686e1ead590"},
           {path("conv-mp3/m.mp3"),
-           "e08201b14a8fcbf3bfcb88589f09abe140b2d8953247b95a6754f43750cffaa5"}}},
+           "d3941b6caa4dc93fa4350624ffef8f89dfbdcf514e9e7716b25963b8cb60cc44"}}},
         {"MP3->WAV",
          {QStringLiteral("convert"), QStringLiteral("-o"), path("conv-wav"), path("mp3/a.mp3"), path("mp3/b.mp3")},
          {{path("conv-wav/a.wav"),
-           "6133998f3604b3ca4a66b5de801b0cb33651ef5bf6c8ea884a2a5cd8de50feda"},
+           "c3ace07bfcbc69ef8b9600c0935a9ca8872fcb40703d2012474d8804854c5bff"},
           {path("conv-wav/b.wav"),
-           "690be957a0d0795df5a265d9dc2bb7ad34081a98fa334faf4b3db1e75d184bee"}}},
+           "5a32508ea4b11a9f0ecc9db9d433cf0ecc1e3040698223284eba6c6f7936fffb"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }
@@ -76,14 +76,14 @@ TEST_F(GoldenOutputTest, SplitWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"MP3->MP3", split("split-mp3", false),
          {{path("split-mp3/a.mp3"),
-           "c9ef91439341b3208bd19ee366b11b0a35dce82a873912e02af6def056b80fda"},
+           "535330876ada12d3b8173255c8261f11c489efba3f1db020db356f257d0c6829"},
           {path("split-mp3/b.mp3"),
-           "c4e00c401ec2577a7ea2cfe5d1d751602710c551b3efd4db71af28be34598af9"}}},
+           "cedd1cab88262ab3fe93b9f4008ccaaa668276328a5e0e9f30ddc73f3f46b136"}}},
         {"MP3->WAV", split("split-wav", true),
          {{path("split-wav/a.wav"),
-           "c41622e684d48f37df7970c382a20d4d3c1ca5867a7cfd080b8e1a52bce57c8a"},
+           "06e909f3e5365c0650d4902ad2d74fea3001c4068dd776a4a9992763119340f8"},
           {path("split-wav/b.wav"),
-           "64511df8fddd7a6f1eab0f31184a61996614854712841a1f6d443aef74974c71"}}},
+           "b8b1faa0f9998e20b8b921ece2d8abcd6d5cead3d859a076873c32720bb6ea4a"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }
@@ -93,12 +93,12 @@ TEST_F(GoldenOutputTest, JoinWritesTheRecordedBytes) {
         {"MP3->MP3",
          {QStringLiteral("join"), QStringLiteral("-o"), path("join/ab.mp3"), path("mp3/a.mp3"), path("mp3/b.mp3")},
          {{path("join/ab.mp3"),
-           "cc79542dd1daaa8704e7ef62311be3c308a72a91c8997a7de4355e0887674f78"}}},
+           "04908798a943c63cfcbf99b128975d1d6d79c690fedaa2833f525d09306b026e"}}},
         {"MP3->WAV",
          {QStringLiteral("join"), QStringLiteral("--wav"), QStringLiteral("-o"), path("join/ba.wav"), path("mp3/b.mp3"),
           path("mp3/a.mp3")},
          {{path("join/ba.wav"),
-           "81971874c37e55d4a76a8456b5f7df64e604e98405130a6dda93d82f37cb6ece"}}},
+           "60b8f14ffa60373aa135001843c699706e7202fdb126c2bda5bc76fcee87a023"}}},
     };
     for (const GoldenRun& run : runs) expectGolden(run, home());
 }

@@ -100,7 +100,7 @@ TEST_F(LosslessSplitTest, ReencodeAndWavOutputsStillDecode) {
     EXPECT_EQ(readWavPcm(mpg123ToWav(path("out/tone.mp3"), path("m.wav"))).frames(), 44100L * 150 / 100);
 }
 
-TEST_F(LosslessSplitTest, CancelledCutLeavesNothing) {
+TEST_F(LosslessSplitTest, CancelledCutLeavesNoTemporaryFile) {
     ASSERT_TRUE(writeSteppedToneWav(path("tone.wav"), 3.0, 44100, 2));
     ASSERT_TRUE(runTool(QStringLiteral("lame"), {QStringLiteral("--quiet"), path("tone.wav"), path("tone.mp3")}));
     QDir().mkpath(path("out"));
@@ -111,7 +111,16 @@ TEST_F(LosslessSplitTest, CancelledCutLeavesNothing) {
     const SplitJobResult result = RunSplitJob(host, {row}, SplitOptions{});
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(host.askedTexts().contains(stopQuestionCutting()));
-    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files).isEmpty()) << qPrintable(QDir(path("out")).entryList(QDir::Files).join(' '));
+    // No temporary file stays; what was cut before the stop is kept as a file that decodes.
+    const QStringList left = QDir(path("out")).entryList(QDir::Files);
+    for (const QString& name : left) EXPECT_FALSE(name.endsWith(SafeOutput::temporarySuffix())) << qPrintable(name);
+    if (result.keptPartialFile.isEmpty()) {
+        EXPECT_TRUE(left.isEmpty()) << qPrintable(left.join(' '));
+    } else {
+        const Pcm kept = readWavPcm(mpg123ToWav(result.keptPartialFile, path("kept.wav")));
+        EXPECT_GT(kept.frames(), 0);
+        EXPECT_LE(kept.frames(), 2L * 44100 + 1152);  // whole frames: up to one frame past the end
+    }
 }
 
 }  // namespace

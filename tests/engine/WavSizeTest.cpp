@@ -131,7 +131,7 @@ TEST_F(WavSizeTest, DecodedWavPastTheLimitIsRf64ThatOthersReadWhole) {
     {
         ASSERT_EQ(DecodeToWav(host, JobPosition{}, path("tone.mp3"), path("plain.wav")), QString());
         plainBytes = ReadWavFormat(path("plain.wav")).dataLength;
-        ASSERT_GT(plainBytes, 3 * 44100 * 4);
+        ASSERT_EQ(plainBytes, 3 * 44100 * 4);  // gapless: exactly the encoded samples
         EXPECT_EQ(readFile(path("plain.wav")).left(4), QByteArray("RIFF"));
     }
     {

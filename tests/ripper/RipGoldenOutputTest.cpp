@@ -26,9 +26,9 @@ TEST(RipGoldenOutput, RipWritesTheRecordedBytes) {
     const GoldenRun runs[] = {
         {"CD->MP3", rip(QStringLiteral("/mp3"), false),
          {{mp3 + QStringLiteral("track01.mp3"),
-           "5fc4b461e6986c486ecdca5d597f5f220169b70e176f273b35bfbc86e435f5cf"},
+           "a934514dffd113469bb2c4faf8ed7bce5565c1b684f784c0b954b7502a5c2263"},
           {mp3 + QStringLiteral("track02.mp3"),
-           "aba37bb4487eab737a89422cab8f029176a5420434fd3299eadb202b57897e82"}}},
+           "fb50e778ea80021692480ed6fabe1c841cf112f450973828221724bb1fbaee30"}}},
         {"CD->WAV", rip(QStringLiteral("/wav"), true),
          {{wav + QStringLiteral("track01.wav"),
            "5778f805c2496a48a513c7030c8e83654f1f8b9de33aa99d7211a39bf9975511"},
