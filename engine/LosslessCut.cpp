@@ -126,33 +126,28 @@ CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString&
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return writeError();
     if (out.write(MakeInfoFrame(stream.shape, fields)) != infoBytes || out.write(silent) != silent.size()) return writeError();
     StepBars bars(host, BarMap::forRow(at));
-    JobPump pump(host);
-    constexpr qint64 kChunk = 1 << 20;
-    for (qint64 done = from; done < to; done += kChunk) {
-        const qint64 piece = std::min(kChunk, to - done);
-        if (out.write(data.constData() + done, piece) != piece) return writeError();
-        bars.show(double(done + piece - from) / double(to - from));
-        pump();
-        if (confirmStop(host, stopQuestionCutting())) {
-            // The whole frames written so far stay, under an information frame of their own
-            // that keeps every sample after the delay.
-            const qint64 written = infoBytes + silent.size() + (done + piece - from);
-            size_t whole = 0;
-            while (whole < offsets.size() && offsets[whole] + lengths[whole] <= written) ++whole;
-            const qint64 kept = whole ? offsets[whole - 1] + lengths[whole - 1] : 0;
-            offsets.resize(whole);
-            const long long samples = (long long)whole * stream.samplesPerFrame - plan.delay - quavex::kLayer3DecoderDelay;
-            if (samples <= 0 || !out.resize(kept)) {
-                out.resize(0);
-                return failed(QString());
-            }
-            fields.frames = uint32_t(whole);
-            fields.bytes = uint32_t(kept);
-            fields.padding = quavex::kLayer3DecoderDelay;
-            FillSeekTable(offsets, kept, fields.seekTable);
-            if (!out.seek(0) || out.write(MakeInfoFrame(stream.shape, fields)) != infoBytes) out.resize(0);
+    qint64 copied = 0;
+    const CopyEnd end = CopyWithProgress(host, out, data.constData() + from, to - from, bars, stopQuestionCutting(), copied);
+    if (end == CopyEnd::WriteFailed) return writeError();
+    if (end == CopyEnd::Stopped) {
+        // The whole frames written so far stay, under an information frame of their own
+        // that keeps every sample after the delay.
+        const qint64 written = infoBytes + silent.size() + copied;
+        size_t whole = 0;
+        while (whole < offsets.size() && offsets[whole] + lengths[whole] <= written) ++whole;
+        const qint64 kept = whole ? offsets[whole - 1] + lengths[whole - 1] : 0;
+        offsets.resize(whole);
+        const long long samples = (long long)whole * stream.samplesPerFrame - plan.delay - quavex::kLayer3DecoderDelay;
+        if (samples <= 0 || !out.resize(kept)) {
+            out.resize(0);
             return failed(QString());
         }
+        fields.frames = uint32_t(whole);
+        fields.bytes = uint32_t(kept);
+        fields.padding = quavex::kLayer3DecoderDelay;
+        FillSeekTable(offsets, kept, fields.seekTable);
+        if (!out.seek(0) || out.write(MakeInfoFrame(stream.shape, fields)) != infoBytes) out.resize(0);
+        return failed(QString());
     }
     if (!out.flush()) return writeError();
     return {};

@@ -98,25 +98,20 @@ QString JoinMp3Losslessly(JobHost& host, const QStringList& paths, const QString
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(MakeInfoFrame(first.shape, fields)) != infoBytes)
         return writeError();
     const int n = int(sources.size());
-    constexpr qint64 kChunk = 1 << 20;
     for (int i = 1; i <= n; ++i) {
         const Mp3Stream& s = sources[size_t(i - 1)]->stream;
         const QByteArray& data = sources[size_t(i - 1)]->data;
         host.rowStarted(i, n);
         host.setSource(paths[i - 1]);
         StepBars bars(host, BarMap::forRow(JobPosition{i, n}));
-        JobPump pump(host);
         const qint64 from = s.frames.front().offset, to = s.frames.back().offset + s.frames.back().length;
-        for (qint64 done = from; done < to; done += kChunk) {
-            const qint64 piece = std::min(kChunk, to - done);
-            if (out.write(data.constData() + done, piece) != piece) return writeError();
-            bars.show(double(done + piece - from) / double(to - from));
-            pump();
-            if (confirmStop(host, stopQuestionCombining())) {
-                out.resize(0);  // a frame-by-frame join stopped halfway is not kept
-                host.rowFinished(i, JobHost::RowEnd::Done, QString());
-                return QString();
-            }
+        qint64 copied = 0;
+        const CopyEnd end = CopyWithProgress(host, out, data.constData() + from, to - from, bars, stopQuestionCombining(), copied);
+        if (end == CopyEnd::WriteFailed) return writeError();
+        if (end == CopyEnd::Stopped) {
+            out.resize(0);  // a frame-by-frame join stopped halfway is not kept
+            host.rowFinished(i, JobHost::RowEnd::Done, QString());
+            return QString();
         }
         host.rowFinished(i, JobHost::RowEnd::Done, QString());
     }

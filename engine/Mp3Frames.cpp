@@ -119,6 +119,21 @@ QString ReadMp3Stream(const QByteArray& data, Mp3Stream& stream) {
     return QString();
 }
 
+CopyEnd CopyWithProgress(JobHost& host, QFile& out, const char* data, qint64 bytes, StepBars& bars,
+                         const QString& stopQuestion, qint64& written) {
+    JobPump pump(host);
+    constexpr qint64 kChunk = 1 << 20;
+    for (written = 0; written < bytes;) {
+        const qint64 piece = std::min(kChunk, bytes - written);
+        if (out.write(data + written, piece) != piece) return CopyEnd::WriteFailed;
+        written += piece;
+        bars.show(double(written) / double(bytes));
+        pump();
+        if (confirmStop(host, stopQuestion)) return CopyEnd::Stopped;
+    }
+    return CopyEnd::Done;
+}
+
 void FillSeekTable(const std::vector<qint64>& frameOffsets, qint64 totalBytes, uint8_t table[100]) {
     const size_t n = frameOffsets.size();
     for (int i = 0; i < 100; ++i) {

@@ -3,6 +3,7 @@
 // joining copy and write.
 #pragma once
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "../decoder/src/FrameHeader.h"
 #include "../decoder/src/GaplessInfo.h"
+#include "JobHost.h"
 
 namespace sonivex {
 
@@ -58,6 +60,13 @@ QByteArray MakeInfoFrame(const quavex::FrameHeader& shape, const InfoFrameFields
 // A Layer III frame of `shape` without audio data: it decodes to silence and leaves the
 // decoder as at the stream's start. Same size as the information frame.
 QByteArray MakeSilentFrame(const quavex::FrameHeader& shape);
+
+// Copies `bytes` bytes of `data` into `out` a megabyte at a time, showing the share done on
+// `bars`, letting the job's events run and asking `stopQuestion` after a Cancel. `written`
+// receives the bytes copied.
+enum class CopyEnd { Done, WriteFailed, Stopped };
+[[nodiscard]] CopyEnd CopyWithProgress(JobHost& host, QFile& out, const char* data, qint64 bytes, StepBars& bars,
+                                       const QString& stopQuestion, qint64& written);
 
 // The seek table of an information frame: for each percent of the frames, the byte position
 // of that frame as a 256th of `totalBytes`.

@@ -30,10 +30,10 @@ JoinPanel::JoinPanel(QWidget* parent)
     cmdCombineDown = makeButton(QStringLiteral("Down"), QRect(510, 68, 92, 24), this, QStringLiteral("cmdCombineDown"));
     makeLabel(QStringLiteral("Total Time:"), QRect(410, 300, 80, 16), this);
     labelJoinTotalTime = makeLabel(QStringLiteral("00:00"), QRect(490, 300, 100, 16), this);
-    checkJoinLossless = new QCheckBox(QStringLiteral("Lossless (copy MP3 frames)"), this);
+    checkJoinLossless = new QCheckBox(QStringLiteral("Lossless"), this);
     checkJoinLossless->setObjectName(QStringLiteral("checkJoinLossless"));
-    checkJoinLossless->setToolTip(QStringLiteral("Join MP3 files of one format without re-encoding them"));
-    checkJoinLossless->setGeometry(410, 276, 200, 20);
+    checkJoinLossless->setToolTip(QStringLiteral("Join MP3 files of one format by copying their frames, without re-encoding"));
+    checkJoinLossless->setGeometry(410, 330, 95, 20);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &JoinPanel::selectOutputFile);
     connect(cmdCombineUp, &QAbstractButton::clicked, this, [this] { moveRow(-1); });
     connect(cmdCombineDown, &QAbstractButton::clicked, this, [this] { moveRow(+1); });

@@ -31,15 +31,9 @@ QString caseName(const LameCase& c) {
     return QStringLiteral("t%1_%2_%3").arg(c.rate).arg(c.channels == 1 ? "mono" : "stereo").arg(c.vbr ? "vbr" : "cbr");
 }
 
-class GaplessDecodeTest : public ::testing::Test {
+class GaplessDecodeTest : public OracleTest {
 protected:
-    void SetUp() override {
-        for (const char* tool : {"lame", "mpg123"})
-            if (!haveProgram(tool)) SONIVEX_SKIP_WITHOUT_ORACLE(tool << " is not installed");
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
+    GaplessDecodeTest() : OracleTest({"lame", "mpg123"}) {}
 };
 
 const LameCase kLameCases[] = {

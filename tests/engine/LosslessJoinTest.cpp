@@ -18,14 +18,9 @@ using namespace sonivex::test;
 
 namespace {
 
-class LosslessJoinTest : public ::testing::Test {
+class LosslessJoinTest : public OracleTest {
 protected:
-    void SetUp() override {
-        for (const char* tool : {"lame", "mpg123", "mp3val"})
-            if (!haveProgram(tool)) SONIVEX_SKIP_WITHOUT_ORACLE(tool << " is not installed");
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    LosslessJoinTest() : OracleTest({"lame", "mpg123", "mp3val"}) {}
     // A lame file of `seconds` at `rate` Hz, stereo.
     QString source(const QString& name, double seconds, int rate = 44100) {
         const QString wav = path(name + ".wav"), mp3 = path(name + ".mp3");
@@ -33,7 +28,6 @@ protected:
         EXPECT_TRUE(lameEncode(wav, mp3, rate, true));
         return mp3;
     }
-    QTemporaryDir dir;
 };
 
 quavex::GaplessInfo infoOf(const QByteArray& file) {

@@ -22,15 +22,9 @@ using namespace sonivex::test;
 
 namespace {
 
-class LosslessSplitTest : public ::testing::Test {
+class LosslessSplitTest : public OracleTest {
 protected:
-    void SetUp() override {
-        for (const char* tool : {"lame", "mpg123"})
-            if (!haveProgram(tool)) SONIVEX_SKIP_WITHOUT_ORACLE(tool << " is not installed");
-        ASSERT_TRUE(dir.isValid());
-    }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
+    LosslessSplitTest() : OracleTest({"lame", "mpg123"}) {}
 };
 
 // mm:ss:cc of a time in hundredths.

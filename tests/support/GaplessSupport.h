@@ -4,14 +4,18 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "Files.h"
+#include "TestEnvironment.h"
 #include "clsFileIo.h"
 
 namespace sonivex::test {
@@ -36,42 +40,50 @@ inline Pcm readWavPcm(const QString& path) {
     return p;
 }
 
-// A WAV of `seconds` of a rising sweep with a little noise: no two stretches alike, so that a
-// cross-correlation finds one clear peak.
-inline bool writeSweepWav(const QString& path, double seconds, int rate, int channels) {
+// A WAV of `seconds` of a tone of `hz(i)` Hz at sample i, with a little noise from `seed`.
+template <typename Pitch>
+bool writeToneWav(const QString& path, double seconds, int rate, int channels, Pitch hz, uint32_t seed) {
     const long frames = long(seconds * rate);
     QByteArray pcm(int(frames * channels * 2), '\0');
     auto* out = reinterpret_cast<int16_t*>(pcm.data());
-    uint32_t noise = 12345;
     double phase = 0;
     for (long i = 0; i < frames; ++i) {
-        const double f = 100.0 + (rate / 5.0) * double(i) / double(frames);
-        phase += 2 * M_PI * f / rate;
+        phase += 2 * M_PI * hz(i) / rate;
         for (int c = 0; c < channels; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            const double v = 9000.0 * std::sin(phase + c) + double(int(noise >> 20) - 2048);
-            out[i * channels + c] = int16_t(std::lround(v));
+            seed = seed * 1664525u + 1013904223u;
+            out[i * channels + c] = int16_t(std::lround(8000.0 * std::sin(phase + c) + double(int(seed >> 21) - 1024)));
         }
     }
     return writeFile(path, makeWavHeader(uint32_t(pcm.size()), uint16_t(channels), uint32_t(rate)) + pcm);
 }
 
-// A WAV of a tone whose pitch steps up every quarter second, with a little noise.
-inline bool writeSteppedToneWav(const QString& path, double seconds, int rate, int channels) {
-    const long frames = long(seconds * rate);
-    QByteArray pcm(int(frames * channels * 2), '\0');
-    auto* out = reinterpret_cast<int16_t*>(pcm.data());
-    uint32_t noise = 777;
-    double phase = 0;
-    for (long i = 0; i < frames; ++i) {
-        phase += 2 * M_PI * (220.0 + 110.0 * double(i / (rate / 4))) / rate;
-        for (int c = 0; c < channels; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            out[i * channels + c] = int16_t(std::lround(8000.0 * std::sin(phase + c) + double(int(noise >> 22) - 512)));
-        }
-    }
-    return writeFile(path, makeWavHeader(uint32_t(pcm.size()), uint16_t(channels), uint32_t(rate)) + pcm);
+// A rising sweep: no two stretches alike, so that a cross-correlation finds one clear peak.
+inline bool writeSweepWav(const QString& path, double seconds, int rate, int channels) {
+    const double frames = seconds * rate;
+    return writeToneWav(path, seconds, rate, channels, [&](long i) { return 100.0 + (rate / 5.0) * double(i) / frames; }, 12345);
 }
+
+// A tone whose pitch steps up every quarter second.
+inline bool writeSteppedToneWav(const QString& path, double seconds, int rate, int channels) {
+    return writeToneWav(path, seconds, rate, channels, [&](long i) { return 220.0 + 110.0 * double(i / (rate / 4)); }, 777);
+}
+
+// A test that needs outside programs as oracles: skipped (or failed when they are required)
+// without them; files in a folder of its own.
+class OracleTest : public ::testing::Test {
+protected:
+    explicit OracleTest(std::initializer_list<const char*> tools) : tools_(tools) {}
+    void SetUp() override {
+        for (const char* tool : tools_)
+            if (!haveProgram(tool)) SONIVEX_SKIP_WITHOUT_ORACLE(tool << " is not installed");
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+
+private:
+    std::vector<const char*> tools_;
+};
 
 // Runs a program to its end; true when it exits with 0.
 inline bool runTool(const QString& program, const QStringList& args) {
