@@ -16,6 +16,8 @@
 #include "Genres.h"
 #include "Prompt.h"
 #include "Registry.h"
+#include "TagSettings.h"
+#include "cMP3Info.h"
 #include "Settings.h"
 #include "YearBox.h"
 
@@ -82,6 +84,21 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckAutoPlayNext = new QCheckBox(
         QStringLiteral("Automatically play next MP3 file after one finish\n(MP3 play function)"), otherPage);
     CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
+    auto* encodingLabel = new QLabel(QStringLiteral("ID3v1 text encoding:"), otherPage);
+    encodingLabel->setGeometry(12, 140, 140, 22);
+    ComboId3v1Encoding = new QComboBox(otherPage);
+    ComboId3v1Encoding->setObjectName(QStringLiteral("ComboId3v1Encoding"));
+    ComboId3v1Encoding->setGeometry(152, 140, 130, 22);
+    ComboId3v1Encoding->addItems(cMP3Info::Id3v1EncodingChoices());
+    encodingLabel->setBuddy(ComboId3v1Encoding);
+    auto* gainLabel = new QLabel(QStringLiteral("Play with ReplayGain:"), otherPage);
+    gainLabel->setGeometry(12, 172, 140, 22);
+    ComboReplayGain = new QComboBox(otherPage);
+    ComboReplayGain->setObjectName(QStringLiteral("ComboReplayGain"));
+    ComboReplayGain->setGeometry(152, 172, 130, 22);
+    for (const ReplayGainMode mode : {ReplayGainMode::Off, ReplayGainMode::Track, ReplayGainMode::Album})
+        ComboReplayGain->addItem(ReplayGainModeName(mode), static_cast<int>(mode));
+    gainLabel->setBuddy(ComboReplayGain);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -123,6 +140,9 @@ void frmSettings::loadOptions() {
     txtOutputDirectory->setText(dir);
     const QString autoPlay = Registry::ReadText(kSettingsKey, kAutoPlayValue);
     CheckAutoPlayNext->setChecked(autoPlay == QStringLiteral("True") || autoPlay == kMissing);
+    const int encoding = ComboId3v1Encoding->findText(cMP3Info::Id3v1Encoding());
+    ComboId3v1Encoding->setCurrentIndex(std::max(encoding, 0));
+    ComboReplayGain->setCurrentIndex(ComboReplayGain->findData(static_cast<int>(StoredReplayGainMode())));
 }
 
 void frmSettings::showPage(int index) {
@@ -155,6 +175,8 @@ void frmSettings::save() {
     const bool autoPlay = CheckAutoPlayNext->isChecked();
     Registry::WriteSetting(kDirectoryValue, kAutoPlayValue, autoPlay ? QStringLiteral("True") : QStringLiteral("False"));
     programValues().autoPlayNext = autoPlay;
+    (void)StoreId3v1Encoding(ComboId3v1Encoding->currentText());
+    StoreReplayGainMode(static_cast<ReplayGainMode>(ComboReplayGain->currentData().toInt()));
 }
 
 void frmSettings::confirm() {

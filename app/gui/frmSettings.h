@@ -31,6 +31,8 @@ public:
     QLineEdit* txtOutputDirectory = nullptr;
     QPushButton* cmdBrowse = nullptr;
     QCheckBox* CheckAutoPlayNext = nullptr;
+    QComboBox* ComboId3v1Encoding = nullptr;  // the code page of ID3v1 texts
+    QComboBox* ComboReplayGain = nullptr;     // Off, Track, Album
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

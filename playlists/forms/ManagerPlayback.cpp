@@ -11,6 +11,7 @@
 #include "Prompt.h"
 #include "Remembered.h"
 #include "Settings.h"
+#include "TagSettings.h"
 #include "vbalGrid.h"
 #include "VolumePicture.h"
 
@@ -42,6 +43,7 @@ bool ManagerPanel::startPlaying() {
     const QString path = playlist_.currentPath();
     playProblem_ = vireo::PlaybackProblem(path);
     if (!playProblem_.isEmpty()) return false;
+    player_->setGain(PlaybackGainOf(path));
     player_->setFileName(path);
     player_->MP3Open();
     managerPlaying_ = true;

@@ -23,6 +23,7 @@ const struct {
 } kCommands[] = {
     {"info", nullptr},     {"tag", "--title"},   {"defaults", "--artist"}, {"rename", "--pattern"}, {"convert", "-o"},
     {"split", "--start"},  {"join", "-o"},       {"rip", "--device"},      {"play", nullptr},
+    {"gain", nullptr},
 };
 
 QString readText(const QString& path) {
