@@ -61,7 +61,7 @@ QString manSection(const QString& man, const QString& command) {
 
 QSet<QString> optionsNamedIn(const QString& text) {
     QSet<QString> found;
-    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z0-9-]*)"));
     for (auto m = option.globalMatch(text); m.hasNext();) found << m.next().captured(1);
     return found;
 }
