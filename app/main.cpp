@@ -8,6 +8,7 @@
 #include "AppIdentity.h"
 #include "CommandLine.h"
 #include "Gui.h"
+#include "TagSettings.h"
 #include "Version.h"
 
 using namespace sonivex;
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         }
         QCoreApplication app(argc, argv);
         applyAppIdentity();
+        ApplyTagSettings();
         return runCommand(*command, app.arguments().mid(2));
     }
     return runGui(argc, argv);

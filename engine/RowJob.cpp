@@ -93,7 +93,7 @@ void WriteDefaultTags(const QString& mp3) {
     cMP3Info reader;
     // A damaged default-tag file is reported (the tags the user asked for were not written),
     // not passed over in silence. Without the file no defaults were ever saved.
-    switch (CopyDefaultTags(reader, mp3)) {
+    switch (CopyDefaultTags(reader, mp3, DefaultTagFilePath(), Id3v2Write::Always)) {
     case DefaultTagCopy::Written: return;
     case DefaultTagCopy::NoDefaults:
         if (!FileExists(DefaultTagFilePath())) return;

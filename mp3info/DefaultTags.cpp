@@ -8,7 +8,7 @@ namespace sonivex {
 QString DefaultTagFilePath() { return programFolder() + QStringLiteral("/zqdata.dat"); }
 
 DefaultTagCopy CopyDefaultTags(cMP3Info& reader, const QString& newMp3Path,
-                               const QString& defaultTagFile) {
+                               const QString& defaultTagFile, Id3v2Write id3v2) {
     reader.setFileName(defaultTagFile);
     reader.ReadMP3Header();
     reader.ReadTag();
@@ -17,7 +17,7 @@ DefaultTagCopy CopyDefaultTags(cMP3Info& reader, const QString& newMp3Path,
     // audio, which must not land in other files as a tag.
     if (!reader.TagPresent()) return DefaultTagCopy::NoDefaults;
     if (!FileExists(newMp3Path)) return DefaultTagCopy::NoTarget;
-    return reader.WriteTag(newMp3Path) ? DefaultTagCopy::Written : DefaultTagCopy::WriteFailed;
+    return reader.WriteTags(newMp3Path, id3v2) ? DefaultTagCopy::Written : DefaultTagCopy::WriteFailed;
 }
 
 void ApplyDefaultTags(cMP3Info& reader, const QString& newMp3Path) {

@@ -25,9 +25,11 @@ enum class DefaultTagCopy {
 };
 
 // Copies the default record, byte for byte as read, into the existing MP3 file `newMp3Path`
-// through `reader` (whose FileName is left pointing at the default-tag file).
+// through `reader` (whose FileName is left pointing at the default-tag file), and per `id3v2`
+// the same fields into its ID3v2 tag.
 DefaultTagCopy CopyDefaultTags(cMP3Info& reader, const QString& newMp3Path,
-                               const QString& defaultTagFile = DefaultTagFilePath());
+                               const QString& defaultTagFile = DefaultTagFilePath(),
+                               Id3v2Write id3v2 = Id3v2Write::WhenPresent);
 
 // The job step: CopyDefaultTags, every failure ignored.
 void ApplyDefaultTags(cMP3Info& reader, const QString& newMp3Path);

@@ -1,5 +1,6 @@
 #include "InfoText.h"
 
+#include "ReplayGain.h"
 #include "mainbas.h"
 
 namespace sonivex {
@@ -33,11 +34,36 @@ QString Mp3PreviewText(const QString& path) {
     info.ReadTag();
     QString text = Mp3InformationText(info);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (info.ValidHeader() && info.TagPresent()) {
+    if (info.ValidHeader() && info.AnyTagPresent()) {
         text += QStringLiteral("\n\nTitle: ") + info.title() + QStringLiteral("\nArtist: ") + info.Artist() +
                 QStringLiteral("\nAlbum: ") + info.Album();
     }
     return text;
+}
+
+QStringList TagDetailLines(const cMP3Info& info) {
+    QStringList lines;
+    if (!cMP3Info::Id3v1EncodingIsLatin1() && info.TagPresent())
+        lines << QStringLiteral("ID3v1 text encoding: ") + cMP3Info::Id3v1Encoding();
+    if (!info.Id3v2Present()) return lines;
+    const Id3v2Info& v2 = info.id3v2();
+    lines << QStringLiteral("Tags: ID3v2.%1%2").arg(v2.majorVersion).arg(info.TagPresent() ? QStringLiteral(", ID3v1") : QString());
+    if (!v2.cover.isNull())
+        lines << QStringLiteral("Picture: %1, %2, %3 bytes")
+                     .arg(PictureTypeName(v2.cover.type), v2.cover.mimeType)
+                     .arg(v2.cover.data.size());
+    const QString gain = LoudnessText(v2.userTexts);
+    if (!gain.isEmpty()) lines << QStringLiteral("ReplayGain: ") + gain;
+    return lines;
+}
+
+QString PictureTypeName(int type) {
+    static const char* const names[] = {"other", "file icon", "other file icon", "front cover", "back cover",
+                                        "leaflet page", "media", "lead artist", "artist", "conductor", "band",
+                                        "composer", "lyricist", "recording location", "during recording",
+                                        "during performance", "screen capture", "bright coloured fish",
+                                        "illustration", "band logo", "publisher logo"};
+    return type >= 0 && type < int(std::size(names)) ? QString::fromLatin1(names[type]) : QStringLiteral("type %1").arg(type);
 }
 
 }  // namespace sonivex

@@ -1,5 +1,5 @@
 // What an MP3 file is: its first frame header, its bit rate and playing time (measured by
-// running libquavex over the first good frame) and its ID3v1 tag.
+// running libquavex over the first good frame), its ID3v1 tag and its ID3v2 tag.
 //
 // Usual order: setFileName(); ReadMP3Header(); ReadTag(); test ValidHeader(); read the rest.
 // One instance is reused for file after file; every parse overwrites every header field.
@@ -8,7 +8,24 @@
 #include <QString>
 #include <utility>
 
+#include <QStringList>
+
+#include "Id3v2Tag.h"
+
 namespace sonivex {
+
+// The text fields of one tag, as `tarnwick info` shows them.
+struct TagTexts {
+    QString title, artist, album, year, genre, comment;
+    int track = 0, trackTotal = 0;
+    bool operator==(const TagTexts&) const = default;
+};
+
+// When WriteTags writes an ID3v2 tag besides the ID3v1 record.
+enum class Id3v2Write {
+    WhenPresent,  // only into a file that has one (others get the ID3v1 record alone)
+    Always,       // a new ID3v2.4 tag when the file has none
+};
 
 class cMP3Info {
 public:
@@ -63,8 +80,9 @@ public:
     // The clock text for a number of whole seconds (the rule of TotalTimeInCode).
     static QString FormatClock(long long seconds);
 
-    // --- ID3v1 tag ---
-    // Loads the last 128 bytes of FileName(); TagPresent() tells whether they begin with "TAG".
+    // --- tags ---
+    // Loads the last 128 bytes of FileName() (TagPresent() tells whether they begin with
+    // "TAG") and the ID3v2 tag at its start (Id3v2Present()).
     void ReadTag();
     // Writes the record (identifier set to "TAG") into `path`: over its tag when its last 128
     // bytes begin with "TAG", else appended. A missing file is created. On failure the file
@@ -73,14 +91,48 @@ public:
     // Why the last WriteTag failed (the system's reason, or "not a regular file").
     QString WriteError() const { return writeError_; }
 
-    bool TagPresent() const { return tagPresent_; }
-    void setTagPresent(bool present) { tagPresent_ = present; }
+    // Writes the ID3v1 record as WriteTag does and, per `mode`, the ID3v2 tag: into a file
+    // that has one, the fields set since ReadTag() (all fields when `path` is another file);
+    // a new tag gets every field. The file is rewritten beside itself and moved into place
+    // when an ID3v2 tag is written; on failure it is left as it was and false is returned.
+    bool WriteTags(const QString& path, Id3v2Write mode);
 
-    // Readers give the field without leading and trailing blanks (the text ends at a NUL),
-    // or "" when TagPresent() is false. Setters store the text as Latin-1 ("?" for other
-    // characters, a blank for control characters), left-aligned, blank-filled and cut to the
-    // field's width in bytes. setComment keeps an ID3v1.1 track number (a zero byte and a
-    // non-zero track in the last two comment bytes) when the new comment fits in 28 bytes.
+    // The text encoding of ID3v1 fields for every instance: "ISO-8859-1" (Latin-1) unless
+    // set to another code page the system converts (windows-1251, Shift_JIS, GBK, ...).
+    // Setting a name the system does not know keeps the encoding and returns false.
+    static bool setId3v1Encoding(const QString& name);
+    static QString Id3v1Encoding();
+    static bool Id3v1EncodingIsLatin1();
+    // The code pages offered in the settings, Latin-1 first, each one the system converts.
+    static QStringList Id3v1EncodingChoices();
+
+    bool TagPresent() const { return tagPresent_; }
+    void setTagPresent(bool present) {
+        tagPresent_ = present;
+        recordEdited_ = recordEdited_ || present;
+    }
+    // For a file without an ID3v1 record: starts the new record with the ID3v2 tag's track
+    // number and genre (the text setters fill the rest).
+    void startId3v1FromId3v2();
+    bool Id3v2Present() const { return id3v2_.present; }
+    const Id3v2Info& id3v2() const { return id3v2_; }
+    // Either tag.
+    bool AnyTagPresent() const { return tagPresent_ || id3v2_.present; }
+    // Each tag's fields on its own (empty texts for an absent tag).
+    TagTexts Id3v1Texts() const;
+    TagTexts Id3v2Texts() const;
+
+    // The pictures and user texts to write with the next WriteTags (ID3v2 only).
+    void setCover(const Id3v2Picture& picture);
+    void setUserText(const QString& description, const QString& value);
+
+    // Readers give the ID3v2 field when the file has one that is not empty, else the ID3v1
+    // field without leading and trailing blanks (the text ends at a NUL), or "" when
+    // TagPresent() is false. Setters set the text of both tags; the ID3v1 record stores it in
+    // the ID3v1 text encoding ("?" for other characters, a blank for control characters),
+    // left-aligned, blank-filled and cut to the field's width in bytes. setComment keeps an
+    // ID3v1.1 track number (a zero byte and a non-zero track in the last two comment bytes)
+    // when the new comment fits in 28 bytes.
     QString title() const;
     void setTitle(const QString& text);
     QString Artist() const;
@@ -93,11 +145,14 @@ public:
     void setComment(const QString& text);
     // ID3v1.1 track number: 1..255, or 0 when the record holds none. Setting one makes the
     // comment's last two bytes a zero byte and the number (the comment keeps 28 bytes);
-    // 0 removes it.
+    // 0 removes it. The ID3v2 tag holds the number and the total as "N/M"; a total below 0
+    // keeps the one there is.
     int track() const;
-    void setTrack(int number);
-    // Genre name of the genre byte ("" for 148..255, or without a tag); setting a name that
-    // is not in the list exactly (case-sensitive) stores 255.
+    int trackTotal() const { return id3v2_.trackTotal; }
+    void setTrack(int number, int total = -1);
+    // Genre: the ID3v2 text, else the name of the ID3v1 genre byte ("" for 148..255, or
+    // without a tag). setGenre sets the ID3v2 text and the ID3v1 byte of that name (255 for
+    // a name not in the list exactly, case-sensitive); setGenreByte sets the byte alone.
     QString Genre() const;
     void setGenre(const QString& name);
     void setGenreByte(quint8 number);
@@ -111,6 +166,9 @@ private:
     void clearRecord();
     QString field(int offset, int width) const;
     void setField(int offset, int width, const QString& text);
+    Id3v2Changes allFields() const;
+    int id3v1Track() const;
+    QString id3v1Genre() const;
 
     QString fileName_;
     bool validHeader_ = false;
@@ -131,7 +189,10 @@ private:
 
     QByteArray record_;
     bool tagPresent_ = false;
+    bool recordEdited_ = false;  // a setter changed the record since ReadTag()
     QString writeError_;
+    Id3v2Info id3v2_;
+    Id3v2Changes changes_;  // set since ReadTag()
 };
 
 }  // namespace sonivex

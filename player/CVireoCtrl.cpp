@@ -1,5 +1,8 @@
 #include "CVireoCtrl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
 
 #include <algorithm>
@@ -95,6 +98,10 @@ void CVireoCtrl::MP3Open() {
 void CVireoCtrl::MP3Play() {
     sendDevice(kWaveDevice);
     player_->send(kCommandPlay);
+}
+
+void CVireoCtrl::setGain(double factor) {
+    player_->send(kCommandGain, static_cast<qint32>(std::lround(std::clamp(factor, 0.0, 2000.0) * 1e6)), 0);
 }
 
 void CVireoCtrl::MP3Pause() { player_->send(kCommandPause); }

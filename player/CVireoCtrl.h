@@ -72,6 +72,10 @@ public:
     using AboutBoxHandler = std::function<void(const QString& title, const QString& text)>;
     static void setAboutBoxHandler(AboutBoxHandler handler);
 
+    // The factor the player scales the sound by (ReplayGain, already peak-limited), sent at
+    // once; it holds for every file until changed.
+    void setGain(double factor);
+
 public slots:
     void MP3Open();
     void MP3Play();

@@ -56,4 +56,11 @@ void PcmConverter::convert(const qint16* in, qint64 frames, QByteArray& out) {
     phase_ = pos - (frames - 1);  // distance past the kept last frame
 }
 
+void ScalePcm(qint16* samples, qsizetype count, double factor) {
+    for (qsizetype i = 0; i < count; ++i) {
+        const double v = std::round(samples[i] * factor);
+        samples[i] = static_cast<qint16>(std::clamp(v, -32768.0, 32767.0));
+    }
+}
+
 }  // namespace vireo

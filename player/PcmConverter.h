@@ -27,4 +27,8 @@ private:
     bool haveLast_ = false;
 };
 
+// Multiplies interleaved 16-bit samples by `factor` in place; results beyond full scale are
+// held at full scale, so the sound never wraps around.
+void ScalePcm(qint16* samples, qsizetype count, double factor);
+
 }  // namespace vireo

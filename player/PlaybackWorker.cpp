@@ -1,4 +1,5 @@
 #include "PlaybackWorker.h"
+#include "PcmConverter.h"
 
 #include <QCoreApplication>
 
@@ -180,6 +181,7 @@ bool PlaybackWorker::fillPcm() {
         case PlaybackDecoder::Step::Pcm:
             if (frame.bytes <= 0 || frame.sampleRate <= 0 || frame.channels < 1 || frame.channels > 2) break;
             pcm_.append(frame.data, frame.bytes);
+            if (gain_ != 1.0) ScalePcm(reinterpret_cast<qint16*>(pcm_.data()), pcm_.size() / 2, gain_);
             pcmRate_ = frame.sampleRate;
             pcmChannels_ = frame.channels;
             anyPcm_ = true;

@@ -25,6 +25,8 @@ public:
     void openInput(const QByteArray& name, bool isNull);
     void closeInput();
     void selectDevice(const QByteArray& name);
+    // The factor the decoded sound is scaled by from the next frame on (1.0: unchanged).
+    void setGain(double factor) { gain_ = factor; }
 
 private:
     void pump();
@@ -49,6 +51,7 @@ private:
     QByteArray pcm_;          // decoded sound not yet taken by the output
     int pcmOffset_ = 0;
     int pcmRate_ = 0, pcmChannels_ = 0;
+    double gain_ = 1.0;
     bool inputEnded_ = false;
     bool anyPcm_ = false;      // the input produced sound since it was opened or rewound
 

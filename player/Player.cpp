@@ -39,8 +39,12 @@ bool Player::send(int code) {
 }
 
 bool Player::send(int code, qint32 first, qint32 second) {
-    if (code != kCommandSeek) return false;
     PlaybackWorker* w = worker_;
+    if (code == kCommandGain) {
+        const double factor = first / 1e6;
+        return QMetaObject::invokeMethod(w, [w, factor] { w->setGain(factor); }, Qt::QueuedConnection);
+    }
+    if (code != kCommandSeek) return false;
     return QMetaObject::invokeMethod(w, [w, first, second] { w->seek(first, second); }, Qt::QueuedConnection);
 }
 

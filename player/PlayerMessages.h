@@ -13,6 +13,8 @@ enum PlayerCommand : int {
     kCommandSeek = 7,          // offset, range
     kCommandInputOpen = 8,     // file name bytes, or a null name to close
     kCommandInputClose = 9,
+    kCommandGain = 10,         // millionths of the linear factor applied to the sound (peak-limited), 0
+
     kCommandOutputDevice = 49  // device name
 };
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "TagSettings.h"
 #include "cMP3Info.h"
 #include "mainbas.h"
 
@@ -62,6 +63,8 @@ ManagerInfo BuildManagerInfo(cMP3Info& info, const QString& path) {
     m.artist = info.Artist();
     m.album = info.Album();
     m.comment = info.Comment();
+    m.cover = info.id3v2().cover.data;
+    m.gain = PlaybackGainText(info.id3v2().userTexts, StoredReplayGainMode());
     return m;
 }
 

@@ -31,6 +31,8 @@ struct ManagerInfo {
     bool valid = false;
     QString fileName, fileSize, totalTime, streamLine;
     QString title, year, genre, artist, album, comment;  // comment holds the invalid text too
+    QByteArray cover;  // the front cover's image bytes; empty without one
+    QString gain;      // "gain -3.21 dB", the ReplayGain the player applies; "" without values
 };
 ManagerInfo BuildManagerInfo(cMP3Info& info, const QString& path);
 

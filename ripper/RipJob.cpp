@@ -165,7 +165,7 @@ QString WriteCdInfoTag(const CdInformation& info, int position, const QString& m
     tag.setYear(info.year);
     tag.setTitle(info.title(position));
     tag.setTrack(position);
-    if (!tag.WriteTag(mp3)) return QStringLiteral("CD information tag not written: cannot write %1: %2").arg(mp3, tag.WriteError());
+    if (!tag.WriteTags(mp3, Id3v2Write::Always)) return QStringLiteral("CD information tag not written: cannot write %1: %2").arg(mp3, tag.WriteError());
     return QString();
 }
 
@@ -173,9 +173,9 @@ QString WriteTrackNumber(int position, const QString& mp3) {
     cMP3Info tag;
     tag.setFileName(mp3);
     tag.ReadTag();
-    if (!tag.TagPresent()) return QString();
+    if (!tag.AnyTagPresent()) return QString();
     tag.setTrack(position);
-    if (!tag.WriteTag(mp3)) return QStringLiteral("Track number not written: cannot write %1: %2").arg(mp3, tag.WriteError());
+    if (!tag.WriteTags(mp3, Id3v2Write::WhenPresent)) return QStringLiteral("Track number not written: cannot write %1: %2").arg(mp3, tag.WriteError());
     return QString();
 }
 

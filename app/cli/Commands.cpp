@@ -33,8 +33,8 @@ const Command kHelpCommand = {
 
 std::span<const Command* const> commands() {
     static const Command* const table[] = {
-        &kInfoCommand, &kTagCommand,   &kDefaultsCommand, &kRenameCommand, &kConvertCommand,
-        &kSplitCommand, &kJoinCommand, &kRipCommand,      &kPlayCommand,   &kHelpCommand,
+        &kInfoCommand,  &kTagCommand,  &kGainCommand, &kDefaultsCommand, &kRenameCommand, &kConvertCommand,
+        &kSplitCommand, &kJoinCommand, &kRipCommand,  &kPlayCommand,     &kHelpCommand,
     };
     return table;
 }

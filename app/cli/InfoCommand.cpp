@@ -22,6 +22,27 @@ QString escapeControls(const QString& text) {
     return out;
 }
 
+// The six text lines of a tag, then its track when it has one.
+void printTexts(const QString& prefix, const TagTexts& t) {
+    printLine(stdout, prefix + QStringLiteral("Title: ") + escapeControls(t.title));
+    printLine(stdout, prefix + QStringLiteral("Artist: ") + escapeControls(t.artist));
+    printLine(stdout, prefix + QStringLiteral("Album: ") + escapeControls(t.album));
+    printLine(stdout, prefix + QStringLiteral("Year: ") + escapeControls(t.year));
+    printLine(stdout, prefix + QStringLiteral("Genre: ") + escapeControls(t.genre));
+    printLine(stdout, prefix + QStringLiteral("Comment: ") + escapeControls(t.comment));
+    if (t.track > 0) printLine(stdout, prefix + QStringLiteral("Track: ") + TrackText(t.track, t.trackTotal));
+}
+
+// What an ID3v2 tag adds: its version, the ID3v1 fields when they say something else, the
+// cover and the loudness values; the ID3v1 text encoding when it is not Latin-1.
+void printTagExtras(const cMP3Info& info) {
+    for (const QString& line : TagDetailLines(info)) printLine(stdout, escapeControls(line));
+    if (!info.Id3v2Present() || !info.TagPresent()) return;
+    TagTexts v1 = info.Id3v1Texts(), v2 = info.Id3v2Texts();
+    v2.trackTotal = 0;
+    if (v1 != v2) printTexts(QStringLiteral("ID3v1 "), v1);
+}
+
 int runInfoCommand(const CommandLine& commandLine) {
     const QStringList args = commandLine.operands();
     int status = 0;
@@ -42,12 +63,9 @@ int runInfoCommand(const CommandLine& commandLine) {
             if (readable) printLine(stderr, QStringLiteral("tarnwick info: no MPEG audio frame found: ") + file);
         }
         for (const QString& line : Mp3InformationText(info).split(QStringLiteral("\r\n"))) printLine(stdout, line);
-        printLine(stdout, QStringLiteral("Title: ") + escapeControls(info.title()));
-        printLine(stdout, QStringLiteral("Artist: ") + escapeControls(info.Artist()));
-        printLine(stdout, QStringLiteral("Album: ") + escapeControls(info.Album()));
-        printLine(stdout, QStringLiteral("Year: ") + escapeControls(info.Year()));
-        printLine(stdout, QStringLiteral("Genre: ") + info.Genre());
-        printLine(stdout, QStringLiteral("Comment: ") + escapeControls(info.Comment()));
+        printTexts(QString(), {info.title(), info.Artist(), info.Album(), info.Year(), info.Genre(), info.Comment(),
+                               info.track(), info.trackTotal()});
+        printTagExtras(info);
         std::fflush(stdout);
     }
     return status;
@@ -56,7 +74,7 @@ int runInfoCommand(const CommandLine& commandLine) {
 }  // namespace
 
 const Command kInfoCommand = {
-    "info", runInfoCommand, "Print each MP3 file's stream information and ID3v1 tag", "info FILE...", {}, Operands::Files,
+    "info", runInfoCommand, "Print each MP3 file's stream information and its ID3v2 and ID3v1 tags", "info FILE...", {}, Operands::Files,
 };
 
 }  // namespace sonivex

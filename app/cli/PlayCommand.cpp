@@ -12,6 +12,7 @@
 #include "AudioOutput.h"
 #include "CVireoCtrl.h"
 #include "PlaybackDecoder.h"
+#include "TagSettings.h"
 #include "TerminalJobHost.h"
 
 namespace sonivex {
@@ -51,6 +52,7 @@ Outcome playOne(CVireoCtrl& player, const QString& path, bool showTime) {
     });
     interruptWatch.start(50);
 
+    player.setGain(PlaybackGainOf(path));
     player.setFileName(path);
     player.MP3Open();
     player.MP3Play();

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "DefaultTags.h"
+#include "Id3v2Tag.h"
+#include "RegularFile.h"
 #include "Genres.h"
 #include "Mp3Commands.h"
 #include "cMP3Info.h"
@@ -21,6 +23,10 @@ constexpr CommandOption kTagOptions[] = {
     {nullptr, "year", "Y", "the year"},
     {nullptr, "comment", "C", "the comment"},
     {nullptr, "genre", "G", "the genre: a name in any letter case (tag also takes a number 0-255)"},
+    {nullptr, "track", "N[/M]", "the track number, and the number of tracks (ID3v2 keeps M)"},
+    {nullptr, "picture", "FILE", "embed a JPEG or PNG image as the front cover (ID3v2)"},
+    {nullptr, "remove-picture", nullptr, "remove the embedded pictures (ID3v2)"},
+    {nullptr, "id3v2", nullptr, "add an ID3v2.4 tag to files that have none (files with one always get it updated)"},
     {nullptr, "from-defaults", nullptr, "copy the default tag instead of setting fields"},
     {nullptr, "force", nullptr, "write a tag into a file without an MPEG audio frame too"},
 };
@@ -29,7 +35,40 @@ constexpr qsizetype kTagFieldCount = 6;
 struct TagEdits {
     std::optional<QString> title, artist, album, year, comment;
     std::optional<int> genre;  // the genre byte
+    std::optional<int> track, trackTotal;
+    std::optional<Id3v2Picture> cover;  // a null picture removes the pictures
+    bool id3v2 = false;                 // add an ID3v2 tag where there is none
+    bool any() const { return title || artist || album || year || comment || genre || track || cover; }
 };
+
+// "N" or "N/M" with N 0-9999 (0 removes the number) and M 0-9999.
+bool parseTrack(const QString& text, TagEdits& edits) {
+    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
+    if (parts.size() > 2) return false;
+    bool ok = false;
+    const int number = parts.at(0).trimmed().toInt(&ok);
+    if (!ok || number < 0 || number > 9999) return false;
+    edits.track = number;
+    if (parts.size() == 2) {
+        const int total = parts.at(1).trimmed().toInt(&ok);
+        if (!ok || total < 0 || total > 9999) return false;
+        edits.trackTotal = total;
+    }
+    return true;
+}
+
+// The image of --picture as a front cover; a usage error text when it cannot be.
+std::optional<Id3v2Picture> readPicture(const QString& path, QString* error) {
+    constexpr qint64 kMaxPicture = 16 * 1024 * 1024;
+    const std::optional<QByteArray> data = readRegularFile(path, kMaxPicture, error);
+    if (!data) return std::nullopt;
+    const QString mime = ImageMimeType(*data);
+    if (mime.isEmpty()) {
+        *error = QStringLiteral("%1 is not a JPEG or PNG image").arg(path);
+        return std::nullopt;
+    }
+    return Id3v2Picture{*data, mime, Id3v2Picture::kFrontCover, QString()};
+}
 
 // A genre as the user gives it: a name in any letter case, or a number 0-255.
 std::optional<int> parseGenre(const QString& text) {
@@ -70,6 +109,7 @@ private:
 bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
     info.setFileName(file);
     info.ReadTag();
+    info.startId3v1FromId3v2();
     const auto pick = [](const std::optional<QString>& given, const QString& current) {
         return (given ? *given : current).trimmed();
     };
@@ -84,9 +124,13 @@ bool writeEdits(cMP3Info& info, const QString& file, const TagEdits& edits) {
     info.setYear(year);
     info.setComment(comment);
     // The genre byte stays as it was (even a number outside the name list) unless one is given.
-    if (edits.genre) info.setGenreByte(quint8(*edits.genre));
-    else if (!info.TagPresent()) info.setGenreByte(quint8(kNoGenre));
-    return info.WriteTag(file);
+    if (edits.genre && *edits.genre < GenreNames().size()) info.setGenre(GenreNames().at(*edits.genre));
+    else if (edits.genre) info.setGenreByte(quint8(*edits.genre));
+    else if (!info.TagPresent() && !info.Id3v2Present()) info.setGenreByte(quint8(kNoGenre));
+    if (edits.track) info.setTrack(*edits.track, edits.trackTotal.value_or(-1));
+    if (edits.cover) info.setCover(*edits.cover);
+    const bool needsId3v2 = edits.id3v2 || edits.cover || edits.trackTotal;
+    return info.WriteTags(file, needsId3v2 ? Id3v2Write::Always : Id3v2Write::WhenPresent);
 }
 
 int runTagCommand(const CommandLine& commandLine) {
@@ -99,11 +143,21 @@ int runTagCommand(const CommandLine& commandLine) {
         edits.genre = parseGenre(genre);
         if (!edits.genre) return commandLine.usageError(QStringLiteral("unknown genre \"%1\" (a genre name or a number 0-255)").arg(genre));
     }
+    if (commandLine.isSet("track") && !parseTrack(commandLine.value("track"), edits))
+        return commandLine.usageError(QStringLiteral("--track takes N or N/M (numbers 0-9999)"));
+    if (commandLine.isSet("picture") && commandLine.isSet("remove-picture"))
+        return commandLine.usageError(QStringLiteral("--picture and --remove-picture exclude each other"));
+    if (commandLine.isSet("picture")) {
+        QString error;
+        edits.cover = readPicture(commandLine.value("picture"), &error);
+        if (!edits.cover) return commandLine.usageError(error);
+    }
+    if (commandLine.isSet("remove-picture")) edits.cover = Id3v2Picture{};
+    edits.id3v2 = commandLine.isSet("id3v2");
     const bool fromDefaults = commandLine.isSet("from-defaults");
     const bool force = commandLine.isSet("force");
     const QStringList files = commandLine.operands();
-    const bool anyField = edits.title || edits.artist || edits.album || edits.year ||
-                          edits.comment || edits.genre;
+    const bool anyField = edits.any();
     if (fromDefaults && anyField) {
         return commandLine.usageError(QStringLiteral("--from-defaults takes no tag fields"));
     }
@@ -122,7 +176,8 @@ int runTagCommand(const CommandLine& commandLine) {
         } else {
             const WritableForTheWrite writable(file);
             if (fromDefaults) {
-                switch (CopyDefaultTags(info, file)) {
+                switch (CopyDefaultTags(info, file, DefaultTagFilePath(),
+                                        edits.id3v2 ? Id3v2Write::Always : Id3v2Write::WhenPresent)) {
                 case DefaultTagCopy::Written: ok = true; break;
                 case DefaultTagCopy::NoDefaults: reason = QStringLiteral("no default tags"); break;
                 case DefaultTagCopy::NoTarget: reason = QStringLiteral("no such file"); break;
@@ -147,8 +202,9 @@ int runTagCommand(const CommandLine& commandLine) {
 const std::span<const CommandOption> kTagFieldOptions(kTagOptions, kTagFieldCount);
 
 const Command kTagCommand = {
-    "tag", runTagCommand, "Write ID3v1 tag fields into MP3 files, or copy the default tag into them",
-    "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] [--from-defaults] [--force] FILE...",
+    "tag", runTagCommand, "Write tag fields (ID3v1, and ID3v2 where there is one) into MP3 files, or copy the default tag",
+    "tag [--title T] [--artist A] [--album L] [--year Y] [--comment C] [--genre G] [--track N[/M]]\n"
+    "    [--picture FILE | --remove-picture] [--id3v2] [--from-defaults] [--force] FILE...",
     kTagOptions, Operands::Files,
 };
 

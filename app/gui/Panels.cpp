@@ -12,6 +12,7 @@
 #include "CVireoCtrl.h"
 #include "DroppedFiles.h"
 #include "FileDrop.h"
+#include "frmGainStatus.h"
 #include "frmEditTag.h"
 #include "frmmain.h"
 #include "frmRenamer.h"
@@ -128,6 +129,10 @@ void InstallDialogs(frmmain& window, ManagerPanel& manager) {
                                                                          const QString& path) mutable {
         if (!editor) editor = new frmEditTag(owner);
         editor->editFile(path);
+    };
+    manager.measureLoudness = [](QWidget* owner, const QStringList& files, bool album) {
+        frmGainStatus window(files, album, owner);
+        window.exec();
     };
     manager.openRenamer = [](QWidget* owner, PlaylistModel& playlist) {
         PlaylistRenameList list(playlist);

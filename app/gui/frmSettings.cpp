@@ -16,6 +16,8 @@
 #include "Genres.h"
 #include "Prompt.h"
 #include "Registry.h"
+#include "TagSettings.h"
+#include "cMP3Info.h"
 #include "Settings.h"
 #include "YearBox.h"
 
@@ -90,6 +92,21 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckLosslessSplit = new QCheckBox(QStringLiteral("Split MP3s without re-encoding"), otherPage);
     CheckLosslessSplit->setObjectName(QStringLiteral("CheckLosslessSplit"));
     CheckLosslessSplit->setGeometry(12, 164, 275, 22);
+    auto* encodingLabel = new QLabel(QStringLiteral("ID3v1 text encoding:"), otherPage);
+    encodingLabel->setGeometry(12, 194, 140, 22);
+    ComboId3v1Encoding = new QComboBox(otherPage);
+    ComboId3v1Encoding->setObjectName(QStringLiteral("ComboId3v1Encoding"));
+    ComboId3v1Encoding->setGeometry(152, 194, 130, 22);
+    ComboId3v1Encoding->addItems(cMP3Info::Id3v1EncodingChoices());
+    encodingLabel->setBuddy(ComboId3v1Encoding);
+    auto* gainLabel = new QLabel(QStringLiteral("Play with ReplayGain:"), otherPage);
+    gainLabel->setGeometry(12, 222, 140, 22);
+    ComboReplayGain = new QComboBox(otherPage);
+    ComboReplayGain->setObjectName(QStringLiteral("ComboReplayGain"));
+    ComboReplayGain->setGeometry(152, 222, 130, 22);
+    for (const ReplayGainMode mode : {ReplayGainMode::Off, ReplayGainMode::Track, ReplayGainMode::Album})
+        ComboReplayGain->addItem(ReplayGainModeName(mode), static_cast<int>(mode));
+    gainLabel->setBuddy(ComboReplayGain);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -133,6 +150,9 @@ void frmSettings::loadOptions() {
     CheckAutoPlayNext->setChecked(autoPlay == QStringLiteral("True") || autoPlay == kMissing);
     CheckGapless->setChecked(Registry::ReadText(kSettingsKey, kGaplessValue) != QStringLiteral("False"));
     CheckLosslessSplit->setChecked(Registry::ReadText(kSettingsKey, kLosslessSplitValue) != QStringLiteral("False"));
+    const int encoding = ComboId3v1Encoding->findText(cMP3Info::Id3v1Encoding());
+    ComboId3v1Encoding->setCurrentIndex(std::max(encoding, 0));
+    ComboReplayGain->setCurrentIndex(ComboReplayGain->findData(static_cast<int>(StoredReplayGainMode())));
 }
 
 void frmSettings::showPage(int index) {
@@ -171,6 +191,8 @@ void frmSettings::save() {
     const bool lossless = CheckLosslessSplit->isChecked();
     Registry::WriteSetting(kDirectoryValue, kLosslessSplitValue, lossless ? QStringLiteral("True") : QStringLiteral("False"));
     programValues().losslessSplit = lossless;
+    (void)StoreId3v1Encoding(ComboId3v1Encoding->currentText());
+    StoreReplayGainMode(static_cast<ReplayGainMode>(ComboReplayGain->currentData().toInt()));
 }
 
 void frmSettings::confirm() {

@@ -33,6 +33,8 @@ public:
     QCheckBox* CheckAutoPlayNext = nullptr;
     QCheckBox* CheckGapless = nullptr;
     QCheckBox* CheckLosslessSplit = nullptr;
+    QComboBox* ComboId3v1Encoding = nullptr;  // the code page of ID3v1 texts
+    QComboBox* ComboReplayGain = nullptr;     // Off, Track, Album
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdCancel = nullptr;
 

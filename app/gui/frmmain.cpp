@@ -16,7 +16,9 @@
 #include "DefaultFont.h"
 #include "HelpWindow.h"
 #include "MciCommand.h"
+#include "ManagerPanel.h"
 #include "PictureButton.h"
+#include "TagSettings.h"
 #include "Prompt.h"
 #include "Settings.h"
 #include "Skin.h"
@@ -67,6 +69,7 @@ frmmain::frmmain(QWidget* parent) : QWidget(parent) {
         recordLayout();
         ApplyDefaultFont(this);
         loadStartupValues();
+        ApplyTagSettings();
         for (int i = 0; i < kTabCount; ++i) ezbutton1_[i]->setDown(false);
         placePanels();
         currentTab_ = 0;
@@ -204,7 +207,9 @@ void frmmain::buildPopupMenus() {
     };
     menuAddProject_ = build(QStringLiteral("AddProject"), {{"Add new playlist", QStyle::SP_FileDialogNewFolder},
                                                            {"Delete playlist", QStyle::SP_TrashIcon},
-                                                           {"Rename playlist", QStyle::SP_FileDialogDetailedView}});
+                                                           {"Rename playlist", QStyle::SP_FileDialogDetailedView},
+                                                           {kMeasureTracksItem, QStyle::SP_MediaVolume},
+                                                           {kMeasureAlbumItem, QStyle::SP_MediaVolume}});
     menuAddMp3_ = build(QStringLiteral("AddMp3"), {{"Add mp3 file(s)", QStyle::SP_FileIcon},
                                                    {"Add directory", QStyle::SP_DirIcon},
                                                    {"Import m3u playlist", QStyle::SP_FileDialogListView}});

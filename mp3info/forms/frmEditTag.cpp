@@ -6,10 +6,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 #include "cMP3Info.h"
 #include "DefaultFont.h"
+#include "FileDrop.h"
+#include "FilePicker.h"
+#include "RegularFile.h"
 #include "DefaultTags.h"
 #include "Genres.h"
 #include "InfoText.h"
@@ -34,7 +38,7 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Edit MP3 Tags"));
     setModal(true);
 
-    auto* tagFrame = new QGroupBox(QStringLiteral("ID3v1 Tag"), this);
+    auto* tagFrame = new QGroupBox(QStringLiteral("Tag"), this);
     tagFrame->setGeometry(8, 6, 454, 128);
     const char* const labels[] = {"Title:", "Artist:", "Album:", "Year:", "Genre:", "Comment:"};
     for (int i = 0; i < 6; ++i) {
@@ -44,7 +48,7 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     QLineEdit** boxes[] = {&txtTitle, &txtArtist, &txtAlbum, &txtYear};
     for (int i = 0; i < 4; ++i) {
         *boxes[i] = new QLineEdit(tagFrame);
-        (*boxes[i])->setMaxLength(30);
+        (*boxes[i])->setMaxLength(250);  // ID3v2 holds long texts; ID3v1 keeps its first bytes
         (*boxes[i])->setGeometry(i < 3 ? 66 : 296, 22 + (i % 3) * 32, i < 3 ? 160 : 150, 22);
     }
     MakeYearBox(txtYear);
@@ -52,7 +56,7 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     ComboGenre->setEditable(false);
     ComboGenre->setGeometry(296, 54, 150, 22);
     txtComment = new QLineEdit(tagFrame);
-    txtComment->setMaxLength(30);
+    txtComment->setMaxLength(250);
     txtComment->setGeometry(296, 86, 150, 22);
 
     auto* infoFrame = new QGroupBox(QStringLiteral("MP3 Information"), this);
@@ -72,7 +76,8 @@ frmEditTag::frmEditTag(QWidget* parent) : QDialog(parent) {
     cmdWriteDefaults->setGeometry(240, 256, 136, 26);
     cmdCancel->setGeometry(382, 256, 80, 26);
     cmdUpdate->setDefault(true);
-    setFixedSize(470, 290);
+    buildCoverBox();
+    setFixedSize(616, 290);
 
     connect(cmdUpdate, &QPushButton::clicked, this, [this] {
         writeOnClose_ = true;
@@ -91,6 +96,67 @@ void frmEditTag::clearBoxes() {
     ComboGenre->setCurrentIndex(0);
 }
 
+void frmEditTag::buildCoverBox() {
+    auto* coverFrame = new QGroupBox(QStringLiteral("Cover"), this);
+    coverFrame->setGeometry(470, 6, 138, 242);
+    labelCover = new QLabel(coverFrame);
+    labelCover->setObjectName(QStringLiteral("labelCover"));
+    labelCover->setGeometry(9, 22, 120, 120);
+    labelCover->setFrameShape(QFrame::StyledPanel);
+    labelCover->setAlignment(Qt::AlignCenter);
+    labelCover->setToolTip(QStringLiteral("Drop a JPEG or PNG image here to make it the front cover"));
+    cmdAddCover = new QPushButton(QStringLiteral("&Picture..."), coverFrame);
+    cmdAddCover->setToolTip(QStringLiteral("Add or replace the front cover from an image file"));
+    cmdAddCover->setGeometry(9, 150, 120, 26);
+    cmdRemoveCover = new QPushButton(QStringLiteral("Re&move picture"), coverFrame);
+    cmdRemoveCover->setGeometry(9, 182, 120, 26);
+    connect(cmdAddCover, &QPushButton::clicked, this, &frmEditTag::pickCover);
+    connect(cmdRemoveCover, &QPushButton::clicked, this, &frmEditTag::removeCover);
+    AcceptFileDrops(labelCover, [this](const QStringList& paths) {
+        if (!paths.isEmpty()) setCoverFromFile(paths.front());
+    });
+}
+
+void frmEditTag::showCover(const QByteArray& image) {
+    QPixmap picture;
+    if (image.isEmpty() || !picture.loadFromData(image)) {
+        labelCover->setPixmap(QPixmap());
+        labelCover->setText(image.isEmpty() ? QStringLiteral("No picture") : QStringLiteral("Picture not shown"));
+    } else {
+        labelCover->setPixmap(picture.scaled(labelCover->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    cmdRemoveCover->setEnabled(!image.isEmpty());
+}
+
+void frmEditTag::pickCover() {
+    FilePickRequest request;
+    request.mode = FilePickRequest::Mode::OpenOne;
+    request.title = QStringLiteral("Picture");
+    request.filter = QStringLiteral("Images (*.jpg;*.jpeg;*.png)|*.jpg;*.jpeg;*.png|All files|*");
+    const FilePickResult picked = PickFiles(request, this);
+    if (picked.accepted && !picked.paths.isEmpty()) setCoverFromFile(picked.paths.front());
+}
+
+bool frmEditTag::setCoverFromFile(const QString& path) {
+    if (!file_) return false;
+    QString error;
+    const std::optional<QByteArray> image = readRegularFile(path, 16 * 1024 * 1024, &error);
+    const QString mime = image ? ImageMimeType(*image) : QString();
+    if (mime.isEmpty()) {
+        inform(image ? QStringLiteral("%1 is not a JPEG or PNG image.").arg(path) : error, PromptIcon::Critical, kTitle);
+        return false;
+    }
+    file_->setCover({*image, mime, Id3v2Picture::kFrontCover, QString()});
+    showCover(*image);
+    return true;
+}
+
+void frmEditTag::removeCover() {
+    if (!file_) return;
+    file_->setCover(Id3v2Picture{});
+    showCover(QByteArray());
+}
+
 void frmEditTag::SetMp3File(const QString& path) {
     // Opening: empty boxes and information, the genre list.
     clearBoxes();
@@ -105,16 +171,19 @@ void frmEditTag::SetMp3File(const QString& path) {
     file_->setFileName(path);
     file_->ReadMP3Header();
     file_->ReadTag();
+    file_->startId3v1FromId3v2();
     if (!file_->ValidHeader()) {
         labelInformation->setText(QLatin1String(kInvalidMp3Text));
         return;
     }
+    showCover(file_->id3v2().cover.data);
     txtTitle->setText(file_->title());
     txtArtist->setText(file_->Artist());
     txtAlbum->setText(file_->Album());
     txtYear->setText(file_->Year());
     txtComment->setText(file_->Comment());
     ComboGenre->setCurrentIndex(GenreComboIndex(file_->Genre()));
+    loadedGenreIndex_ = ComboGenre->currentIndex();
     labelInformation->setText(Mp3InformationText(*file_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
@@ -153,10 +222,15 @@ void frmEditTag::writeTag() {
     file_->setAlbum(txtAlbum->text().trimmed());
     file_->setYear(txtYear->text().trimmed());
     file_->setComment(txtComment->text().trimmed());
-    // The empty entry (or no selection) stores 255, "no genre".
-    file_->setGenre(ComboGenre->currentIndex() > 0 ? ComboGenre->currentText() : QString());
+    // The empty entry (or no selection) stores 255, "no genre". An ID3v2 genre the list
+    // does not hold stays unless another genre is picked.
+    const QString genre = ComboGenre->currentIndex() > 0 ? ComboGenre->currentText() : QString();
+    if (file_->Id3v2Present() && ComboGenre->currentIndex() == loadedGenreIndex_)
+        file_->setGenreByte(quint8(GenreConvert(genre)));
+    else
+        file_->setGenre(genre);
     clearReadOnly(path_);
-    if (!file_->WriteTag(path_)) {
+    if (!file_->WriteTags(path_, Id3v2Write::Always)) {
         inform(QStringLiteral("Update mp3 tag information error!"), PromptIcon::Critical, kTitle);
     }
 }

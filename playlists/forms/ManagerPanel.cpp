@@ -1,6 +1,7 @@
 #include "ManagerPanel.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QListWidget>
 #include <QShortcut>
 
@@ -71,15 +72,20 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     addHeading(QStringLiteral("Title"), 164, 80, 64);
     labelTitle = addValue(230, 80, 180);
     addHeading(QStringLiteral("Year"), 418, 80, 56);
-    labelYear = addValue(476, 80, 120);
+    labelYear = addValue(476, 80, 64);
     addHeading(QStringLiteral("Artist"), 164, 98, 64);
     labelArtist = addValue(230, 98, 180);
     addHeading(QStringLiteral("Genre"), 418, 98, 56);
-    labelGenre = addValue(476, 98, 120);
+    labelGenre = addValue(476, 98, 64);
     addHeading(QStringLiteral("Album"), 164, 116, 64);
     labelAlbum = addValue(230, 116, 180);
     addHeading(QStringLiteral("Comment"), 418, 116, 56);
-    labelComment = addValue(476, 116, 120);
+    labelComment = addValue(476, 116, 64);
+    // The front cover as a thumbnail beside the year, genre and comment.
+    labelCover = new QLabel(this);
+    labelCover->setObjectName(QStringLiteral("labelCover"));
+    labelCover->setGeometry(544, 78, 54, 54);
+    labelCover->setAlignment(Qt::AlignCenter);
 
     addHeading(QStringLiteral("MP3 file lists"), 156, 146, 200)->setFont(bold);
     gridmp3manage = new vbalGrid(this);
@@ -152,6 +158,8 @@ void ManagerPanel::menuItemChosen(const QString& menu, const QString& item) {
         if (item == QLatin1String("Add new playlist")) newPlaylist();
         else if (item == QLatin1String("Delete playlist")) deletePlaylist();
         else if (item == QLatin1String("Rename playlist")) renamePlaylist();
+        else if (item == QLatin1String(kMeasureTracksItem)) measurePlaylist(false);
+        else if (item == QLatin1String(kMeasureAlbumItem)) measurePlaylist(true);
     } else if (menu == QLatin1String("AddMp3")) {
         if (item == QLatin1String("Add mp3 file(s)")) addFiles();
         else if (item == QLatin1String("Add directory")) addFolder();
@@ -207,7 +215,7 @@ void ManagerPanel::selectionChanged() {
 
 void ManagerPanel::clearInfoPanel() {
     for (QLabel* l : {labelFileName, labelFileSize, labelTotalTime, labelStream, labelTitle, labelYear, labelGenre,
-                      labelArtist, labelAlbum, labelComment, labelPlayTimer}) {
+                      labelArtist, labelAlbum, labelComment, labelPlayTimer, labelCover}) {
         l->clear();
     }
     labelComment->setToolTip(QString());
@@ -223,7 +231,10 @@ void ManagerPanel::showFile(const QString& path) {
     labelComment->setPalette(pal);
     labelComment->setText(m.comment);
     if (!m.valid) return;
-    labelTotalTime->setText(m.totalTime);
+    labelTotalTime->setText(m.gain.isEmpty() ? m.totalTime : m.totalTime + QStringLiteral("   ") + m.gain);
+    QPixmap cover;
+    if (!m.cover.isEmpty() && cover.loadFromData(m.cover))
+        labelCover->setPixmap(cover.scaled(labelCover->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     labelStream->setText(m.streamLine);
     labelTitle->setText(m.title);
     labelYear->setText(m.year);
@@ -296,6 +307,14 @@ void ManagerPanel::renameFiles() {
     openRenamer(window(), playlist_);
     // The selected file may have a new name now: the information panel shows it as it is.
     selectionChanged();
+}
+
+void ManagerPanel::measurePlaylist(bool album) {
+    if (!measureLoudness || playlist_.count() == 0) return;
+    QStringList files;
+    for (int i = 0; i < playlist_.count(); ++i) files << playlist_.path(i);
+    measureLoudness(window(), files, album);
+    if (playlist_.currentRow() >= 0) showFile(playlist_.currentPath());
 }
 
 }  // namespace sonivex

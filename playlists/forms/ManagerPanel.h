@@ -20,6 +20,10 @@ class QListWidget;
 
 namespace sonivex {
 
+// The playlist menu's loudness items.
+inline constexpr const char* kMeasureTracksItem = "Measure loudness (tracks)";
+inline constexpr const char* kMeasureAlbumItem = "Measure loudness (as one album)";
+
 class PictureButton;
 class VolumePicture;
 class vbalGrid;
@@ -46,6 +50,8 @@ public:
     void newPlaylist();
     void deletePlaylist();
     void renamePlaylist();
+    // The playlist menu's loudness items: every file of the current playlist measured.
+    void measurePlaylist(bool album);
     // Removes every selected row.
     void removeEntry();
     void clearPlaylist();
@@ -125,6 +131,8 @@ public:
     // modally over `owner`. The renamer changes the rows' paths through `playlist`.
     std::function<void(QWidget* owner, const QString& path)> openTagEditor;
     std::function<void(QWidget* owner, PlaylistModel& playlist)> openRenamer;
+    // Measures the files' loudness and writes their ReplayGain values (the job window).
+    std::function<void(QWidget* owner, const QStringList& files, bool album)> measureLoudness;
 
     QListWidget* listProject = nullptr;
     vbalGrid* gridmp3manage = nullptr;
@@ -150,6 +158,7 @@ public:
     QLabel* labelArtist = nullptr;
     QLabel* labelAlbum = nullptr;
     QLabel* labelComment = nullptr;
+    QLabel* labelCover = nullptr;  // the front cover thumbnail
     QLabel* labelPlayTimer = nullptr;
 
     // Volume and level meter.

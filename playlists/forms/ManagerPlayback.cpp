@@ -13,6 +13,7 @@
 #include "Prompt.h"
 #include "Remembered.h"
 #include "Settings.h"
+#include "TagSettings.h"
 #include "vbalGrid.h"
 #include "VolumePicture.h"
 
@@ -62,6 +63,7 @@ bool ManagerPanel::startPlaying(bool paused) {
     const QString path = playlist_.currentPath();
     playProblem_ = vireo::PlaybackProblem(path);
     if (!playProblem_.isEmpty()) return false;
+    player_->setGain(PlaybackGainOf(path));
     player_->setFileName(path);
     player_->MP3Open();
     managerPlaying_ = true;

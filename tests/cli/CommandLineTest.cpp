@@ -23,6 +23,7 @@ const struct {
 } kCommands[] = {
     {"info", nullptr},     {"tag", "--title"},   {"defaults", "--artist"}, {"rename", "--pattern"}, {"convert", "-o"},
     {"split", "--start"},  {"join", "-o"},       {"rip", "--device"},      {"play", nullptr},
+    {"gain", nullptr},
 };
 
 QString readText(const QString& path) {
@@ -61,7 +62,7 @@ QString manSection(const QString& man, const QString& command) {
 QSet<QString> optionsNamedIn(const QString& text) {
     QSet<QString> found;
     // "-0" is the one option named by a digit.
-    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*|-0(?!\\w))"));
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z0-9-]*|-0(?!\\w))"));
     for (auto m = option.globalMatch(text); m.hasNext();) found << m.next().captured(1);
     return found;
 }

@@ -99,7 +99,7 @@ TEST_F(CompletionTest, CompletesCommandsOptionsValuesAndFiles) {
 TEST_F(CompletionTest, OffersExactlyTheOptionsEachCommandTakes) {
     QStringList commands = complete({kProgram, ""});
     commands.removeIf([&](const QString& word) { return QFileInfo::exists(dir.filePath(word)); });
-    ASSERT_EQ(commands.size(), 10) << commands.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(commands.size(), 11) << commands.join(QLatin1Char(' ')).toStdString();
     static const QRegularExpression option(QStringLiteral("^  (?:(-\\w), )? *(--[\\w-]+)"), QRegularExpression::MultilineOption);
     for (const QString& command : commands) {
         const QString usage = runTarnwick({command, QStringLiteral("--help")}).out;

@@ -123,7 +123,8 @@ TEST(MainWindow, ClosingStopsPlaybackBeforeUnloading) {
 TEST(MainWindow, PopupMenusHoldTheirItems) {
     frmmain w;
     struct Case { const char* menu; QStringList items; };
-    const Case cases[] = {{"AddProject", {"Add new playlist", "Delete playlist", "Rename playlist"}},
+    const Case cases[] = {{"AddProject", {"Add new playlist", "Delete playlist", "Rename playlist",
+                                          "Measure loudness (tracks)", "Measure loudness (as one album)"}},
                           {"AddMp3", {"Add mp3 file(s)", "Add directory", "Import m3u playlist"}}};
     for (const Case& c : cases) {
         QMenu* m = w.popupMenu(c.menu);
@@ -135,7 +136,7 @@ TEST(MainWindow, PopupMenusHoldTheirItems) {
             else captions << a->text();
         }
         EXPECT_EQ(captions, c.items);
-        EXPECT_EQ(separators, 2);
+        EXPECT_EQ(separators, c.items.size() - 1);
         QSignalSpy spy(&w, &frmmain::menuItemChosen);
         m->actions().last()->trigger();
         ASSERT_EQ(spy.count(), 1);
