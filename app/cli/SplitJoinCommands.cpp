@@ -21,6 +21,7 @@ constexpr CommandOption kSplitOptions[] = {
 
 constexpr CommandOption kJoinOptions[] = {
     kWavOption,
+    {nullptr, "format", "mp3|wav|flac", "the output format (default: mp3; --wav is short for --format wav)"},
     {"o", "output", "OUTFILE", "the file written"},
     kOverwriteOption,
     kWriteTagsOption,
@@ -63,11 +64,19 @@ QString joinEndLine(const JoinJobResult& result, const QString& output) {
 int runJoinCommand(const CommandLine& commandLine) {
     const QString output = commandLine.value("output");
     if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
+    ConversionType type = outputType(commandLine);
+    if (commandLine.isSet("format")) {
+        const std::optional<OutputFormat> named = OutputFormatNamed(commandLine.value("format"));
+        if (!named)
+            return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
+                                              .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
+        type = {SourceKind::Mp3, *named};
+    }
     QList<JobRow> rows;
     for (const QString& f : commandLine.operands()) {
         JobRow row;
         row.source = f;
-        row.type = outputType(commandLine);
+        row.type = type;
         rows << row;
     }
     JoinOptions options;
@@ -89,8 +98,8 @@ const Command kSplitCommand = {
 };
 
 const Command kJoinCommand = {
-    "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
-    "join [--wav] -o OUTFILE [--overwrite] [--write-tags] FILE...", kJoinOptions, Operands::Files,
+    "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3, WAV or FLAC file",
+    "join [--wav | --format mp3|wav|flac] -o OUTFILE [--overwrite] [--write-tags] FILE...", kJoinOptions, Operands::Files,
 };
 
 }  // namespace sonivex

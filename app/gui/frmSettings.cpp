@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,9 +14,11 @@
 #include "BrowseFolder.h"
 #include "DefaultFont.h"
 #include "DefaultTags.h"
+#include "FlacFile.h"
 #include "Genres.h"
 #include "Prompt.h"
 #include "Registry.h"
+#include "SecureRead.h"
 #include "Settings.h"
 #include "YearBox.h"
 
@@ -82,6 +85,20 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckAutoPlayNext = new QCheckBox(
         QStringLiteral("Automatically play next MP3 file after one finish\n(MP3 play function)"), otherPage);
     CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
+    auto* modeLabel = new QLabel(QStringLiteral("CD read mode:"), otherPage);
+    modeLabel->setGeometry(12, 140, 120, 22);
+    comboReadMode = new QComboBox(otherPage);
+    comboReadMode->setObjectName(QStringLiteral("comboReadMode"));
+    comboReadMode->addItems({QStringLiteral("burst (read once)"), QStringLiteral("secure (read twice, compare)")});
+    comboReadMode->setGeometry(120, 140, 162, 22);
+    modeLabel->setBuddy(comboReadMode);
+    auto* levelLabel = new QLabel(QStringLiteral("FLAC compression level:"), otherPage);
+    levelLabel->setGeometry(12, 174, 170, 22);
+    spinFlacLevel = new QSpinBox(otherPage);
+    spinFlacLevel->setObjectName(QStringLiteral("spinFlacLevel"));
+    spinFlacLevel->setRange(0, 8);
+    spinFlacLevel->setGeometry(222, 174, 60, 22);
+    levelLabel->setBuddy(spinFlacLevel);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -123,6 +140,8 @@ void frmSettings::loadOptions() {
     txtOutputDirectory->setText(dir);
     const QString autoPlay = Registry::ReadText(kSettingsKey, kAutoPlayValue);
     CheckAutoPlayNext->setChecked(autoPlay == QStringLiteral("True") || autoPlay == kMissing);
+    comboReadMode->setCurrentIndex(StoredCdReadMode() == CdReadMode::Burst ? 0 : 1);
+    spinFlacLevel->setValue(StoredFlacLevel());
 }
 
 void frmSettings::showPage(int index) {
@@ -155,6 +174,8 @@ void frmSettings::save() {
     const bool autoPlay = CheckAutoPlayNext->isChecked();
     Registry::WriteSetting(kDirectoryValue, kAutoPlayValue, autoPlay ? QStringLiteral("True") : QStringLiteral("False"));
     programValues().autoPlayNext = autoPlay;
+    StoreCdReadMode(comboReadMode->currentIndex() == 0 ? CdReadMode::Burst : CdReadMode::Secure);
+    StoreFlacLevel(spinFlacLevel->value());
 }
 
 void frmSettings::confirm() {
