@@ -12,6 +12,7 @@
 #include "clsFileIo.h"
 #include "mainbas.h"
 #include "AccurateRip.h"
+#include "MusicBrainz.h"
 #include "SecureRead.h"
 #include "modAKRip32.h"
 
@@ -302,11 +303,12 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
     readSetup().mode = options.mode;
     readSetup().offset = options.driveOffset;
     RipLog& log = lastLog();
-    log = RipLog{options.drive, options.driveOffset, options.mode, OpenToc(), options.cdInfo, options.musicBrainzId, {}};
+    log = RipLog{options.drive, options.driveOffset, options.mode, OpenToc(), options.cdInfo,
+                 options.musicBrainzId.isEmpty() ? MusicBrainzDiscId(OpenToc()) : options.musicBrainzId, {}};
     RipOptions withLog = options;
     withLog.onTrackRead = [&](int position, const TrackReadCheck& check, const QString& error) {
         const QString accurateRip =
-            error.isEmpty() ? AccurateRipResult(options.accurateRip, options.accurateRipFound, position, check.accurateRipV1, check.accurateRipV2)
+            error.isEmpty() && options.accurateRipLookedUp ? AccurateRipResult(options.accurateRip, options.accurateRipFound, position, check.accurateRipV1, check.accurateRipV2)
                             : QString();
         log.tracks << RipLogTrack{position, check, error, accurateRip,
                                   error.isEmpty() ? QFileInfo(RipOutputName(options, position)).fileName() : QString()};

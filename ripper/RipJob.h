@@ -49,6 +49,7 @@ struct RipOptions {
     // the disc is not in the database or was not looked up.
     QList<AccurateRipEntry> accurateRip;
     bool accurateRipFound = false;
+    bool accurateRipLookedUp = false;  // false: the log says "not looked up"
     QString musicBrainzId;
 };
 

@@ -95,10 +95,14 @@ QString SecureReader::read(int32_t trackStart, int32_t start, int count, uint8_t
     const size_t bytes = size_t(count) * kCdBlockBytes;
     if (QString e = readShifted(start, count, out); !e.isEmpty()) return e;
     if (mode_ == CdReadMode::Secure) {
-        std::vector<std::vector<uint8_t>> reads{std::vector<uint8_t>(out, out + bytes), std::vector<uint8_t>(bytes)};
-        if (QString e = readShifted(start, count, reads[1].data()); !e.isEmpty()) return e;
-        check_.testCrc = Crc32(check_.testCrc, reads[1].data(), bytes);
-        if (reads[0] != reads[1]) resolve(trackStart, start, count, out, reads);
+        // The second read goes into a buffer kept from chunk to chunk.
+        second_.resize(bytes);
+        if (QString e = readShifted(start, count, second_.data()); !e.isEmpty()) return e;
+        check_.testCrc = Crc32(check_.testCrc, second_.data(), bytes);
+        if (std::memcmp(out, second_.data(), bytes) != 0) {
+            std::vector<std::vector<uint8_t>> reads{std::vector<uint8_t>(out, out + bytes), second_};
+            resolve(trackStart, start, count, out, reads);
+        }
     }
     check_.copyCrc = Crc32(check_.copyCrc, out, bytes);
     return {};

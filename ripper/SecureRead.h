@@ -69,6 +69,7 @@ private:
     int32_t discEnd_;
     TrackReadCheck check_;
     std::vector<uint8_t> raw_;
+    std::vector<uint8_t> second_;
 };
 
 }  // namespace sonivex

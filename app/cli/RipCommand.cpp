@@ -210,6 +210,7 @@ int runRipCommand(const CommandLine& commandLine) {
         else if (!found.found) print(stdout, QStringLiteral("AccurateRip: the disc is not in the database"));
         options.accurateRip = found.entries;
         options.accurateRipFound = found.found;
+        options.accurateRipLookedUp = found.error.isEmpty();
     }
     // Each track's reads, and its AccurateRip result when the disc was looked up.
     options.onTrackRead = [&options, lookedUp = commandLine.isSet("accuraterip")](int position, const TrackReadCheck& check,

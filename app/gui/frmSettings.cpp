@@ -89,7 +89,8 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     modeLabel->setGeometry(12, 140, 120, 22);
     comboReadMode = new QComboBox(otherPage);
     comboReadMode->setObjectName(QStringLiteral("comboReadMode"));
-    comboReadMode->addItems({QStringLiteral("burst (read once)"), QStringLiteral("secure (read twice, compare)")});
+    comboReadMode->addItems({QStringLiteral("burst: read once"), QStringLiteral("secure: read twice")});
+    comboReadMode->setToolTip(QStringLiteral("Secure reads every track twice, compares the reads and reads again where they differ"));
     comboReadMode->setGeometry(120, 140, 162, 22);
     modeLabel->setBuddy(comboReadMode);
     auto* levelLabel = new QLabel(QStringLiteral("FLAC compression level:"), otherPage);
