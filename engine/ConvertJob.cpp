@@ -27,10 +27,12 @@ QString ConvertOptions::tagNewMp3(const QString& mp3) const {
     return defaultTagStep(applyDefaultTags, mp3);
 }
 
-bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row) {
+bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row,
+                    OutputFormat wavOutput) {
     const QString ext = GetExtension(path);
     if (ext == QLatin1String("MP3")) row.type = {SourceKind::Mp3, mp3Output};
-    else if (ext == QLatin1String("WAV")) row.type = ConversionType::WavToMp3;
+    else if (ext == QLatin1String("WAV"))
+        row.type = {SourceKind::Wav, wavOutput == OutputFormat::Wave ? OutputFormat::Mp3 : wavOutput};
     else return false;
     row.source = path;
     row.startSeconds = row.endSeconds = row.lengthSeconds = 0.0;

@@ -17,10 +17,11 @@ namespace sonivex {
 using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: an MP3 becomes `mp3Output` (WAV:
-// decoded, MP3: re-encoded with the stored settings), a WAV always MP3; destination =
-// AddBackslash(outputFolder) + base name + "." + the output's lower-case extension. False for other
-// extensions.
-[[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row);
+// decoded, MP3: re-encoded with the stored settings, FLAC), a WAV becomes `wavOutput` (MP3 or
+// FLAC; MP3 when it names WAV); destination = AddBackslash(outputFolder) + base name + "." +
+// the output's lower-case extension. False for other extensions.
+[[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row,
+                                  OutputFormat wavOutput = OutputFormat::Mp3);
 
 struct ConvertOptions {
     bool overwrite = true;    // "Overwrite existing file"

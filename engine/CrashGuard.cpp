@@ -157,8 +157,11 @@ void RunGuarded(const std::function<void()>& step) {
     g_activeStep = outer;
     // The jump skipped the step's destructors: its half-written outputs go here.
     removeTemporaryOutputs();
+    const auto code = static_cast<uint32_t>(g_faultCode);
+    // A bus error inside a step comes from a mapped file that was cut short while it was read.
     throw ProgramError(10000, QStringLiteral("MyExceptionFilter"),
-                       ExceptionName(static_cast<uint32_t>(g_faultCode)));
+                       code == 0x80000002u ? QStringLiteral("the source changed while it was read (the file became shorter)")
+                                           : ExceptionName(code));
 }
 
 }  // namespace sonivex

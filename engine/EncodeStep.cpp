@@ -4,6 +4,7 @@
 
 #include "CrashGuard.h"
 #include "EncoderSettings.h"
+#include "FlacFile.h"
 #include "PcmSink.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
@@ -34,8 +35,8 @@ QString stopQuestion(EncodeKind kind) {
     }
 }
 
-// Reads the WAV's PCM into an MP3 sink; throws with the error.
-void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, Mp3Sink& mp3) {
+// Reads the WAV's PCM into an encoding sink; throws with the error.
+void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, PcmSink& sink) {
     // The file's own chunks decide the format, the rate and the channel count.
     const WavFormat format = ReadWavFormat(wav);
     if (!format.error.isEmpty()) throw fileError(format.error);
@@ -46,7 +47,10 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
     if (!in.OpenFile(wav, clsFileIo::Access::ReadOnly))
         throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
     if (!in.Seek(format.dataOffset)) throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
-    const auto failed = [&] { return ProgramError(int(mp3.lameCode()), QStringLiteral("Lame"), mp3.error()); };
+    const auto* mp3 = dynamic_cast<const Mp3Sink*>(&sink);
+    const auto failed = [&] {
+        return mp3 ? ProgramError(int(mp3->lameCode()), QStringLiteral("Lame"), sink.error()) : fileError(sink.error());
+    };
 
     constexpr uint32_t kReadBytes = 64 * 1024;
     std::vector<uint8_t> input(kReadBytes, 0);
@@ -60,7 +64,7 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
             throw fileError(QStringLiteral("cannot read %1: %2").arg(wav, in.errorText()));
         if (in.bytesTransferred() < n)
             throw fileError(QStringLiteral("cannot read %1: the file ended early").arg(wav));
-        if (!mp3.take(reinterpret_cast<const char*>(input.data()), n, int(format.sampleRate), format.channels))
+        if (!sink.take(reinterpret_cast<const char*>(input.data()), n, int(format.sampleRate), format.channels))
             throw failed();
         consumed += n;
         bars.show(double(consumed) / double(total));
@@ -68,19 +72,16 @@ void encode(JobHost& host, const JobPosition& at, EncodeKind kind, const QString
         pump();
     }
     (void)in.CloseFile();
-    if (!mp3.finish()) throw failed();
+    if (!sink.finish()) throw failed();
 }
 
-}  // namespace
-
-QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3) {
-    Mp3Sink sink(mp3);
+QString encodeInto(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& output, PcmSink& sink) {
     try {
         encode(host, at, kind, wav, sink);
         return QString();
     } catch (const ProgramError& e) {
         // A failed encode leaves nothing that could pass for a result.
-        if (sink.taken() > 0) RemovePartialFile(mp3);
+        if (sink.taken() > 0) RemovePartialFile(output);
         if (kind == EncodeKind::Convert && e.number != 0) {
             host.ask(PromptRequest{QStringLiteral("Error#%1,%2").arg(e.number).arg(e.description), PromptIcon::Critical,
                                    PromptButtons::Ok, jobTitle()});
@@ -89,10 +90,21 @@ QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, co
     }
 }
 
+}  // namespace
+
+QString EncodeWavToMp3(JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav, const QString& mp3) {
+    Mp3Sink sink(mp3);
+    return encodeInto(host, at, kind, wav, mp3, sink);
+}
+
 QString EncodeWavTo(OutputFormat format, JobHost& host, const JobPosition& at, EncodeKind kind, const QString& wav,
                     const QString& output) {
     switch (format) {
     case OutputFormat::Mp3: return EncodeWavToMp3(host, at, kind, wav, output);
+    case OutputFormat::Flac: {
+        FlacSink sink(output);
+        return encodeInto(host, at, kind, wav, output, sink);
+    }
     case OutputFormat::Wave: break;
     }
     return QStringLiteral("cannot write %1: no step writes %2 from a WAV").arg(output, OutputExtension(format));

@@ -67,9 +67,7 @@ public:
             host_.setJobLine(conversionText(type_));
             return {guardedStep([&] { return JoinMp3Losslessly(host_, sources, output); })};
         }
-        std::unique_ptr<PcmSink> sink;
-        if (type_ == ConversionType::Mp3ToMp3) sink = std::make_unique<Mp3Sink>(output);
-        else sink = std::make_unique<WavSink>(output);
+        const std::unique_ptr<PcmSink> sink = MakePcmSink(type_.to, output);
         JoinDecoder decoder(*sink);
         if (QString error = decoder.open(); !error.isEmpty()) return {error};
         const int n = int(rows_.size());

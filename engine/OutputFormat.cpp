@@ -8,9 +8,10 @@ namespace sonivex {
 
 namespace {
 
-constexpr std::array<OutputFormatInfo, 2> kFormats = {{
+constexpr std::array<OutputFormatInfo, 3> kFormats = {{
     {OutputFormat::Mp3, "mp3", "MP3", "mp3"},
     {OutputFormat::Wave, "wav", "Wave", "wav"},
+    {OutputFormat::Flac, "flac", "FLAC", "flac"},
 }};
 
 }  // namespace

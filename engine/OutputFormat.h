@@ -10,8 +10,8 @@
 
 namespace sonivex {
 
-// In the order of the block's buttons: 0 "MP3", 1 "Wave".
-enum class OutputFormat { Mp3 = 0, Wave = 1 };
+// In the order of the block's buttons: 0 "MP3", 1 "Wave", 2 "FLAC".
+enum class OutputFormat { Mp3 = 0, Wave = 1, Flac = 2 };
 
 struct OutputFormatInfo {
     OutputFormat format;
@@ -23,9 +23,9 @@ struct OutputFormatInfo {
 std::span<const OutputFormatInfo> OutputFormats();
 const OutputFormatInfo& OutputFormatDetails(OutputFormat format);
 
-// "MP3" or "WAV".
+// "MP3", "WAV" or "FLAC".
 QString OutputExtension(OutputFormat format);
-// "mp3" or "wav".
+// "mp3", "wav" or "flac".
 QString OutputFormatName(OutputFormat format);
 // The format called `name` (any letter case), or none.
 std::optional<OutputFormat> OutputFormatNamed(const QString& name);

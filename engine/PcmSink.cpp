@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "EncoderSettings.h"
+#include "FlacFile.h"
 #include "Mp3Encoder.h"
 
 namespace sonivex {
@@ -93,6 +94,7 @@ bool Mp3Sink::finish() {
 std::unique_ptr<PcmSink> MakePcmSink(OutputFormat format, const QString& path) {
     switch (format) {
     case OutputFormat::Mp3: return std::make_unique<Mp3Sink>(path);
+    case OutputFormat::Flac: return std::make_unique<FlacSink>(path);
     case OutputFormat::Wave: break;
     }
     return std::make_unique<WavSink>(path);

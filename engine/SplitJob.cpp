@@ -15,8 +15,7 @@ SplitRow MakeSplitRow(const QString& path, const QString& folder, ConversionType
     SplitRow row;
     row.source = path;
     row.type = type;
-    row.destination = AddBackslash(folder) + GetBaseName(path) +
-                      (type == ConversionType::Mp3ToWav ? QStringLiteral(".wav") : QStringLiteral(".mp3"));
+    row.destination = AddBackslash(folder) + GetBaseName(path) + QLatin1Char('.') + OutputExtension(type.to).toLower();
     row.startSeconds = startSeconds;
     row.endSeconds = endSeconds;
     return row;

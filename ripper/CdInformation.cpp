@@ -37,12 +37,14 @@ QString LocalCdDbPath(const QString& identity) {
 
 namespace {
 
-// A value stays on its own line: CR and LF become blanks.
+constexpr int kMaxStoredValue = 254;
+constexpr int kMaxCdTracks = 99;
+
+// A value stays on its own line and holds no control characters: CR LF, CR, LF and tabs
+// become blanks, other control characters go.
 QString oneLine(QString value) {
     value.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
+    return WithoutControls(value);
 }
 
 // An identity is a file name inside the database folder, never a path.
@@ -87,25 +89,54 @@ bool ReadLocalCdDb(const QString& identity, CdInformation& info) {
     if (!usableIdentity(identity.trimmed())) return false;
     const QString path = LocalCdDbPath(identity);
     if (!QFileInfo(path).isFile()) return false;
-    cInifile ini;
-    ini.Path = path;
-    ini.Default = QString();
-    ini.Section = QStringLiteral("CDDB Info");
-    auto value = [&ini](const char* key) {
-        ini.Key = QLatin1String(key);
-        return ini.ReadValue();
-    };
+    // The file is read once; hostile files of many lines cost one pass.
+    const IniDocument doc = IniDocument::read(path);
+    const QString infoSection = QStringLiteral("CDDB Info");
+    auto value = [&](const char* key) { return WithoutControls(doc.value(infoSection, QLatin1String(key)).left(kMaxStoredValue)); };
     info.artist = value("CDArtist");
     info.album = value("CDAlbum");
     info.genre = value("CDGenre");
     info.year = value("CDYear");
-    ini.Section = QStringLiteral("CDDB Title");
+    // Titles go by the number in "TitleN" (the first of equal numbers), not by line order: a
+    // missing title leaves a gap instead of moving every later one.
     info.titles.clear();
-    for (const QString& key : ini.ListKeys()) {
-        ini.Key = key;
-        info.titles << ini.ReadValue().trimmed();
+    QList<bool> taken;
+    for (const IniDocument::Entry& e : doc.entries(QStringLiteral("CDDB Title"))) {
+        if (!e.key.startsWith(QLatin1String("Title"), Qt::CaseInsensitive)) continue;
+        bool ok = false;
+        const int n = e.key.mid(5).toInt(&ok);
+        if (!ok || n < 1 || n > kMaxCdTracks || e.key.mid(5).startsWith(QLatin1Char('+'))) continue;
+        while (info.titles.size() < n) {
+            info.titles << QString();
+            taken << false;
+        }
+        if (taken[n - 1]) continue;
+        taken[n - 1] = true;
+        info.titles[n - 1] = WithoutControls(e.value.left(kMaxStoredValue)).trimmed();
     }
     return true;
+}
+
+QString WithoutControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) out += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control) out += c;
+    }
+    return out;
+}
+
+QString EscapedControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
 }
 
 }  // namespace sonivex

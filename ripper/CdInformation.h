@@ -44,8 +44,15 @@ QString LocalCdDbPath(const QString& identity);
 // is written and the result is true. On failure `error` names the file and the reason.
 [[nodiscard]] bool WriteLocalCdDb(const QString& identity, const CdDbRecord& record, QString* error);
 
-// Reads the disc's file into `info` (artist, album, genre, year, titles in file order; the
-// loaded flag is not touched). False, with `info` unchanged, when there is no such file.
+// Reads the disc's file into `info` (artist, album, genre, year, the titles by the number of
+// their "TitleN" key; the loaded flag is not touched). The file is read once. False, with
+// `info` unchanged, when there is no such file.
 [[nodiscard]] bool ReadLocalCdDb(const QString& identity, CdInformation& info);
+
+// Texts from discs and servers without control characters (escape sequences would reach a
+// terminal): line breaks and tabs become blanks, other control characters go.
+QString WithoutControls(const QString& text);
+// The text with every control character shown as "\xNN", for printing on a terminal.
+QString EscapedControls(const QString& text);
 
 }  // namespace sonivex

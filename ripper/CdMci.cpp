@@ -67,7 +67,7 @@ bool CdMciInterpreter::refreshDisc(Device& d) {
 int CdMciInterpreter::open(const QString& path, const QString& alias) {
     auto d = std::make_shared<Device>();
     d->path = path;
-    d->cd = CdDevice::open(path);
+    d->cd = CdDevice::open(path, &openFailure_);
     if (!d->cd) return kMciCannotOpen;
     d->hasDisc = d->cd->readToc(&d->toc);
     devices_.insert(alias, d);
@@ -196,7 +196,9 @@ QString CdMciInterpreter::errorText(int code) const {
     case kMciUnrecognizedCommand: return QStringLiteral("The driver cannot recognize the specified command.");
     case kMciInvalidDevice: return QStringLiteral("The specified device is not open or is not recognized by the driver.");
     case kMciAliasInUse: return QStringLiteral("The specified alias is already being used in this application. Use a unique alias.");
-    case kMciCannotOpen: return QStringLiteral("The CD drive or CD image cannot be opened.");
+    case kMciCannotOpen:
+        return openFailure_.isEmpty() ? QStringLiteral("The CD drive or CD image cannot be opened.")
+                                      : QStringLiteral("The CD drive or CD image cannot be opened: %1.").arg(openFailure_);
     case kMciNotReady: return QStringLiteral("The device is not ready.");
     case kMciOutOfRange: return QStringLiteral("The specified parameter is out of range for the specified command.");
     case kMciNoAudioOutput: return QStringLiteral("There is no audio output to play the CD through.");

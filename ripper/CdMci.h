@@ -47,6 +47,7 @@ private:
     [[nodiscard]] int status(Device& d, const QString& what, QString* reply);
     [[nodiscard]] static bool refreshDisc(Device& d);
     QHash<QString, std::shared_ptr<Device>> devices_;
+    QString openFailure_;  // why the last open failed, in words
 };
 
 }  // namespace sonivex

@@ -4,15 +4,12 @@
 #include <QThread>
 #include <QUrl>
 
-#include <cddb/cddb.h>
-
-#include <QElapsedTimer>
-
 #include <atomic>
-#include <cerrno>
 #include <memory>
 #include <thread>
 
+#include "CddbReply.h"
+#include "MetadataFetch.h"
 #include "Registry.h"
 
 namespace sonivex {
@@ -24,126 +21,133 @@ QString storedOr(const char* name, const QString& fallback) {
     return v == kMissing ? fallback : v;
 }
 
-void dropCddbMessage(cddb_log_level_t, const char*) {}
-
-// Owners of libcddb's objects.
-struct ConnectionDeleter {
-    void operator()(cddb_conn_t* c) const { cddb_destroy(c); }
-};
-struct DiscDeleter {
-    void operator()(cddb_disc_t* d) const { cddb_disc_destroy(d); }
-};
-using Connection = std::unique_ptr<cddb_conn_t, ConnectionDeleter>;
-using Disc = std::unique_ptr<cddb_disc_t, DiscDeleter>;
-
-QString text(const char* s) { return s ? QString::fromUtf8(s) : QString(); }
-
-// Fills the failure of `result` from the connection's error, right after the failing call
-// (errno still holds the system's reason).
-void fail(CddbResult& result, cddb_conn_t* c, const CddbEndpoint& at, const QElapsedTimer& clock, int timeoutSeconds) {
-    const int systemError = errno;
-    const bool timedOut = systemError == ETIMEDOUT || systemError == EAGAIN || systemError == EWOULDBLOCK ||
-                          clock.elapsed() >= qint64(timeoutSeconds) * 1000 - 100;
-    result.failure = ClassifyCddbError(int(cddb_errno(c)), timedOut);
-    result.kind = result.failure == CddbFailure::NoMatch ? CddbResult::Kind::NoMatch : CddbResult::Kind::Error;
-    result.error = CddbFailureText(result.failure, at);
-    if (result.failure == CddbFailure::Other) result.error += QStringLiteral(" (%1)").arg(text(cddb_error_str(cddb_errno(c))));
+CddbFailure failureOf(FetchFailure f) {
+    switch (f) {
+    case FetchFailure::None: return CddbFailure::None;
+    case FetchFailure::HostNotFound: return CddbFailure::HostNotFound;
+    case FetchFailure::Refused: return CddbFailure::Refused;
+    case FetchFailure::Timeout: return CddbFailure::Timeout;
+    case FetchFailure::TooLarge: return CddbFailure::TooLarge;
+    case FetchFailure::Closed: return CddbFailure::BadReply;
+    case FetchFailure::Cancelled: return CddbFailure::Other;
+    }
+    return CddbFailure::Other;
 }
 
+CddbResult failed(CddbFailure failure, const CddbEndpoint& at) {
+    CddbResult r;
+    r.failure = failure;
+    r.kind = failure == CddbFailure::NoMatch ? CddbResult::Kind::NoMatch : CddbResult::Kind::Error;
+    r.error = CddbFailureText(failure, at);
+    return r;
+}
+
+QByteArray queryCommand(const CdToc& toc) {
+    QByteArray c = "cddb query " + DiscIdentity(toc).toLatin1() + ' ' + QByteArray::number(toc.trackCount());
+    for (int32_t start : toc.starts) c += ' ' + QByteArray::number(start + 150);
+    return c + ' ' + QByteArray::number((toc.leadOut + 150) / 75);
+}
+
+// One exchange of commands and replies with the server, over HTTP (a request per command)
+// or CDDBP (one session), under one byte cap and one deadline.
+class CddbSession {
+public:
+    CddbSession(const CddbEndpoint& at, const QString& email, FetchLimits limits)
+        : at_(at), limits_(limits), connection_(limits) {
+        const qsizetype a = email.indexOf(QLatin1Char('@'));
+        const QString user = a > 0 ? email.left(a) : QStringLiteral("user");
+        const QString host = a > 0 ? email.mid(a + 1) : QStringLiteral("localhost");
+        hello_ = QUrl::toPercentEncoding(user) + ' ' + QUrl::toPercentEncoding(host) + " Sonivex 1.0";
+        started_ = MonotonicMs();
+    }
+    // The reply to `command`, or a failure.
+    FetchFailure ask(const QByteArray& command, QByteArray* reply) {
+        return at_.http ? askHttp(command, reply) : askCddbp(command, reply);
+    }
+    ~CddbSession() {
+        if (open_) (void)connection_.send("quit\r\n");
+    }
+    CddbSession(const CddbSession&) = delete;
+    CddbSession& operator=(const CddbSession&) = delete;
+
+private:
+    FetchLimits left() const {
+        return {limits_.maxBytes - spent_, int(std::max<qint64>(0, limits_.totalMs - (MonotonicMs() - started_)))};
+    }
+    FetchFailure askHttp(const QByteArray& command, QByteArray* reply) {
+        QByteArray target = at_.path.toUtf8() + "?cmd=" + QByteArray(command).replace(' ', '+') + "&hello=" +
+                            QByteArray(hello_).replace(' ', '+') + "&proto=6";
+        const HttpReply r = HttpGet(at_.host, at_.port, target, {}, left());
+        spent_ += r.body.size();
+        if (r.failure != FetchFailure::None) return r.failure;
+        if (r.status != 200) return FetchFailure::Closed;
+        *reply = r.body;
+        return FetchFailure::None;
+    }
+    FetchFailure askCddbp(const QByteArray& command, QByteArray* reply) {
+        if (!open_) {
+            if (const FetchFailure f = connection_.connect(at_.host, at_.port); f != FetchFailure::None) return f;
+            open_ = true;
+            QByteArray greeting;
+            if (const FetchFailure f = receiveReply(greeting); f != FetchFailure::None) return f;
+            QByteArray answer;
+            for (const QByteArray& c : {"cddb hello " + hello_, QByteArray("proto 6")}) {
+                if (const FetchFailure f = exchange(c, answer); f != FetchFailure::None) return f;
+            }
+        }
+        return exchange(command, *reply);
+    }
+    FetchFailure exchange(const QByteArray& command, QByteArray& reply) {
+        reply.clear();
+        if (const FetchFailure f = connection_.send(command + "\r\n"); f != FetchFailure::None) return f;
+        return receiveReply(reply);
+    }
+    FetchFailure receiveReply(QByteArray& reply) { return connection_.receive(reply, CddbReplyWhole); }
+
+    CddbEndpoint at_;
+    FetchLimits limits_;
+    BoundedConnection connection_;
+    QByteArray hello_;
+    qint64 started_ = 0;
+    qint64 spent_ = 0;
+    bool open_ = false;
+};
+
 CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& toc, int timeoutSeconds) {
+    CddbSession session(at, email, FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000});
+    QByteArray reply;
+    if (const FetchFailure f = session.ask(queryCommand(toc), &reply); f != FetchFailure::None)
+        return failed(failureOf(f), at);
+    const CddbQueryReply query = ParseCddbQueryReply(reply);
+    if (query.code == 0) return failed(CddbFailure::BadReply, at);
+    if (query.code == 202 || query.matches.isEmpty()) {
+        CddbResult none;
+        return none;
+    }
+    const CddbMatch& first = query.matches.first();
+    if (const FetchFailure f = session.ask("cddb read " + first.category.toUtf8() + ' ' + first.discId.toUtf8(), &reply);
+        f != FetchFailure::None)
+        return failed(failureOf(f), at);
+    if (CddbReplyCode(reply) == 0) return failed(CddbFailure::BadReply, at);
+    const std::optional<CddbEntry> entry = ParseCddbEntry(reply);
     CddbResult result;
-    Connection conn(cddb_new());
-    if (!conn) {
-        result.kind = CddbResult::Kind::Error;
-        result.failure = CddbFailure::Other;
-        result.error = QStringLiteral("The CDDB lookup could not start: out of memory.");
-        return result;
-    }
-    cddb_cache_disable(conn.get());
-    const QByteArray host = at.host.toUtf8(), path = at.path.toUtf8(), mail = email.toUtf8();
-    cddb_set_server_name(conn.get(), host.constData());
-    cddb_set_server_port(conn.get(), at.port);
-    cddb_set_timeout(conn.get(), unsigned(timeoutSeconds));
-    // The client name travels as one word of the greeting.
-    cddb_set_client(conn.get(), "Sonivex", "1.0");
-    cddb_set_email_address(conn.get(), mail.constData());
-    cddb_set_charset(conn.get(), "UTF-8");
-    if (at.http) {
-        cddb_http_enable(conn.get());
-        cddb_set_http_path_query(conn.get(), path.constData());
-    } else {
-        cddb_http_disable(conn.get());
-    }
-
-    Disc disc(cddb_disc_new());
-    for (int32_t start : toc.starts) {
-        cddb_track_t* t = cddb_track_new();
-        cddb_track_set_frame_offset(t, start + 150);
-        cddb_disc_add_track(disc.get(), t);
-    }
-    cddb_disc_set_length(disc.get(), unsigned((toc.leadOut + 150) / 75));
-
-    QElapsedTimer clock;
-    clock.start();
-    errno = 0;
-    const int matches = cddb_query(conn.get(), disc.get());
-    if (matches < 0) {
-        fail(result, conn.get(), at, clock, timeoutSeconds);
-        return result;
-    }
-    result.matchCount = matches;
-    if (matches == 0) return result;
-    clock.restart();
-    errno = 0;
-    if (!cddb_read(conn.get(), disc.get())) {
-        fail(result, conn.get(), at, clock, timeoutSeconds);
-        return result;
-    }
-    // A reply libcddb could not parse still reads as success: only titles prove a match.
-    const int count = cddb_disc_get_track_count(disc.get());
-    bool anyTitle = false;
-    for (int i = 0; i < count; ++i) {
-        cddb_track_t* t = cddb_disc_get_track(disc.get(), i);
-        CddbTrack track{text(cddb_track_get_title(t)), cddb_track_get_length(t)};
-        anyTitle = anyTitle || !track.title.isEmpty();
-        result.tracks << track;
-    }
-    const QString title = text(cddb_disc_get_title(disc.get()));
-    if (!anyTitle) {
-        result.tracks.clear();
-        return result;
-    }
+    result.matchCount = int(query.matches.size());
+    if (!entry) return result;
     result.kind = CddbResult::Kind::Match;
-    result.discSeconds = int(cddb_disc_get_length(disc.get()));
+    result.discSeconds = entry->discSeconds;
+    for (int i = 0; i < entry->titles.size(); ++i) result.tracks << CddbTrack{entry->titles[i], entry->trackSeconds.value(i)};
     CdDbRecord& r = result.record;
-    r.discId = QStringLiteral("%1").arg(cddb_disc_get_discid(disc.get()), 8, 16, QLatin1Char('0'));
-    r.artist = text(cddb_disc_get_artist(disc.get()));
-    r.album = title;
-    r.genre = text(cddb_disc_get_genre(disc.get()));
-    if (r.genre.isEmpty()) r.genre = text(cddb_disc_get_category_str(disc.get()));
-    const unsigned year = cddb_disc_get_year(disc.get());
-    r.year = year ? QString::number(year) : QString();
+    r.discId = entry->discId.isEmpty() ? first.discId : entry->discId;
+    r.artist = entry->artist;
+    r.album = entry->album;
+    r.genre = entry->genre.isEmpty() ? first.category : entry->genre;
+    r.year = entry->year;
     r.lengthText = FormatCddbLength(result.discSeconds);
-    for (const CddbTrack& t : result.tracks) r.titles << t.title;
+    r.titles = entry->titles;
     return result;
 }
 
 }  // namespace
-
-CddbFailure ClassifyCddbError(int cddbError, bool timedOut) {
-    switch (cddbError) {
-    case CDDB_ERR_UNKNOWN_HOST_NAME: return CddbFailure::HostNotFound;
-    case CDDB_ERR_CONNECT: return timedOut ? CddbFailure::Timeout : CddbFailure::Refused;
-    case CDDB_ERR_DISC_NOT_FOUND: return CddbFailure::NoMatch;
-    case CDDB_ERR_SERVER_ERROR:
-    case CDDB_ERR_UNEXPECTED_EOF:
-    case CDDB_ERR_INVALID_RESPONSE:
-    case CDDB_ERR_LINE_SIZE:
-    case CDDB_ERR_DATA_MISSING:
-    case CDDB_ERR_NOT_CONNECTED: return timedOut ? CddbFailure::Timeout : CddbFailure::BadReply;
-    default: return timedOut ? CddbFailure::Timeout : CddbFailure::Other;
-    }
-}
 
 QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at) {
     switch (failure) {
@@ -163,6 +167,11 @@ QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at) {
         return QStringLiteral("The CDDB server %1 sent an answer that is not a CD database reply. Check the server address, "
                               "port and protocol (HTTP or CDDBP) in the settings.")
             .arg(at.host);
+    case CddbFailure::TooLarge:
+        return QStringLiteral("The CDDB server %1 sent more than %2 KB; the lookup was stopped. Check the server address "
+                              "in the settings.")
+            .arg(at.host)
+            .arg(kMaxMetadataReplyBytes / 1024);
     case CddbFailure::Other: break;
     }
     return QStringLiteral("The CDDB lookup at %1 failed.").arg(at.host);
@@ -210,11 +219,6 @@ CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& s) {
 
 CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds,
                      const std::function<void()>& pump, const std::function<bool()>& cancelled) {
-    static const bool quiet = [] {
-        cddb_log_set_handler(dropCddbMessage);
-        return true;
-    }();
-    (void)quiet;
     const CddbEndpoint at = ResolveCddbEndpoint(settings);
     const QString email = settings.email.trimmed();
     if (at.host.isEmpty()) {

@@ -1,4 +1,5 @@
-// Looking a disc up on a CDDB server (libcddb, HTTP or CDDBP) with the stored server values.
+// Looking a disc up on a CDDB server (HTTP or CDDBP, protocol level 6) with the stored server
+// values. Every reply is capped in size and the whole lookup in time (MetadataFetch.h).
 #pragma once
 #include <QList>
 #include <QString>
@@ -43,6 +44,7 @@ enum class CddbFailure {
     Timeout,       // the server did not answer in time
     NoMatch,       // the server knows no such disc
     BadReply,      // the server's answer is not a CDDB reply
+    TooLarge,      // the server sent more than kMaxMetadataReplyBytes
     Other,
 };
 
@@ -69,15 +71,16 @@ CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& settings);
 
 inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of this CD.");
 
+// What a lookup receives at most, over all its replies.
+inline constexpr qint64 kMaxMetadataReplyBytes = 1024 * 1024;
+
 // The message for a failed lookup at `at`.
 QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at);
-// The failure kind of libcddb's error number `cddbError`; `timedOut` when the exchange ran
-// into the timeout (the system's error was a timeout, or the time was used up).
-CddbFailure ClassifyCddbError(int cddbError, bool timedOut);
 
 // Looks the disc up. The lookup runs on a helper thread; `pump` (optional) runs every few
 // milliseconds meanwhile so that the window stays responsive. Returns within about
-// `timeoutSeconds` per server exchange. A reply without track titles counts as no match.
+// `timeoutSeconds` for the whole lookup, whatever the server sends (at most
+// kMaxMetadataReplyBytes are read). A reply without track titles counts as no match.
 // When `cancelled` (optional, asked between pumps) turns true the lookup is abandoned at
 // once: the helper thread ends on its own and the result is Cancelled.
 [[nodiscard]] CddbResult QueryCddb(const CddbServerSettings& settings, const CdToc& toc, int timeoutSeconds = 10,

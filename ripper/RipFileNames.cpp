@@ -44,6 +44,17 @@ RipNaming RipNamingFromText(const QString& text) {
 
 QString RipNamingText(RipNaming naming) { return QString::number(int(naming)); }
 
+QString RipAlbumName(const CdInformation& info) {
+    QStringList parts;
+    if (info.loaded) {
+        for (const QString& text : {info.artist, info.album}) {
+            const QString part = cleanPart(text);
+            if (!part.isEmpty()) parts << part;
+        }
+    }
+    return parts.isEmpty() ? QStringLiteral("disc") : fitLength(parts.join(QStringLiteral(" - ")));
+}
+
 QString RipBaseName(RipNaming naming, const CdInformation& info, int position) {
     if (naming == RipNaming::TrackNumber || !info.loaded) return trackName(position);
     const QString title = cleanPart(info.title(position));

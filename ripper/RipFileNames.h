@@ -21,6 +21,8 @@ const QStringList& RipNamingChoices();
 RipNaming RipNamingFromText(const QString& text);
 QString RipNamingText(RipNaming naming);
 
+// The base name of the rip's log and CUE sheet: "Artist - Album", or "disc" without names.
+QString RipAlbumName(const CdInformation& info);
 // The base name (without extension) of the track at 1-based position `position`.
 QString RipBaseName(RipNaming naming, const CdInformation& info, int position);
 

@@ -1,14 +1,22 @@
 #include "RipJob.h"
 
+#include <QFileInfo>
+
 #include <functional>
 #include <vector>
 
 #include "EncoderSettings.h"
+#include "FlacFile.h"
 #include "Mp3Encoder.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
+#include "AccurateRip.h"
+#include "MusicBrainz.h"
+#include "SecureRead.h"
 #include "modAKRip32.h"
+
+#include <optional>
 
 namespace sonivex {
 
@@ -31,52 +39,79 @@ QString stopQuestionRipping() { return QStringLiteral("Really want to stop rippi
 
 namespace {
 
-// Reads a track chunk by chunk through the process-wide handle, with the read buffer of one
-// 24-byte request header and 26 blocks.
+// How the running rip reads (set by RunRipJob; the step functions alone read as the
+// defaults say) and how the last track's reads went.
+struct ReadSetup {
+    CdReadMode mode = CdReadMode::Secure;
+    int offset = 0;
+    TrackReadCheck last;
+};
+ReadSetup& readSetup() {
+    static ReadSetup s;
+    return s;
+}
+
+// Reads a track chunk by chunk through the open drive's reader in the rip's read mode.
 class TrackReader {
 public:
-    explicit TrackReader(int position) : buffer_(kCdReadHeaderBytes + kCdChunkBytes, 0) {
+    explicit TrackReader(int position) : buffer_(kCdChunkBytes, 0) {
         valid_ = CdDriveOpen() && TrackSpan(TocBuffer(), position, &next_, &end_) && end_ >= next_;
         start_ = next_;
+        readSetup().last = {};
+        if (!valid_) return;
+        secure_.emplace(*OpenCdReader(), readSetup().mode, readSetup().offset, OpenToc().leadOut);
+        accurateRip_.emplace(int64_t(end_ - start_) * 588, position == 1, position == OpenToc().trackCount());
     }
+    ~TrackReader() {
+        if (!secure_) return;
+        TrackReadCheck check = secure_->check();
+        check.accurateRipV1 = accurateRip_->v1();
+        check.accurateRipV2 = accurateRip_->v2();
+        check.peak = peak_;
+        readSetup().last = check;
+    }
+    TrackReader(const TrackReader&) = delete;
+    TrackReader& operator=(const TrackReader&) = delete;
     bool valid() const { return valid_; }
     int32_t blocks() const { return end_ - start_; }
     // The share of the track read so far, 0..1.
     double fraction() const { return end_ > start_ ? double(next_ - start_) / (end_ - start_) : 1.0; }
     bool finished() const { return next_ >= end_; }
 
-    // Reads the next chunk (three attempts). The samples then lie at samples(), count() blocks.
+    // Reads the next chunk. The samples then lie at samples(), count() blocks; error() says
+    // why a read failed.
     bool readChunk() {
         count_ = std::min<int32_t>(kCdChunkBlocks, end_ - next_);
-        ReadRequest request;
-        request.startBlock = uint32_t(next_);
-        request.blockCount = uint32_t(count_);
-        request.capacity = kCdChunkBytes;
-        request.buffer = samples();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (ReadCDAudioLBA(request) == 1) {
-                next_ += count_;
-                return true;
-            }
-        }
-        return false;
+        error_ = secure_->read(start_, next_, count_, samples());
+        if (!error_.isEmpty()) return false;
+        next_ += count_;
+        const size_t bytes = size_t(count_) * kCdBlockBytes;
+        accurateRip_->add(samples(), bytes);
+        const auto* s = reinterpret_cast<const int16_t*>(samples());
+        for (size_t i = 0; i < bytes / 2; ++i) peak_ = std::max(peak_, std::abs(int(s[i])));
+        return true;
     }
-    uint8_t* samples() { return buffer_.data() + kCdReadHeaderBytes; }
+    uint8_t* samples() { return buffer_.data(); }
     int count() const { return count_; }
+    const QString& error() const { return error_; }
 
 private:
     std::vector<uint8_t> buffer_;
+    std::optional<SecureReader> secure_;
+    std::optional<AccurateRipSum> accurateRip_;
+    int peak_ = 0;
+    QString error_;
     int32_t start_ = 0, next_ = 0, end_ = 0;
     int count_ = 0;
     bool valid_ = false;
 };
 
-QString readErrorText() {
-    const QString t = AspiErrorText(GetAspiLibError());
-    return t.isEmpty() ? QStringLiteral("CD read error %1").arg(GetAspiLibError()) : t;
+// Why a track cannot be read at all: no drive, not on the disc, or no audio in it.
+QString unreadableTrackText(const TrackReader& reader, int position) {
+    if (!CdDriveOpen()) return QStringLiteral("no CD drive is open");
+    if (!reader.valid()) return QStringLiteral("CD Track %1 is not on the disc.").arg(position);
+    return QStringLiteral("CD Track %1 holds no audio.").arg(position);
 }
-
-QString invalidTrackText(int position) { return QStringLiteral("CD Track %1 is not on the disc.").arg(position); }
 
 // How reading a track ended: whole (or stopped), at unreadable blocks, or at a failure of the
 // consumer.
@@ -92,7 +127,7 @@ TrackRead readTrack(JobHost& host, const JobPosition& at, TrackReader& reader,
     StepBars bars(host, BarMap::forRow(at));
     JobPump pump(host);
     while (!reader.finished()) {
-        if (!reader.readChunk()) return {readErrorText(), true};
+        if (!reader.readChunk()) return {reader.error(), true};
         if (QString error = take(reader.samples(), reader.count()); !error.isEmpty()) return {error, false};
         bars.show(reader.fraction());
         if (confirmStop(host, stopQuestionRipping())) break;
@@ -106,7 +141,7 @@ TrackRead readTrack(JobHost& host, const JobPosition& at, TrackReader& reader,
 RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination) {
     TrackReader reader(position);
-    if (!reader.valid()) return {CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle)};
+    if (!reader.valid() || reader.blocks() == 0) return {unreadableTrackText(reader, position)};
     clsFileIo file;
     const auto fileFailure = [&] { return destination + QStringLiteral(": ") + file.errorText(); };
     const uint32_t fullLength = uint32_t(reader.blocks()) * kCdBlockBytes;
@@ -126,14 +161,38 @@ RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, 
     if (!file.FlushBuffers() || !file.CloseFile()) fileFailed = true;
     QString result = read.error;
     if (fileFailed && result.isEmpty()) result = fileFailure();
-    // What was read before unreadable blocks is a valid, shorter WAV.
-    return {result, read.readFailed && !fileFailed};
+    // A track that could not be read whole fails and leaves nothing under its name.
+    return {result};
+}
+
+RipStepResult RipTrackToSink(JobHost& host, const JobPosition& at, int position, PcmSink& sink, const QString& destination) {
+    TrackReader reader(position);
+    if (!reader.valid() || reader.blocks() == 0) return {unreadableTrackText(reader, position)};
+    if (!sink.open()) return {destination + QStringLiteral(": ") + sink.error()};
+    const TrackRead read = readTrack(host, at, reader, [&](const uint8_t* samples, int blocks) {
+        if (sink.take(reinterpret_cast<const char*>(samples), int64_t(blocks) * kCdBlockBytes, 44100, 2)) return QString();
+        return sink.error();
+    });
+    QString result = read.error;
+    if (!sink.finish() && result.isEmpty()) result = sink.error();
+    return {result};
+}
+
+VorbisComments CdInfoComments(const CdInformation& info, int position, int trackCount) {
+    if (!info.loaded) return {{QStringLiteral("TRACKNUMBER"), QString::number(position)}};
+    return {{QStringLiteral("TITLE"), info.title(position)},
+            {QStringLiteral("ARTIST"), info.artist},
+            {QStringLiteral("ALBUM"), info.album},
+            {QStringLiteral("DATE"), info.year},
+            {QStringLiteral("GENRE"), info.genre},
+            {QStringLiteral("TRACKNUMBER"), QString::number(position)},
+            {QStringLiteral("TRACKTOTAL"), trackCount > 0 ? QString::number(trackCount) : QString()}};
 }
 
 RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination) {
     TrackReader reader(position);
-    if (!reader.valid()) return {CdDriveOpen() ? invalidTrackText(position) : AspiErrorText(kCdErrInvalidHandle)};
+    if (!reader.valid() || reader.blocks() == 0) return {unreadableTrackText(reader, position)};
     Mp3Encoder encoder;
     if (const uint32_t init = encoder.open(44100, 2)) return {LameErrorText(int(init))};
     const auto fileFailure = [&] { return destination + QStringLiteral(": ") + encoder.fileError(); };
@@ -151,8 +210,7 @@ RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, 
         if (result.isEmpty()) result = fileFailure();
         fileFailed = true;
     }
-    // The frames encoded before unreadable blocks make a valid, shorter MP3.
-    return {result, read.readFailed && !fileFailed};
+    return {result};
 }
 
 QString WriteCdInfoTag(const CdInformation& info, int position, const QString& mp3) {
@@ -197,12 +255,29 @@ public:
         const QString destination = RipOutputName(options_, p);
         RowStepResult step;
         step.error = guardedStep([&] {
-            step = mp3() ? RipTrackToMp3(host_, at, p, output, destination) : RipTrackToWav(host_, at, p, output, destination);
+            switch (options_.format) {
+            case OutputFormat::Mp3: step = RipTrackToMp3(host_, at, p, output, destination); break;
+            case OutputFormat::Wave: step = RipTrackToWav(host_, at, p, output, destination); break;
+            case OutputFormat::Flac: {
+                FlacSink sink(output);
+                step = RipTrackToSink(host_, at, p, sink, destination);
+                break;
+            }
+            }
             return step.error;
         });
+        const TrackReadCheck check = readSetup().last;
+        if (options_.onTrackRead) options_.onTrackRead(p, check, step.error);
+        // A suspicious track is kept (never over an older file) and counts as failed.
+        if (step.error.isEmpty() && check.suspicious > 0) {
+            step.error = QStringLiteral("CD Track %1 is %2: kept, but it may hold read errors").arg(p).arg(check.verdict());
+            step.partialUsable = true;
+        }
         return step;
     }
     QString tag(int i, const QString& file) override {
+        if (options_.format == OutputFormat::Flac)
+            return WriteFlacComments(file, CdInfoComments(options_.cdInfo, rows_[i], OpenToc().trackCount()));
         if (!mp3()) return QString();
         if (options_.tags == RipTags::DefaultTags) {
             const QString error = defaultTagStep(options_.applyDefaultTags, file);
@@ -217,9 +292,35 @@ private:
 
 }  // namespace
 
+RipLog& lastLog() {
+    static RipLog log;
+    return log;
+}
+
+const RipLog& LastRipLog() { return lastLog(); }
+
 RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options) {
-    RipRows job(host, positions, options, {QStringLiteral("ripped"), kFinishRipping, QStringLiteral("ripped")});
-    return RunRowJob(host, job, options.overwrite);
+    readSetup().mode = options.mode;
+    readSetup().offset = options.driveOffset;
+    RipLog& log = lastLog();
+    log = RipLog{options.drive, options.driveOffset, options.mode, OpenToc(), options.cdInfo,
+                 options.musicBrainzId.isEmpty() ? MusicBrainzDiscId(OpenToc()) : options.musicBrainzId, {}};
+    RipOptions withLog = options;
+    withLog.onTrackRead = [&](int position, const TrackReadCheck& check, const QString& error) {
+        const QString accurateRip =
+            error.isEmpty() && options.accurateRipLookedUp ? AccurateRipResult(options.accurateRip, options.accurateRipFound, position, check.accurateRipV1, check.accurateRipV2)
+                            : QString();
+        log.tracks << RipLogTrack{position, check, error, accurateRip,
+                                  error.isEmpty() ? QFileInfo(RipOutputName(options, position)).fileName() : QString()};
+        if (options.onTrackRead) options.onTrackRead(position, check, error);
+    };
+    RipRows job(host, positions, withLog, {QStringLiteral("ripped"), kFinishRipping, QStringLiteral("ripped")});
+    RipJobResult result = RunRowJob(host, job, options.overwrite);
+    if (options.writeLog && !log.tracks.isEmpty()) {
+        if (const QString error = WriteRipLog(log, options.outputFolder, RipAlbumName(options.cdInfo)); !error.isEmpty())
+            host.setStatus(QStringLiteral("The rip log was not written: ") + error, JobStatus::Failed);
+    }
+    return result;
 }
 
 }  // namespace sonivex

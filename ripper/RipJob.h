@@ -9,9 +9,13 @@
 #include "CdInformation.h"
 #include "JobHost.h"
 #include "JobOutcome.h"
+#include "FlacFile.h"
 #include "OutputFormat.h"
 #include "RipFileNames.h"
+#include "RipLog.h"
 #include "RowJob.h"
+#include "AccurateRip.h"
+#include "SecureRead.h"
 
 namespace sonivex {
 
@@ -34,6 +38,19 @@ struct RipOptions {
     RipNaming naming = RipNaming::TrackNumber;  // the file names, from `cdInfo`
     // Copies the default tags into a new MP3 (may throw ProgramError; default: WriteDefaultTags).
     std::function<void(const QString& mp3)> applyDefaultTags;
+    CdReadMode mode = CdReadMode::Secure;
+    int driveOffset = 0;  // samples, applied to every read
+    // Told after each track's reads: its position, how the reads went and the step's error.
+    std::function<void(int position, const TrackReadCheck& check, const QString& error)> onTrackRead;
+    // The rip log and CUE sheet beside the tracks ("" names no log); `drive` for the log.
+    bool writeLog = false;
+    QString drive;
+    // The disc's AccurateRip entries (RipJob looks nothing up): `accurateRipFound` false when
+    // the disc is not in the database or was not looked up.
+    QList<AccurateRipEntry> accurateRip;
+    bool accurateRipFound = false;
+    bool accurateRipLookedUp = false;  // false: the log says "not looked up"
+    QString musicBrainzId;
 };
 
 // AddBackslash(folder) + "track" + position (two digits at least) + ".mp3" / ".wav".
@@ -52,12 +69,15 @@ using RipJobResult = RowJobResult;
 // The finish line: "Finish Tracks Ripping!", with the counts when not every track succeeded.
 QString ripFinishText(const RipJobResult& result);
 
-// Rips the tracks at the given 1-based table-of-contents positions, in order. Every output
+// Rips the tracks at the given 1-based table-of-contents positions, in order, as WAV, MP3 or
+// FLAC (with Vorbis comments from the CD information). Every output
 // is written into a temporary file beside its destination and moved into place when the
 // track succeeds. A cancelled track keeps what was written under the destination name (a WAV
 // header then states the data actually written), as does a track that met unreadable blocks
 // when no file of that name exists; any other failure leaves nothing and replaces nothing.
 [[nodiscard]] RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOptions& options);
+// The log of the last RunRipJob (tracks in rip order).
+const RipLog& LastRipLog();
 
 // How one track's step ended (partialUsable: valid audio up to unreadable blocks).
 using RipStepResult = RowStepResult;
@@ -69,6 +89,13 @@ using RipStepResult = RowStepResult;
                             const QString& destination);
 [[nodiscard]] RipStepResult RipTrackToMp3(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination);
+
+// One track into an encoding sink (FLAC): "" or the error; the sink's file is complete on success.
+[[nodiscard]] RipStepResult RipTrackToSink(JobHost& host, const JobPosition& at, int position, PcmSink& sink,
+                                           const QString& destination);
+// The Vorbis comments of track `position` of `trackCount` from the CD information (only the
+// track number when it is not loaded).
+VorbisComments CdInfoComments(const CdInformation& info, int position, int trackCount);
 
 // Writes the CD-information tag into `mp3`: artist, album, genre and year of `info`, the
 // stored title and the track number of `position`. Nothing when the information is not

@@ -4,10 +4,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <vector>
 
 #include <cdio/cdio.h>
+#include <cdio/cdtext.h>
 #include <cdio/logging.h>
 
+#include "CdInformation.h"
+#include "CueSheet.h"
 #include "Prompt.h"
 #include "mainbas.h"
 
@@ -33,6 +37,8 @@ bool isDeviceNode(const QString& path) { return path.startsWith(QLatin1String("/
 
 struct OpenDrive {
     std::unique_ptr<CdDevice> device;
+    // Readers put around the device, each around the one before (the last is in use).
+    std::vector<std::unique_ptr<CdBlockReader>> wrappers;
     CdToc toc;
     QByteArray tocBuffer;
 };
@@ -42,9 +48,15 @@ OpenDrive& openDrive() {
     return d;
 }
 int g_lastError = 0;
+QString g_lastErrorText;
 
-void showError(const char* text) {
-    Prompt::instance().ask(PromptRequest{QString::fromLatin1(text), PromptIcon::Critical, PromptButtons::Ok, {}});
+void setError(int number, const QString& text) {
+    g_lastError = number;
+    g_lastErrorText = text;
+}
+
+void showError(const QString& text) {
+    Prompt::instance().ask(PromptRequest{text, PromptIcon::Critical, PromptButtons::Ok, {}});
 }
 
 }  // namespace
@@ -101,29 +113,33 @@ CdDevice::~CdDevice() {
     if (cdio_) cdio_destroy(asCdio(cdio_));
 }
 
-std::unique_ptr<CdDevice> CdDevice::open(const QString& path, int* error) {
+std::unique_ptr<CdDevice> CdDevice::open(const QString& path, QString* reason) {
     quietCdio();
-    const bool node = isDeviceNode(path);
-    // Images are outside input: only regular files are opened.
-    if (!node && !QFileInfo(path).isFile()) {
-        if (error) *error = kCdErrNotCdDevice;
-        return nullptr;
-    }
-    const QByteArray name = QFile::encodeName(path);
-    CdIo_t* cdio = cdio_open(name.constData(), node ? DRIVER_DEVICE : DRIVER_UNKNOWN);
-    if (!cdio) {
-        if (error) *error = kCdErrNotCdDevice;
-        return nullptr;
-    }
+    QString why;
     std::unique_ptr<CdDevice> d(new CdDevice);
-    d->cdio_ = cdio;
     d->path_ = path;
-    d->image_ = !node;
-    if (error) *error = kCdErrNone;
+    if (isDeviceNode(path)) {
+        const QByteArray name = QFile::encodeName(path);
+        d->cdio_ = cdio_open(name.constData(), DRIVER_DEVICE);
+        if (!d->cdio_) why = QStringLiteral("%1: no CD drive that can be read (no disc, or no permission)").arg(path);
+    } else {
+        // Images are outside input: the sheet and the files it names are regular files.
+        d->image_ = true;
+        d->cue_ = CueImage::open(path, &why);
+    }
+    if (reason) *reason = why;
+    if (!why.isEmpty()) return nullptr;
     return d;
 }
 
 bool CdDevice::readToc(CdToc* toc) const {
+    if (cue_) {
+        CdToc t;
+        t.starts = cue_->trackStarts();
+        t.leadOut = cue_->leadOut();
+        *toc = t;
+        return true;
+    }
     CdIo_t* cdio = asCdio(cdio_);
     if (!cdio) return false;  // a drive that did not come back after an eject
     const track_t first = cdio_get_first_track_num(cdio);
@@ -142,10 +158,39 @@ bool CdDevice::readToc(CdToc* toc) const {
     return true;
 }
 
-bool CdDevice::readBlocks(int32_t start, int count, uint8_t* buffer) const {
-    if (count <= 0) return true;
-    if (!cdio_) return false;
-    return cdio_read_audio_sectors(asCdio(cdio_), buffer, start, uint32_t(count)) == DRIVER_OP_SUCCESS;
+QString CdDevice::read(int32_t start, int count, uint8_t* buffer) {
+    if (count <= 0) return {};
+    if (cue_) return cue_->read(start, count, buffer);
+    if (!cdio_) return QStringLiteral("%1: the drive is not open").arg(path_);
+    if (cdio_read_audio_sectors(asCdio(cdio_), buffer, start, uint32_t(count)) != DRIVER_OP_SUCCESS)
+        return QStringLiteral("%1: the drive could not read blocks %2 to %3").arg(path_).arg(start).arg(start + count - 1);
+    return {};
+}
+
+CdDevice::CdText CdDevice::cdText() const {
+    CdText text;
+    const auto clean = [](const QString& s) { return WithoutControls(s).trimmed(); };
+    if (cue_) {
+        const CueSheet& sheet = cue_->sheet();
+        text.album = clean(sheet.title);
+        text.performer = clean(sheet.performer);
+        for (const CueTrack& t : sheet.tracks) text.titles << clean(t.title);
+    } else if (cdio_) {
+        const cdtext_t* cdtext = cdio_get_cdtext(asCdio(cdio_));
+        if (!cdtext) return text;
+        const auto field = [&](cdtext_field_t key, track_t track) {
+            const char* v = cdtext_get_const(cdtext, key, track);
+            return v ? clean(QString::fromUtf8(v)) : QString();
+        };
+        text.album = field(CDTEXT_FIELD_TITLE, 0);
+        text.performer = field(CDTEXT_FIELD_PERFORMER, 0);
+        const track_t first = cdio_get_first_track_num(asCdio(cdio_));
+        const track_t count = cdio_get_num_tracks(asCdio(cdio_));
+        for (int i = 0; first != CDIO_INVALID_TRACK && i < count; ++i) text.titles << field(CDTEXT_FIELD_TITLE, track_t(first + i));
+    }
+    for (const QString& t : text.titles) text.found = text.found || !t.isEmpty();
+    text.found = text.found || !text.album.isEmpty();
+    return text;
 }
 
 CdEjectResult EjectResultOf(int driverCode, int systemError) {
@@ -197,34 +242,34 @@ QList<CdDrive> ListCdDrives() {
 
 // --- the process-wide handle ---
 
-bool OpenCdDrivePath(const QString& path) {
+bool OpenCdDrivePath(const QString& path, bool tell) {
     CloseCdDrive();
-    int error = 0;
-    auto device = CdDevice::open(path, &error);
-    if (!device) {
-        g_lastError = error;
-        showError("Get CD handle Error!");
-        return false;
-    }
+    QString reason;
+    auto device = CdDevice::open(path, &reason);
     CdToc toc;
-    if (!device->readToc(&toc)) {
-        g_lastError = kCdErrReadFailed;
-        showError("ReadTOC error!");
+    if (!device) {
+        setError(kCdErrNotCdDevice, reason);
+    } else if (!device->readToc(&toc)) {
+        setError(kCdErrReadFailed, QStringLiteral("%1: the disc has no audio tracks, or its table of contents cannot be read").arg(path));
+        device.reset();
+    }
+    if (!device) {
+        if (tell) showError(QStringLiteral("The CD could not be opened. ") + g_lastErrorText);
         return false;
     }
     OpenDrive& d = openDrive();
     d.device = std::move(device);
     d.toc = toc;
     d.tocBuffer = toc.toBytes();
-    g_lastError = kCdErrNone;
+    setError(kCdErrNone, {});
     return true;
 }
 
 bool OpenCdDrive(int listPosition, const QList<CdDrive>& drives) {
     if (listPosition < 0 || listPosition >= drives.size()) {
         CloseCdDrive();
-        g_lastError = kCdErrNotCdDevice;
-        showError("Get CD handle Error!");
+        setError(kCdErrNotCdDevice, QStringLiteral("no CD drive or CD image is chosen"));
+        showError(QStringLiteral("The CD could not be opened: ") + g_lastErrorText + QLatin1Char('.'));
         return false;
     }
     return OpenCdDrivePath(drives[listPosition].path);
@@ -232,6 +277,7 @@ bool OpenCdDrive(int listPosition, const QList<CdDrive>& drives) {
 
 void CloseCdDrive() {
     OpenDrive& d = openDrive();
+    d.wrappers.clear();
     d.device.reset();
     d.toc = CdToc{};
     d.tocBuffer.clear();
@@ -240,55 +286,45 @@ void CloseCdDrive() {
 bool CdDriveOpen() { return openDrive().device != nullptr; }
 const QByteArray& TocBuffer() { return openDrive().tocBuffer; }
 const CdToc& OpenToc() { return openDrive().toc; }
+CdDevice::CdText OpenCdText() { return openDrive().device ? openDrive().device->cdText() : CdDevice::CdText{}; }
+
+CdBlockReader* OpenCdReader() {
+    OpenDrive& d = openDrive();
+    if (!d.wrappers.empty()) return d.wrappers.back().get();
+    return d.device.get();
+}
+
+void WrapCdReader(const std::function<std::unique_ptr<CdBlockReader>(CdBlockReader& inner)>& wrap) {
+    CdBlockReader* inner = OpenCdReader();
+    if (!inner) return;
+    if (std::unique_ptr<CdBlockReader> outer = wrap(*inner)) openDrive().wrappers.push_back(std::move(outer));
+}
 
 int ReadCDAudioLBA(ReadRequest& request) {
     request.returned = 0;
-    OpenDrive& d = openDrive();
-    if (!d.device) {
-        g_lastError = kCdErrInvalidHandle;
+    CdBlockReader* reader = OpenCdReader();
+    if (!reader) {
+        setError(kCdErrInvalidHandle, QStringLiteral("no CD drive is open"));
         return 0;
     }
     if (uint64_t(request.blockCount) * kCdBlockBytes > request.capacity || !request.buffer) {
-        g_lastError = kCdErrBufferTooSmall;
+        setError(kCdErrBufferTooSmall, QStringLiteral("the read buffer is too small for %1 blocks").arg(request.blockCount));
         return 0;
     }
-    if (!d.device->readBlocks(int32_t(request.startBlock), int(request.blockCount), request.buffer)) {
-        g_lastError = kCdErrReadFailed;
+    if (const QString error = reader->read(int32_t(request.startBlock), int(request.blockCount), request.buffer);
+        !error.isEmpty()) {
+        setError(kCdErrReadFailed, error);
         request.status = 1;
         return 0;
     }
     request.returned = request.blockCount * kCdBlockBytes;
     request.status = 0;
-    g_lastError = kCdErrNone;
+    setError(kCdErrNone, {});
     return 1;
 }
 
 int GetAspiLibError() { return g_lastError; }
-
-QString AspiErrorText(int number) {
-    static const char* const texts[] = {
-        "No error...",
-        "Unable to load WNASPI32.DLL (95/98/NT/2000) or use SCSI passthrough (NT/2000)",
-        "Could not load ASPI function GetASPI32SupportInfo. Only occurs when an ASPI manager (WNASPI32.DLL) is "
-        "found, but cannot be correctly loaded by the system. Most often indicates that ASPI is improperly installed.",
-        "Could not load ASPI function SendASPI32Command. Only occurs when an ASPI manager (WNASPI32.DLL) is found, "
-        "but cannot be correctly loaded by the system. Most often indicates that ASPI is improperly installed.",
-        "An error was returned by the ASPI manager. Use GetAspiLibAspiError to retrieve the actual ASPI error.",
-        "Unused in the current implementation",
-        "The buffer passed to ReadCDAudioLBA or ReadCDAudioLBAEx is too small for the requested number of frames.",
-        "The handle to the CD-ROM unit is invalid.",
-        "All available slots for CD-ROM handles have been allocated.",
-        "Results from passing a bad buf parameter to GetCDId (ie. a NULL pointer)",
-        "The ha:tgt:lun values passed to GetCDHandle do not refer to a CD-ROM device.",
-        "Unable to obtain an exclusive lock on a CD handle.",
-        "Occurs when attempting to call GetCDHandle for a ha:tgt:lun value that has already been allocated.",
-        "Invalid value for the LPGETCDHAND parameter to GetCDHandle",
-        "Invalid version or size specified in LPGETCDHAND parameter to GetCDHandle",
-        "An automatic jitter adjust failed during a call to ReadCDAudioLBAEx",
-    };
-    if (number > 0 || number < -15) return {};
-    return QString::fromLatin1(texts[-number]);
-}
+QString CdErrorText() { return g_lastErrorText; }
 
 QString noDriveNoticeText() {
     return QStringLiteral(

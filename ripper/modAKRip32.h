@@ -1,12 +1,15 @@
 // CD access for the rip job and the CD tab: the drive list, one process-wide drive handle,
 // the table of contents in its byte layout (big-endian block addresses), reads of whole
-// 2352-byte blocks, and the error numbers with their texts. Drives are the system's optical
-// drives and the CD images named in SONIVEX_CD_IMAGES; libcdio reads both.
+// 2352-byte blocks through one reader interface, and the reasons of failures in words. Drives
+// are the system's optical drives (libcdio) and the CD images named in SONIVEX_CD_IMAGES (CUE
+// sheets and the files they name, CueSheet.h).
 #pragma once
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace sonivex {
@@ -56,16 +59,29 @@ enum class CdEjectResult {
 // The result of libcdio's answer `driverCode` to an eject, with the system's error number.
 CdEjectResult EjectResultOf(int driverCode, int systemError);
 
-// A disc opened through libcdio: table of contents, block reads, eject. Owns the handle.
-class CdDevice {
+// Whatever CD blocks are read from: a drive, an image, or a stand-in of the tests (one that
+// injects read errors or jitter around another reader).
+class CdBlockReader {
 public:
-    ~CdDevice();
+    virtual ~CdBlockReader() = default;
+    // Reads `count` whole blocks from block `start` into `buffer` (count × 2352 bytes,
+    // little-endian samples): "" or why not, in words. A short read is a failure.
+    [[nodiscard]] virtual QString read(int32_t start, int count, uint8_t* buffer) = 0;
+};
+
+class CueImage;
+
+// A disc in a drive (libcdio) or a CUE image: table of contents, block reads, eject. Owns the
+// handle.
+class CdDevice final : public CdBlockReader {
+public:
+    ~CdDevice() override;
     CdDevice(const CdDevice&) = delete;
     CdDevice& operator=(const CdDevice&) = delete;
 
-    // Opens a device node or an image; nullptr when libcdio cannot open it. `error`
-    // receives the error number (-10: not a CD device).
-    static std::unique_ptr<CdDevice> open(const QString& path, int* error = nullptr);
+    // Opens a device node or an image; nullptr when it cannot be opened, with `reason` (in
+    // words, naming the file) set.
+    static std::unique_ptr<CdDevice> open(const QString& path, QString* reason = nullptr);
 
     const QString& path() const { return path_; }
     bool isImage() const { return image_; }
@@ -73,13 +89,25 @@ public:
     [[nodiscard]] bool readToc(CdToc* toc) const;
     // Reads `count` whole blocks from block `start` into `buffer` (count × 2352 bytes,
     // little-endian samples). False on a read error.
-    [[nodiscard]] bool readBlocks(int32_t start, int count, uint8_t* buffer) const;
+    [[nodiscard]] bool readBlocks(int32_t start, int count, uint8_t* buffer) { return read(start, count, buffer).isEmpty(); }
+    [[nodiscard]] QString read(int32_t start, int count, uint8_t* buffer) override;
+    // The image's sheet, or nullptr for a drive.
+    const CueImage* image() const { return cue_.get(); }
+    // CD-Text of the disc (of a drive through libcdio, of an image from its sheet): album,
+    // performer and titles; `found` false when the disc has none.
+    struct CdText {
+        bool found = false;
+        QString album, performer;
+        QStringList titles;
+    };
+    CdText cdText() const;
     // Opens the tray; images have none and report success.
     [[nodiscard]] CdEjectResult eject();
 
 private:
     CdDevice() = default;
     void* cdio_ = nullptr;  // CdIo_t*
+    std::unique_ptr<CueImage> cue_;
     QString path_;
     bool image_ = false;
 };
@@ -98,23 +126,32 @@ struct ReadRequest {
 };
 
 // Closes an earlier handle, opens drive `listPosition` (0-based) of ListCdDrives(), reads
-// its table of contents into the process-wide buffer. On failure shows "Get CD handle
-// Error!" or "ReadTOC error!" and returns false.
+// its table of contents into the process-wide buffer. On failure shows why (CdErrorText())
+// and returns false.
 [[nodiscard]] bool OpenCdDrive(int listPosition, const QList<CdDrive>& drives = ListCdDrives());
-// The same for a drive given by path (a device node or image).
-[[nodiscard]] bool OpenCdDrivePath(const QString& path);
+// The same for a drive given by path (a device node or image); `tell` false: the failure is
+// not shown (the caller says it, as the command line does).
+[[nodiscard]] bool OpenCdDrivePath(const QString& path, bool tell = true);
 void CloseCdDrive();
 bool CdDriveOpen();
 // The process-wide table-of-contents buffer of the open drive.
 const QByteArray& TocBuffer();
 const CdToc& OpenToc();
+// The CD-Text of the open disc (none without a drive).
+CdDevice::CdText OpenCdText();
+// The reader of the open drive: the drive itself, or what WrapCdReader put around it.
+// nullptr without an open drive.
+CdBlockReader* OpenCdReader();
+// Puts a reader around the open drive's (until the drive is closed): the tests' read errors
+// and jitter. `wrap` receives the reader in use.
+void WrapCdReader(const std::function<std::unique_ptr<CdBlockReader>(CdBlockReader& inner)>& wrap);
 // Reads the blocks the request describes into its buffer; 1 on success, 0 on failure
-// (GetAspiLibError then tells why).
+// (GetAspiLibError and CdErrorText then tell why).
 [[nodiscard]] int ReadCDAudioLBA(ReadRequest& request);
-// Number of the last error: 0, or -1 .. -15.
+// Number of the last error: 0 or one of the kCdErr values.
 int GetAspiLibError();
-// The text for an error number; "" for numbers outside 0 .. -15.
-QString AspiErrorText(int number);
+// Why the last open or read failed, in words ("" after a success).
+QString CdErrorText();
 
 // Error numbers the layer sets.
 enum : int {

@@ -21,8 +21,9 @@ constexpr CommandOption kConvertOptions[] = {
     kNoGaplessOption,
     {"j", "jobs", "N", "convert up to N files at once (default: one per processor)"},
     // The value's name lists the formats as OutputFormatNames("|") does (a test holds them equal).
-    {nullptr, "format", "mp3|wav", "what MP3 files become: wav (decoded, the default) or mp3 (re-encoded with the stored "
-                                   "encoding settings); WAV files always become MP3"},
+    {nullptr, "format", "mp3|wav|flac", "the output of every file in another format: MP3 files become wav (decoded, the "
+                                        "default), mp3 (re-encoded with the stored encoding settings) or flac; WAV files "
+                                        "become mp3 (the default) or flac"},
     kQuietOption,
     kJsonOption,
     kFilesFromOption,
@@ -66,7 +67,7 @@ int runConvertCommand(const CommandLine& commandLine) {
     QList<ConvertRow> rows;
     for (const QString& f : files) {
         ConvertRow row;
-        if (MakeConvertRow(f, folder, mp3Output, row)) rows << row;
+        if (MakeConvertRow(f, folder, mp3Output, row, mp3Output)) rows << row;
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return 1;
@@ -89,8 +90,8 @@ int runConvertCommand(const CommandLine& commandLine) {
 }  // namespace
 
 const Command kConvertCommand = {
-    "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3) and WAV files to MP3 with the stored encoding settings",
-    "convert [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--jobs N] [--format mp3|wav] [--quiet] [--json] FILE...\n"
+    "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3, FLAC) and WAV files to MP3 (or FLAC)",
+    "convert [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--jobs N] [--format mp3|wav|flac] [--quiet] [--json] FILE...\n"
     "convert [OPTIONS] --files-from LIST [-0]", kConvertOptions, Operands::Files,
 };
 

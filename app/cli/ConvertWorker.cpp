@@ -94,7 +94,7 @@ int RunConvertWorker(const QString& folder, const ConvertOptions& options) {
     while (nextRequest(buffer, request)) {
         ConvertRow job;
         ConvertJobResult result;
-        if (MakeConvertRow(request.source, folder, request.output, job)) {
+        if (MakeConvertRow(request.source, folder, request.output, job, request.output)) {
             TerminalJobHost host(request.total, request.row, false);
             result = RunConvertJob(host, {job}, options);
             host.finish();

@@ -6,6 +6,7 @@
 #include "CddbQuery.h"
 #include "CdInformation.h"
 #include "JobCommand.h"
+#include "MusicBrainz.h"
 #include "RipJob.h"
 #include "TerminalJobHost.h"
 #include "modAKRip32.h"
@@ -18,9 +19,16 @@ constexpr CommandOption kRipOptions[] = {
     {nullptr, "device", "PATH", "the drive or CD image (default: the first one found)"},
     {nullptr, "tracks", "LIST", "the tracks, such as 1,3-5 (default: all)"},
     kWavOption,
+    {nullptr, "format", "mp3|wav|flac", "the output format (default: mp3; --wav is short for --format wav)"},
+    {nullptr, "mode", "burst|secure", "how the disc is read (default: the stored read mode, secure: every track read twice "
+                                      "and compared)"},
     {"o", "output", "DIR", "the output folder (default: the stored CD folder)"},
     kOverwriteOption,
-    {nullptr, "cddb", nullptr, "look the disc up on the stored CDDB server when the local CD database does not know it"},
+    {nullptr, "offset", "SAMPLES", "the drive's read offset, kept for the drive (default: the stored one, 0)"},
+    {nullptr, "accuraterip", nullptr, "look the disc up in the AccurateRip database and check every track against it"},
+    {nullptr, "musicbrainz", nullptr, "name the tracks from MusicBrainz (by the disc id) before anything else"},
+    {nullptr, "release", "N", "the release to take when MusicBrainz knows several (default: 1)"},
+    {nullptr, "cddb", nullptr, "look the disc up on the stored CDDB server when nothing else names the tracks"},
     {nullptr, "write-tags", nullptr, "tag MP3 files with the default tag instead of the CD information"},
     {nullptr, "list", nullptr, "print the drives and the disc's tracks, and rip nothing"},
     kQuietOption,
@@ -37,15 +45,17 @@ void listDisc(const QString& device, const CdToc& toc) {
                       .arg(device).arg(toc.trackCount()).arg(DiscIdentity(toc)));
     CdInformation info;
     const bool known = ReadLocalCdDb(DiscIdentity(toc), info);
+    // Texts from discs and servers are shown with their control characters escaped.
     if (known)
         print(stdout, QStringLiteral("  Artist: %1\n  Album:  %2\n  Genre:  %3\n  Year:   %4")
-                          .arg(info.artist, info.album, info.genre, info.year));
+                          .arg(EscapedControls(info.artist), EscapedControls(info.album), EscapedControls(info.genre),
+                               EscapedControls(info.year)));
     for (int p = 1; p <= toc.trackCount(); ++p) {
         QString line = QStringLiteral("  Track %1  start %2  length %3")
                            .arg(p, 2, 10, QLatin1Char('0'))
                            .arg(toc.starts[p - 1])
                            .arg(FormatCddbLength(int(toc.trackBlocks(p) / 75)));
-        if (known && !info.title(p).isEmpty()) line += QStringLiteral("  ") + info.title(p);
+        if (known && !info.title(p).isEmpty()) line += QStringLiteral("  ") + EscapedControls(info.title(p));
         print(stdout, line);
     }
 }
@@ -71,6 +81,37 @@ bool ParseTrackList(const QString& text, int trackCount, QList<int>* positions) 
 
 namespace {
 
+// The release `release` (1-based) of the disc on MusicBrainz, kept in the local CD database;
+// not loaded when the service knows none or fails (said on standard error).
+CdInformation fromMusicBrainz(const CdToc& toc, const QString& identity, int release) {
+    const MusicBrainzLookup found = LookupMusicBrainz(StoredMusicBrainzServer(), toc);
+    if (!found.error.isEmpty()) {
+        print(stderr, QStringLiteral("tarnwick rip: ") + found.error);
+        return {};
+    }
+    if (found.releases.isEmpty()) {
+        print(stderr, QStringLiteral("tarnwick rip: MusicBrainz knows no release of this disc."));
+        return {};
+    }
+    for (int i = 0; i < found.releases.size(); ++i) {
+        const MusicBrainzRelease& r = found.releases[i];
+        print(stdout, QStringLiteral("MusicBrainz release %1: %2 / %3 (%4 %5)%6")
+                          .arg(i + 1)
+                          .arg(EscapedControls(r.artist), EscapedControls(r.album), EscapedControls(r.year), EscapedControls(r.country),
+                               i + 1 == release ? QStringLiteral("  <- chosen") : QString()));
+    }
+    if (release > found.releases.size()) {
+        print(stderr, QStringLiteral("tarnwick rip: there is no release %1; the disc has %2").arg(release).arg(found.releases.size()));
+        return {};
+    }
+    const MusicBrainzRelease& r = found.releases[release - 1];
+    const CdDbRecord record{identity, r.artist, r.album, QString(), r.year, FormatCddbLength((toc.leadOut - toc.starts.value(0)) / 75),
+                            r.titles};
+    QString error;
+    if (!WriteLocalCdDb(identity, record, &error)) print(stderr, QStringLiteral("tarnwick rip: ") + error);
+    return CdInformation{r.artist, r.album, QString(), r.year, true, r.titles};
+}
+
 int runRipCommand(const CommandLine& commandLine) {
     setJobReportMode(commandLine);
     QString device = commandLine.value("device");
@@ -92,8 +133,8 @@ int runRipCommand(const CommandLine& commandLine) {
         }
         device = drives.first().path;
     }
-    if (!OpenCdDrivePath(device)) {
-        print(stderr, QStringLiteral("tarnwick rip: %1: %2").arg(device, AspiErrorText(GetAspiLibError())));
+    if (!OpenCdDrivePath(device, false)) {
+        print(stderr, QStringLiteral("tarnwick rip: ") + CdErrorText());
         return 1;
     }
     const CdToc toc = OpenToc();
@@ -114,10 +155,43 @@ int runRipCommand(const CommandLine& commandLine) {
     RipOptions options;
     options.outputFolder = folder;
     options.format = commandLine.isSet("wav") ? OutputFormat::Wave : OutputFormat::Mp3;
+    if (commandLine.isSet("format")) {
+        const std::optional<OutputFormat> named = OutputFormatNamed(commandLine.value("format"));
+        if (!named)
+            return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
+                                              .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
+        options.format = *named;
+    }
     options.overwrite = commandLine.isSet("overwrite");
     options.tags = commandLine.isSet("write-tags") ? RipTags::DefaultTags : RipTags::CdInfo;
+    options.mode = StoredCdReadMode();
+    if (commandLine.isSet("mode")) {
+        const std::optional<CdReadMode> mode = CdReadModeNamed(commandLine.value("mode"));
+        if (!mode) return commandLine.usageError(QStringLiteral("--mode takes burst or secure, not \"%1\"").arg(commandLine.value("mode")));
+        options.mode = *mode;
+    }
+    if (commandLine.isSet("offset")) {
+        int offset = 0;
+        if (!commandLine.number("offset", -99999, 99999, offset))
+            return commandLine.usageError(QStringLiteral("--offset takes a number of samples from -99999 to 99999"));
+        StoreDriveOffset(device, offset);
+    }
+    options.driveOffset = StoredDriveOffset(device);
+    options.drive = device;
+    options.writeLog = true;
     const QString identity = DiscIdentity(toc);
-    options.cdInfo.loaded = ReadLocalCdDb(identity, options.cdInfo);
+    options.musicBrainzId = MusicBrainzDiscId(toc);
+    int release = 1;
+    if (!commandLine.number("release", 1, 1000, release)) return commandLine.usageError(QStringLiteral("--release takes a number from 1"));
+    // Names from the first source that has them: MusicBrainz (when asked), CD-Text, the local
+    // CD database, CDDB (when asked).
+    if (commandLine.isSet("musicbrainz")) options.cdInfo = fromMusicBrainz(toc, identity, release);
+    const CdDevice::CdText cdText = OpenCdText();
+    if (!options.cdInfo.loaded && cdText.found) {
+        options.cdInfo = CdInformation{cdText.performer, cdText.album, QString(), QString(), true, cdText.titles};
+        print(stdout, QStringLiteral("CD-Text: %1 / %2").arg(EscapedControls(cdText.performer), EscapedControls(cdText.album)));
+    }
+    if (!options.cdInfo.loaded) options.cdInfo.loaded = ReadLocalCdDb(identity, options.cdInfo);
     if (commandLine.isSet("cddb") && !options.cdInfo.loaded) {
         const CddbResult found = QueryCddb(LoadCddbServerSettings(), toc);
         if (found.kind == CddbResult::Kind::Match) {
@@ -125,13 +199,32 @@ int runRipCommand(const CommandLine& commandLine) {
             if (!WriteLocalCdDb(identity, found.record, &error)) print(stderr, QStringLiteral("tarnwick rip: ") + error);
             options.cdInfo = CdInformation{found.record.artist, found.record.album, found.record.genre,
                                            found.record.year, true, found.record.titles};
-            print(jobReportMode().json ? stderr : stdout, QStringLiteral("CDDB: %1 / %2").arg(found.record.artist, found.record.album));
+            print(jobReportMode().json ? stderr : stdout, QStringLiteral("CDDB: %1 / %2").arg(EscapedControls(found.record.artist), EscapedControls(found.record.album)));
         } else if (found.kind == CddbResult::Kind::NoMatch) {
             print(stderr, QStringLiteral("tarnwick rip: ") + kCddbNoMatch);
         } else {
-            print(stderr, QStringLiteral("tarnwick rip: CDDB query failed: ") + found.error);
+            print(stderr, QStringLiteral("tarnwick rip: ") + found.error);
         }
     }
+
+    if (commandLine.isSet("accuraterip")) {
+        const AccurateRipLookup found = LookupAccurateRip(StoredAccurateRipServer(), toc);
+        if (!found.error.isEmpty()) print(stderr, QStringLiteral("tarnwick rip: ") + found.error);
+        else if (!found.found) print(stdout, QStringLiteral("AccurateRip: the disc is not in the database"));
+        options.accurateRip = found.entries;
+        options.accurateRipFound = found.found;
+        options.accurateRipLookedUp = found.error.isEmpty();
+    }
+    // Each track's reads, and its AccurateRip result when the disc was looked up.
+    options.onTrackRead = [&options, lookedUp = commandLine.isSet("accuraterip")](int position, const TrackReadCheck& check,
+                                                                                   const QString& error) {
+        if (!error.isEmpty()) return;
+        QString line = QStringLiteral("Track %1: %2").arg(position, 2, 10, QLatin1Char('0')).arg(check.verdict());
+        if (lookedUp)
+            line += QStringLiteral(", AccurateRip ") +
+                    AccurateRipResult(options.accurateRip, options.accurateRipFound, position, check.accurateRipV1, check.accurateRipV2);
+        print(stdout, line);
+    };
 
     if (!prepareCommandFolder("rip", folder)) return 1;
     TerminalJobHost host(int(positions.size()));
@@ -142,8 +235,8 @@ int runRipCommand(const CommandLine& commandLine) {
 }  // namespace
 
 const Command kRipCommand = {
-    "rip", runRipCommand, "Rip the tracks of an audio CD or CD image to MP3 or WAV files",
-    "rip [--device PATH] [--tracks LIST] [--wav] [-o DIR] [--overwrite] [--cddb] [--write-tags] [--quiet] [--json]\nrip --list [--device PATH]",
+    "rip", runRipCommand, "Rip the tracks of an audio CD or CD image to MP3, WAV or FLAC files",
+    "rip [--device PATH] [--tracks LIST] [--wav | --format mp3|wav|flac] [--mode burst|secure] [--offset SAMPLES] [-o DIR] [--overwrite] [--accuraterip] [--musicbrainz [--release N]] [--cddb] [--write-tags] [--quiet] [--json]\nrip --list [--device PATH]",
     kRipOptions, Operands::None,
 };
 

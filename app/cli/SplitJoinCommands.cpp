@@ -28,6 +28,7 @@ constexpr CommandOption kSplitOptions[] = {
 constexpr CommandOption kJoinOptions[] = {
     kWavOption,
     {nullptr, "lossless", nullptr, "copy the MP3 sources' frames into the output, without re-encoding"},
+    {nullptr, "format", "mp3|wav|flac", "the output format (default: mp3; --wav is short for --format wav)"},
     {"o", "output", "OUTFILE", "the file written"},
     kOverwriteOption,
     kWriteTagsOption,
@@ -80,6 +81,14 @@ QString joinEndLine(const JoinJobResult& result, const QString& output) {
 int runJoinCommand(const CommandLine& commandLine) {
     const QString output = commandLine.value("output");
     if (output.isEmpty()) return commandLine.usageError(QStringLiteral("-o OUTFILE is needed"));
+    ConversionType type = outputType(commandLine);
+    if (commandLine.isSet("format")) {
+        const std::optional<OutputFormat> named = OutputFormatNamed(commandLine.value("format"));
+        if (!named)
+            return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
+                                              .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
+        type = {SourceKind::Mp3, *named};
+    }
     applyDecodingOptions(commandLine);
     setJobReportMode(commandLine);
     QStringList files;
@@ -88,7 +97,7 @@ int runJoinCommand(const CommandLine& commandLine) {
     for (const QString& f : files) {
         JobRow row;
         row.source = f;
-        row.type = outputType(commandLine);
+        row.type = type;
         rows << row;
     }
     JoinOptions options;
@@ -114,9 +123,9 @@ const Command kSplitCommand = {
 };
 
 const Command kJoinCommand = {
-    "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3 or WAV file",
-    "join [--wav | --lossless] -o OUTFILE [--overwrite] [--write-tags] [--no-gapless] [--quiet] [--json] FILE...\n"
-    "join [--wav | --lossless] -o OUTFILE [OPTIONS] --files-from LIST [-0]", kJoinOptions, Operands::Files,
+    "join", runJoinCommand, "Join MP3 files, in the order given, into one MP3, WAV or FLAC file",
+    "join [--wav | --format mp3|wav|flac | --lossless] -o OUTFILE [--overwrite] [--write-tags] [--no-gapless] [--quiet] [--json] FILE...\n"
+    "join [--wav | --format mp3|wav|flac | --lossless] -o OUTFILE [OPTIONS] --files-from LIST [-0]", kJoinOptions, Operands::Files,
 };
 
 }  // namespace sonivex

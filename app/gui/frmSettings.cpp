@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QSpinBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,11 +14,13 @@
 #include "BrowseFolder.h"
 #include "DefaultFont.h"
 #include "DefaultTags.h"
+#include "FlacFile.h"
 #include "Genres.h"
 #include "Prompt.h"
 #include "Registry.h"
 #include "TagSettings.h"
 #include "cMP3Info.h"
+#include "SecureRead.h"
 #include "Settings.h"
 #include "YearBox.h"
 
@@ -30,7 +33,7 @@ const QString kAutoPlayValue = QStringLiteral("AutoPlayNext");
 const QString kGaplessValue = QStringLiteral("GaplessDecoding");
 const QString kLosslessSplitValue = QStringLiteral("LosslessSplit");
 
-constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 214;
+constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 292;
 constexpr int kFrameWidth = 297;
 
 const char* const kPageCaptions[2] = {"Default Tags", "Others"};
@@ -88,25 +91,40 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     CheckAutoPlayNext->setGeometry(12, 86, 275, 44);
     CheckGapless = new QCheckBox(QStringLiteral("Gapless decoding (exact MP3 lengths)"), otherPage);
     CheckGapless->setObjectName(QStringLiteral("CheckGapless"));
-    CheckGapless->setGeometry(12, 136, 275, 22);
+    CheckGapless->setGeometry(12, 132, 275, 22);
     CheckLosslessSplit = new QCheckBox(QStringLiteral("Split MP3s without re-encoding"), otherPage);
     CheckLosslessSplit->setObjectName(QStringLiteral("CheckLosslessSplit"));
-    CheckLosslessSplit->setGeometry(12, 164, 275, 22);
+    CheckLosslessSplit->setGeometry(12, 156, 275, 22);
     auto* encodingLabel = new QLabel(QStringLiteral("ID3v1 text encoding:"), otherPage);
-    encodingLabel->setGeometry(12, 194, 140, 22);
+    encodingLabel->setGeometry(12, 182, 140, 22);
     ComboId3v1Encoding = new QComboBox(otherPage);
     ComboId3v1Encoding->setObjectName(QStringLiteral("ComboId3v1Encoding"));
-    ComboId3v1Encoding->setGeometry(152, 194, 130, 22);
+    ComboId3v1Encoding->setGeometry(152, 182, 130, 22);
     ComboId3v1Encoding->addItems(cMP3Info::Id3v1EncodingChoices());
     encodingLabel->setBuddy(ComboId3v1Encoding);
     auto* gainLabel = new QLabel(QStringLiteral("Play with ReplayGain:"), otherPage);
-    gainLabel->setGeometry(12, 222, 140, 22);
+    gainLabel->setGeometry(12, 208, 140, 22);
     ComboReplayGain = new QComboBox(otherPage);
     ComboReplayGain->setObjectName(QStringLiteral("ComboReplayGain"));
-    ComboReplayGain->setGeometry(152, 222, 130, 22);
+    ComboReplayGain->setGeometry(152, 208, 130, 22);
     for (const ReplayGainMode mode : {ReplayGainMode::Off, ReplayGainMode::Track, ReplayGainMode::Album})
         ComboReplayGain->addItem(ReplayGainModeName(mode), static_cast<int>(mode));
     gainLabel->setBuddy(ComboReplayGain);
+    auto* modeLabel = new QLabel(QStringLiteral("CD read mode:"), otherPage);
+    modeLabel->setGeometry(12, 234, 120, 22);
+    comboReadMode = new QComboBox(otherPage);
+    comboReadMode->setObjectName(QStringLiteral("comboReadMode"));
+    comboReadMode->addItems({QStringLiteral("burst: read once"), QStringLiteral("secure: read twice")});
+    comboReadMode->setToolTip(QStringLiteral("Secure reads every track twice, compares the reads and reads again where they differ"));
+    comboReadMode->setGeometry(120, 234, 162, 22);
+    modeLabel->setBuddy(comboReadMode);
+    auto* levelLabel = new QLabel(QStringLiteral("FLAC compression level:"), otherPage);
+    levelLabel->setGeometry(12, 260, 170, 22);
+    spinFlacLevel = new QSpinBox(otherPage);
+    spinFlacLevel->setObjectName(QStringLiteral("spinFlacLevel"));
+    spinFlacLevel->setRange(0, 8);
+    spinFlacLevel->setGeometry(222, 260, 60, 22);
+    levelLabel->setBuddy(spinFlacLevel);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -153,6 +171,8 @@ void frmSettings::loadOptions() {
     const int encoding = ComboId3v1Encoding->findText(cMP3Info::Id3v1Encoding());
     ComboId3v1Encoding->setCurrentIndex(std::max(encoding, 0));
     ComboReplayGain->setCurrentIndex(ComboReplayGain->findData(static_cast<int>(StoredReplayGainMode())));
+    comboReadMode->setCurrentIndex(StoredCdReadMode() == CdReadMode::Burst ? 0 : 1);
+    spinFlacLevel->setValue(StoredFlacLevel());
 }
 
 void frmSettings::showPage(int index) {
@@ -193,6 +213,8 @@ void frmSettings::save() {
     programValues().losslessSplit = lossless;
     (void)StoreId3v1Encoding(ComboId3v1Encoding->currentText());
     StoreReplayGainMode(static_cast<ReplayGainMode>(ComboReplayGain->currentData().toInt()));
+    StoreCdReadMode(comboReadMode->currentIndex() == 0 ? CdReadMode::Burst : CdReadMode::Secure);
+    StoreFlacLevel(spinFlacLevel->value());
 }
 
 void frmSettings::confirm() {

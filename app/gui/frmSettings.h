@@ -9,6 +9,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace sonivex {
 
@@ -30,6 +31,8 @@ public:
     QComboBox* ComboGenre = nullptr;
     QLineEdit* txtOutputDirectory = nullptr;
     QPushButton* cmdBrowse = nullptr;
+    QComboBox* comboReadMode = nullptr;  // the CD's read mode: burst, secure
+    QSpinBox* spinFlacLevel = nullptr;   // 0 .. 8
     QCheckBox* CheckAutoPlayNext = nullptr;
     QCheckBox* CheckGapless = nullptr;
     QCheckBox* CheckLosslessSplit = nullptr;

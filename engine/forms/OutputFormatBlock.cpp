@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "EncoderSettings.h"
+#include "FlacFile.h"
 #include "PictureButton.h"
 #include "frmMp3Encode.h"
 
@@ -54,6 +55,8 @@ void OutputFormatBlock::showSummary(int i) {
         LoadEncoderSettings();
         QString text = Mp3OutputInfoText(encoderSettings());
         labelInfo->setText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+    } else if (OutputFormat(i) == OutputFormat::Flac) {
+        labelInfo->setText(QStringLiteral("FLAC: lossless, 16-bit.\nCompression level %1 (0 fastest, 8 smallest).").arg(StoredFlacLevel()));
     } else {
         labelInfo->setText(waveSummary_);
     }

@@ -358,6 +358,10 @@ void CdPanel::start() {
     options.tags = optionDefaultTags->isChecked() ? RipTags::DefaultTags : RipTags::CdInfo;
     options.cdInfo = cdInformation();
     options.naming = RipNaming(cboFileNames->currentIndex());
+    options.mode = StoredCdReadMode();
+    options.drive = model_.selectedPath();
+    options.driveOffset = StoredDriveOffset(options.drive);
+    options.writeLog = true;
     if (runRipWindow) runRipWindow(window(), model_.selectedPath(), positions, options);
 }
 

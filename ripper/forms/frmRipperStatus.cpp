@@ -12,12 +12,9 @@ frmRipperStatus::frmRipperStatus(const QString& drivePath, QList<int> positions,
                  ripReadyText(int(positions.size())), QStringLiteral("&Rip Now"), QStringLiteral("Track Ripping:")},
                 parent),
       positions_(std::move(positions)), options_(std::move(options)) {
+    // A drive that cannot be opened has said why (OpenCdDrivePath).
     driveOpened_ = OpenCdDrivePath(drivePath);
-    if (!driveOpened_) {
-        labelConvertype->clear();
-        Prompt::instance().ask(PromptRequest{QStringLiteral("init Cd Rom Error"), PromptIcon::Critical, PromptButtons::Ok,
-                                             QStringLiteral("Sonivex")});
-    }
+    if (!driveOpened_) labelConvertype->clear();
 }
 
 void frmRipperStatus::runJob() {

@@ -11,7 +11,7 @@ namespace sonivex {
 class frmRipperStatus final : public JobWindow {
     Q_OBJECT
 public:
-    // Opens `drivePath` and reads its table of contents; on failure shows "init Cd Rom Error"
+    // Opens `drivePath` and reads its table of contents; on failure says why (OpenCdDrivePath)
     // and stays open without the rest of its setup.
     frmRipperStatus(const QString& drivePath, QList<int> positions, RipOptions options, QWidget* parent = nullptr);
 

@@ -33,7 +33,8 @@ QString faultName(const std::function<void()>& fault) {
 TEST(CrashGuard, TurnsFaultsIntoProgramErrors) {
     InstallCrashGuard();
     EXPECT_EQ(faultName([] { raise(SIGILL); }), "Illegal Instruction");
-    EXPECT_EQ(faultName([] { raise(SIGBUS); }), "Data Type Misalignment");
+    // A bus error is what reading a mapped file that shrank raises: said in words.
+    EXPECT_EQ(faultName([] { raise(SIGBUS); }), "the source changed while it was read (the file became shorter)");
     EXPECT_EQ(faultName([] { raise(SIGFPE); }), "Invalid Operation");
     EXPECT_EQ(faultName([] {
                   volatile uintptr_t address = 16;

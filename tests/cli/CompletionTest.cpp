@@ -77,7 +77,7 @@ TEST_F(CompletionTest, CompletesCommandsOptionsValuesAndFiles) {
         {{kProgram, "convert", "-o", ""}, {"out"}},  // a folder
         {{kProgram, "convert", "--output", "o"}, {"out"}},
         {{kProgram, "convert", "-o", "out", "t"}, {"take.wav"}},
-        {{kProgram, "convert", "--format", ""}, {"mp3", "wav"}},  // the words of the value's name
+        {{kProgram, "convert", "--format", ""}, {"flac", "mp3", "wav"}},  // the words of the value's name
         {{kProgram, "convert", "--format", "m"}, {"mp3"}},
         {{kProgram, "join", "-o", "so"}, {"song.mp3"}},  // a file
         {{kProgram, "split", "--start", ""}, {}},  // a time: nothing to offer

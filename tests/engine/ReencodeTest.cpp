@@ -152,7 +152,8 @@ TEST_F(Reencode, CommandLineFormatOption) {
         {{"--format=MP3", "-j", "1"}, {mp3()}, 0, {"song.mp3"}},
         {{"--format", "mp3", "-j", "2"}, {mp3(), second, wav}, 0, {"second.mp3", "song.mp3", "tone.mp3"}},
         {{"--format", "wav", "-j", "2"}, {mp3(), second}, 0, {"second.wav", "song.wav"}},
-        {{"--format", "flac"}, {mp3()}, 2, {}},
+        {{"--format", "flac"}, {mp3(), wav}, 0, {"song.flac", "tone.flac"}},
+        {{"--format", "ogg"}, {mp3()}, 2, {}},
         {{"--format", ""}, {mp3()}, 2, {}},
         {{"--format"}, {mp3()}, 2, {}},
     };
@@ -167,7 +168,7 @@ TEST_F(Reencode, CommandLineFormatOption) {
             EXPECT_FALSE(mp3Frames(readFile(folder + QLatin1Char('/') + made)).empty()) << made.toStdString();
         }
         if (c.exitCode == 2 && c.options.size() == 2) {
-            EXPECT_TRUE(r.err.contains(QStringLiteral("--format takes mp3 or wav"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("--format takes mp3 or wav or flac"))) << r.err.toStdString();
         }
         if (c.exitCode == 2) {
             EXPECT_TRUE(r.err.contains(QStringLiteral("convert [-o DIR]")));  // the usage follows

@@ -86,23 +86,17 @@ TEST(CdAccess, ReadsReturnTheImageBytesAndCheckTheBuffer) {
     EXPECT_EQ(GetAspiLibError(), kCdErrInvalidHandle);
 }
 
-TEST(CdAccess, OpenFailuresShowTheirMessages) {
+TEST(CdAccess, OpenFailuresShowTheirReasonsInWords) {
     QTemporaryDir dir;
     ScriptedPrompt prompt;
     EXPECT_FALSE(OpenCdDrivePath(dir.path() + QStringLiteral("/none.cue")));
+    EXPECT_EQ(CdErrorText(), QStringLiteral("cannot read %1/none.cue: No such file or directory").arg(dir.path()));
     // A folder is not an image: only regular files are opened.
     EXPECT_FALSE(OpenCdDrivePath(dir.path()));
-    EXPECT_EQ(prompt.texts(), QStringList({QStringLiteral("Get CD handle Error!"), QStringLiteral("Get CD handle Error!")}));
+    EXPECT_EQ(CdErrorText(), QStringLiteral("cannot read %1: is a folder").arg(dir.path()));
+    EXPECT_EQ(prompt.texts().size(), 2);
+    for (const QString& t : prompt.texts()) EXPECT_TRUE(t.startsWith(QLatin1String("The CD could not be opened. "))) << t.toStdString();
     EXPECT_FALSE(CdDriveOpen());
-}
-
-TEST(CdAccess, ErrorTextsCoverZeroToMinusFifteenOnly) {
-    EXPECT_EQ(AspiErrorText(0), QStringLiteral("No error..."));
-    EXPECT_EQ(AspiErrorText(-7), QStringLiteral("The handle to the CD-ROM unit is invalid."));
-    EXPECT_EQ(AspiErrorText(-15), QStringLiteral("An automatic jitter adjust failed during a call to ReadCDAudioLBAEx"));
-    for (int n = -15; n <= 0; ++n) EXPECT_FALSE(AspiErrorText(n).isEmpty()) << n;
-    EXPECT_EQ(AspiErrorText(1), QString());
-    EXPECT_EQ(AspiErrorText(-16), QString());
 }
 
 TEST(CdAccess, DiscIdOfTheWorkedExamples) {

@@ -235,5 +235,6 @@ TEST_F(CdForms, RipWindowRunsTheJobAndReportsADriveThatCannotOpen) {
     ScriptedPrompt prompt;
     frmRipperStatus broken(dir.path() + QStringLiteral("/none.cue"), {1}, o);
     EXPECT_FALSE(broken.driveOpened());
-    EXPECT_EQ(prompt.texts(), QStringList({QStringLiteral("Get CD handle Error!"), QStringLiteral("init Cd Rom Error")}));
+    EXPECT_EQ(prompt.texts(), QStringList({QStringLiteral("The CD could not be opened. cannot read %1/none.cue: No such file or directory")
+                                               .arg(dir.path())}));
 }

@@ -13,13 +13,6 @@ using Mode = CddbTestServer::Mode;
 
 namespace {
 
-CdToc testToc() {
-    CdToc toc;
-    toc.starts = {0, 225, 252};
-    toc.leadOut = 713;
-    return toc;
-}
-
 CddbServerSettings localServer(int port, bool http) {
     return {http ? QStringLiteral("127.0.0.1") : QStringLiteral("cddbp://127.0.0.1"), QString::number(port),
             QStringLiteral("tester@example.org")};
@@ -31,24 +24,24 @@ class CddbProtocols : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CddbProtocols, MatchFillsTheRecordAndTheTitles) {
     CddbTestServer server(Mode::Match, GetParam());
-    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testToc(), 5);
+    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testDiscToc(), 5);
     ASSERT_EQ(r.kind, CddbResult::Kind::Match) << r.error.toStdString();
     EXPECT_EQ(r.record.artist, QStringLiteral("Test Artist"));
     EXPECT_EQ(r.record.album, QStringLiteral("Test Album"));
     EXPECT_EQ(r.record.genre, QStringLiteral("Rock"));
     EXPECT_EQ(r.record.year, QStringLiteral("1999"));
-    EXPECT_EQ(r.record.discId, DiscIdentity(testToc()));
+    EXPECT_EQ(r.record.discId, DiscIdentity(testDiscToc()));
     EXPECT_EQ(r.record.titles, server.titles);
     ASSERT_EQ(r.tracks.size(), 3);
     EXPECT_EQ(r.tracks[0].seconds, 3);
     // The query names the disc by our id, its offsets and its length.
     const QString query = server.received().filter(QStringLiteral("cddb query")).value(0);
-    EXPECT_EQ(query.simplified().toStdString(), QStringLiteral("cddb query %1 3 150 375 402 11").arg(DiscIdentity(testToc())).toStdString());
+    EXPECT_EQ(query.simplified().toStdString(), QStringLiteral("cddb query %1 3 150 375 402 11").arg(DiscIdentity(testDiscToc())).toStdString());
 }
 
 TEST_P(CddbProtocols, SeveralMatchesTakeTheFirst) {
     CddbTestServer server(Mode::Several, GetParam());
-    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testToc(), 5);
+    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testDiscToc(), 5);
     ASSERT_EQ(r.kind, CddbResult::Kind::Match) << r.error.toStdString();
     EXPECT_EQ(r.matchCount, 2);
     EXPECT_EQ(r.record.artist, QStringLiteral("Test Artist"));
@@ -56,14 +49,14 @@ TEST_P(CddbProtocols, SeveralMatchesTakeTheFirst) {
 
 TEST_P(CddbProtocols, NoMatchIsNoMatch) {
     CddbTestServer server(Mode::NoMatch, GetParam());
-    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testToc(), 5);
+    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testDiscToc(), 5);
     EXPECT_EQ(r.kind, CddbResult::Kind::NoMatch) << r.error.toStdString();
 }
 
 // Fault: an entry the library cannot parse was reported as a match with no titles.
 TEST_P(CddbProtocols, ReplyWithoutItsHeaderLinesIsNoMatch) {
     CddbTestServer server(Mode::MissingHeaders, GetParam());
-    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testToc(), 5);
+    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testDiscToc(), 5);
     EXPECT_EQ(r.kind, CddbResult::Kind::NoMatch) << r.error.toStdString();
     EXPECT_TRUE(r.record.titles.isEmpty());
 }
@@ -73,7 +66,7 @@ TEST_P(CddbProtocols, SilentServerEndsWithinTheTimeoutWhileThePumpRuns) {
     int pumps = 0;
     QElapsedTimer clock;
     clock.start();
-    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testToc(), 1, [&pumps] { ++pumps; });
+    const CddbResult r = QueryCddb(localServer(server.port(), GetParam()), testDiscToc(), 1, [&pumps] { ++pumps; });
     EXPECT_EQ(r.kind, CddbResult::Kind::Error);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_LT(clock.elapsed(), 8000);
@@ -93,7 +86,7 @@ TEST_P(CddbProtocols, ServerFailuresSayWhatFailedInWords) {
     for (const auto& c : cases) {
         CddbTestServer server(c.mode, GetParam());
         const CddbServerSettings settings = localServer(server.port(), GetParam());
-        const CddbResult r = QueryCddb(settings, testToc(), 1);
+        const CddbResult r = QueryCddb(settings, testDiscToc(), 1);
         EXPECT_EQ(r.kind, CddbResult::Kind::Error) << c.words;
         EXPECT_EQ(r.failure, c.failure) << r.error.toStdString();
         EXPECT_EQ(r.error, CddbFailureText(c.failure, ResolveCddbEndpoint(settings)));
@@ -111,7 +104,7 @@ TEST(CddbQuery, ClosedPortIsAnErrorWithAText) {
         CddbTestServer gone(Mode::NoMatch, true);
         port = gone.port();
     }
-    const CddbResult r = QueryCddb(localServer(port, true), testToc(), 2);
+    const CddbResult r = QueryCddb(localServer(port, true), testDiscToc(), 2);
     EXPECT_EQ(r.kind, CddbResult::Kind::Error);
     EXPECT_EQ(r.failure, CddbFailure::Refused) << r.error.toStdString();
     EXPECT_EQ(r.error, QStringLiteral("The CDDB server 127.0.0.1 refused the connection on port %1. Check the server "
@@ -121,26 +114,14 @@ TEST(CddbQuery, ClosedPortIsAnErrorWithAText) {
 TEST(CddbQuery, UnknownHostSaysTheServerWasNotFound) {
     const CddbServerSettings settings{QStringLiteral("no-such-server.invalid"), QStringLiteral("80"),
                                       QStringLiteral("tester@example.org")};
-    const CddbResult r = QueryCddb(settings, testToc(), 2);
+    const CddbResult r = QueryCddb(settings, testDiscToc(), 2);
     EXPECT_EQ(r.kind, CddbResult::Kind::Error);
     EXPECT_EQ(r.failure, CddbFailure::HostNotFound) << r.error.toStdString();
     EXPECT_EQ(r.error, QStringLiteral("The CDDB server no-such-server.invalid could not be found. Check the server name in "
                                       "the settings and your network."));
 }
 
-TEST(CddbQuery, LibraryErrorsMapToKinds) {
-    // libcddb's error numbers: 5 server error, 6 unknown host, 7 connect, 10 unexpected end,
-    // 11 invalid response, 12 disc not found, 1 out of memory.
-    const struct {
-        int error;
-        bool timedOut;
-        CddbFailure failure;
-    } cases[] = {
-        {6, false, CddbFailure::HostNotFound}, {7, false, CddbFailure::Refused},  {7, true, CddbFailure::Timeout},
-        {10, true, CddbFailure::Timeout},      {11, false, CddbFailure::BadReply}, {5, false, CddbFailure::BadReply},
-        {12, false, CddbFailure::NoMatch},     {1, false, CddbFailure::Other},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ClassifyCddbError(c.error, c.timedOut), c.failure) << c.error;
+TEST(CddbQuery, FailureTexts) {
     const CddbEndpoint at = ResolveCddbEndpoint({QStringLiteral("gnudb.gnudb.org"), QStringLiteral("80"), QString()});
     EXPECT_EQ(CddbFailureText(CddbFailure::NoMatch, at), kCddbNoMatch);
     EXPECT_TRUE(CddbFailureText(CddbFailure::Other, at).contains(QLatin1String("gnudb.gnudb.org")));

@@ -79,7 +79,7 @@ TEST(LocalCdDb, EmptyIdentityWritesAndReadsNothing) {
     stray.remove();
 }
 
-TEST(LocalCdDb, TitlesComeInFileOrderAndASecondWriteReplaces) {
+TEST(LocalCdDb, TitlesComeByNumberAndASecondWriteReplaces) {
     QDir().mkpath(LocalCdDbFolder());
     QFile f(LocalCdDbPath(QStringLiteral("00ff00ff")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -87,7 +87,7 @@ TEST(LocalCdDb, TitlesComeInFileOrderAndASecondWriteReplaces) {
     f.close();
     CdInformation info;
     ASSERT_TRUE(ReadLocalCdDb(QStringLiteral("00ff00ff"), info));
-    EXPECT_EQ(info.titles, QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+    EXPECT_EQ(info.titles, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
 
     ASSERT_TRUE(WriteLocalCdDb(QStringLiteral("00ff00ff"), sampleRecord(1), nullptr));
     ASSERT_TRUE(ReadLocalCdDb(QStringLiteral("00ff00ff"), info));
@@ -104,4 +104,53 @@ TEST(LocalCdDb, MissingFileChangesNothingAndPathsStayInTheFolder) {
     EXPECT_FALSE(WriteLocalCdDb(QStringLiteral("../escape"), sampleRecord(1), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(LocalCdDbFolder() + QStringLiteral("/../escape.cdb")));
+}
+
+namespace {
+
+void writeRaw(const QString& identity, const QByteArray& bytes) {
+    QDir().mkpath(LocalCdDbFolder());
+    QFile f(LocalCdDbPath(identity));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+// Fault: titles were taken in line order, so a missing Title2 moved every later title up.
+TEST(LocalCdDb, TitlesGoByTheirNumber) {
+    writeRaw(QStringLiteral("2b2b2b2b"),
+             "[CDDB Info]\r\nCDArtist=A\r\n[CDDB Title]\r\nTitle3=Three\r\nTitle1=One\r\nnonsense\r\nTitle1=Again\r\n"
+             "Title0=Zero\r\nTitle+4=Plus\r\nTitle100=Far\r\n");
+    CdInformation info;
+    ASSERT_TRUE(ReadLocalCdDb(QStringLiteral("2b2b2b2b"), info));
+    EXPECT_EQ(info.titles, QStringList({QStringLiteral("One"), QString(), QStringLiteral("Three")}));
+}
+
+// Fault: every key re-read the whole file, so a file of many lines without "=" took minutes
+// (1 MB: over ten minutes). It is read once now.
+TEST(LocalCdDb, AFileOfManyBareLinesIsReadOnce) {
+    QByteArray hostile = "[CDDB Info]\r\nCDArtist=Artist\r\n[CDDB Title]\r\n";
+    for (int i = 0; hostile.size() < 1024 * 1024; ++i) hostile += "x" + QByteArray::number(i) + "\r\n";
+    hostile += "Title1=Last\r\n";
+    writeRaw(QStringLiteral("3c3c3c3c"), hostile);
+    CdInformation info;
+    ASSERT_TRUE(ReadLocalCdDb(QStringLiteral("3c3c3c3c"), info));
+    EXPECT_EQ(info.artist, QStringLiteral("Artist"));
+    EXPECT_EQ(info.titles, QStringList({QStringLiteral("Last")}));
+}
+
+// Fault: escape sequences from a server were stored as they came.
+TEST(LocalCdDb, ControlCharactersAreNeverStored) {
+    CdDbRecord r = sampleRecord(2);
+    r.artist = QStringLiteral("Band\x1b]0;title\x07");
+    r.titles[1] = QStringLiteral("\x1b[2JClear\u009b");
+    ASSERT_TRUE(WriteLocalCdDb(QStringLiteral("4d4d4d4d"), r, nullptr));
+    const QByteArray bytes = readAll(LocalCdDbPath(QStringLiteral("4d4d4d4d")));
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_FALSE(bytes.contains('\x07'));
+    CdInformation info;
+    ASSERT_TRUE(ReadLocalCdDb(QStringLiteral("4d4d4d4d"), info));
+    EXPECT_EQ(info.artist, QStringLiteral("Band]0;title"));
+    EXPECT_EQ(info.title(2), QStringLiteral("[2JClear"));
 }

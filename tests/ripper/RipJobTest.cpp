@@ -233,20 +233,70 @@ TEST_F(RipJobTest, ExistingFileIsReplacedOnlyBySuccess) {
     EXPECT_EQ(readFile(wav), makeWavHeader(10 * kBlock) + trackAudio(1, 10));
 }
 
-TEST_F(RipJobTest, UnreadableBlocksEndTheTrackWithTheErrorTextAndTheRunGoesOn) {
+// A track that cannot be read whole fails in words and leaves no file under its name.
+TEST_F(RipJobTest, UnreadableBlocksFailTheTrackWithTheirReasonAndTheRunGoesOn) {
     openDisc({26, 26 * 4});
     // The image loses its end after the table of contents was read.
     ASSERT_TRUE(QFile::resize(dir.path() + QStringLiteral("/disc.bin"), qint64(26 + 26 * 2) * kBlock));
     RecordingHost host;
     const RipJobResult r = RunRipJob(host, {2, 1}, options(OutputFormat::Wave));
-    EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
+    EXPECT_EQ(r.rows[0].result, QStringLiteral("disc.bin ends before block 78 of the disc: the image is shorter than its "
+                                               "CUE sheet says"));
     EXPECT_EQ(r.rows[1].result, QString());
-    const QString partial = RipOutputName(out, 2, OutputFormat::Wave);
-    EXPECT_EQ(QFileInfo(partial).size(), 44 + 2 * 26 * kBlock);
-    EXPECT_EQ(headerDataSize(partial), uint32_t(2 * 26 * kBlock));
+    EXPECT_FALSE(QFile::exists(RipOutputName(out, 2, OutputFormat::Wave)));
+    EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_EQ(host.statuses.last(), QStringLiteral("Finish Tracks Ripping! 1 ripped, 1 failed, 0 skipped"));
     EXPECT_EQ(host.statusKinds.last(), JobStatus::Failed);
     EXPECT_EQ(host.ends, QList<bool>({false}));
+}
+
+// Fault: reads that came up short counted as success: a track whose INDEX lay past the end
+// of the BIN got stale audio of an earlier read, a BIN shorter than one block gave an empty
+// track reported "ok". Each such track fails, leaves no file under its name (an old one
+// stays), and an empty track is never "ok".
+TEST_F(RipJobTest, ShortImagesFailTheirTracksAndLeaveNoFile) {
+    const struct {
+        const char* what;
+        QByteArray bin;
+        const char* sheet;
+        int track;
+        QString reason;
+    } cases[] = {
+        {"index past the end", trackAudio(1, 40),
+         "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:00:30\n"
+         " TRACK 03 AUDIO\n  INDEX 01 00:01:00\n",
+         2, QStringLiteral("disc.bin ends before block 40 of the disc: the image is shorter than its CUE sheet says")},
+        {"index past the end, last track", trackAudio(1, 40),
+         "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n TRACK 02 AUDIO\n  INDEX 01 00:00:30\n"
+         " TRACK 03 AUDIO\n  INDEX 01 00:01:00\n",
+         3, QStringLiteral("CD Track 3 holds no audio.")},
+        {"2,000-byte image", QByteArray(2000, 'a'), "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", 1,
+         QStringLiteral("CD Track 1 holds no audio.")},
+        {"a block and a half", QByteArray(kBlock * 3 / 2, 'a'),
+         "FILE \"disc.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", 1, QString()},
+    };
+    for (const auto& c : cases) {
+        for (OutputFormat format : {OutputFormat::Wave, OutputFormat::Mp3}) {
+            writeFile(dir.path() + QStringLiteral("/disc.bin"), c.bin);
+            writeFile(dir.path() + QStringLiteral("/disc.cue"), c.sheet);
+            ASSERT_TRUE(OpenCdDrivePath(dir.path() + QStringLiteral("/disc.cue"))) << c.what;
+            const QString target = RipOutputName(out, c.track, format);
+            writeFile(target, "old track");
+            RecordingHost host;
+            const RipJobResult r = RunRipJob(host, {c.track}, options(format));
+            EXPECT_EQ(r.rows[0].result, c.reason) << c.what;
+            if (c.reason.isEmpty()) {
+                // What lies whole in the file is read; the half block beyond it is no block.
+                EXPECT_TRUE(r.allSucceeded()) << c.what;
+            } else {
+                EXPECT_FALSE(r.allSucceeded()) << c.what;
+                EXPECT_EQ(readFile(target), QByteArray("old track")) << c.what;
+            }
+            EXPECT_TRUE(leftovers().isEmpty()) << c.what;
+            QFile::remove(target);
+            CloseCdDrive();
+        }
+    }
 }
 
 // The finish line counts ripped, failed and skipped tracks the way the other jobs count rows.
@@ -294,7 +344,7 @@ TEST_F(RipJobTest, AFailedTrackLeavesTheOldFileAndNoTemporaryFile) {
         o.applyDefaultTags = [&](const QString& f) { tagged << f; };
         RecordingHost host;
         const RipJobResult r = RunRipJob(host, {1}, o);
-        EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrReadFailed));
+        EXPECT_TRUE(r.rows[0].result.startsWith(QLatin1String("disc.bin ends before block 52"))) << r.rows[0].result.toStdString();
         EXPECT_EQ(readFile(old), QByteArray("old track"));
         EXPECT_TRUE(tagged.isEmpty());
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
@@ -327,7 +377,7 @@ TEST_F(RipJobTest, WithoutADriveEveryTrackFailsWithTheHandleError) {
     CloseCdDrive();
     RecordingHost host;
     const RipJobResult r = RunRipJob(host, {1}, options(OutputFormat::Wave));
-    EXPECT_EQ(r.rows[0].result, AspiErrorText(kCdErrInvalidHandle));
+    EXPECT_EQ(r.rows[0].result, QStringLiteral("no CD drive is open"));
     EXPECT_FALSE(QFile::exists(RipOutputName(out, 1, OutputFormat::Wave)));
 }
 

@@ -14,12 +14,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "modAKRip32.h"
 
 namespace sonivex::test {
 
@@ -61,14 +64,18 @@ inline QString makeCdImage(const QString& dir, const QString& name, const QList<
 // The three-track test disc: 225, 27 and 461 blocks.
 inline const QList<int> kTestDisc{225, 27, 461};
 
-// A CDDB server for one test: answers "cddb query" and "cddb read" from its script, over
-// CDDBP (greeting, hello, proto, query, read, quit) and over HTTP (one command per GET).
-class CddbTestServer {
+// A TCP server on 127.0.0.1 for one test: accepts one connection at a time on its own thread
+// and hands it to handle(). A derived server calls start() when it is built and finish()
+// before its own members go.
+class LocalTestServer {
 public:
-    // Garbage: answers every request with text that is no CDDB reply.
-    enum class Mode { Match, Several, NoMatch, MissingHeaders, Silent, Garbage };
+    LocalTestServer(const LocalTestServer&) = delete;
+    LocalTestServer& operator=(const LocalTestServer&) = delete;
+    virtual ~LocalTestServer() { finish(); }
+    int port() const { return port_; }
 
-    explicit CddbTestServer(Mode mode, bool http) : mode_(mode), http_(http) {
+protected:
+    LocalTestServer() {
         listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int one = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -81,14 +88,73 @@ public:
         socklen_t len = sizeof a;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
         port_ = ntohs(a.sin_port);
-        thread_ = std::thread([this] { serve(); });
     }
-    ~CddbTestServer() {
+    void start() { thread_ = std::thread([this] { serve(); }); }
+    void finish() {
         stop_ = true;
-        thread_.join();
-        ::close(listen_);
+        if (thread_.joinable()) thread_.join();
+        if (listen_ >= 0) ::close(listen_);
+        listen_ = -1;
     }
-    int port() const { return port_; }
+    virtual void handle(int fd) = 0;
+    static bool sendAll(int fd, const std::string& s) {
+        size_t done = 0;
+        while (done < s.size()) {
+            const ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += size_t(n);
+        }
+        return true;
+    }
+    // A flood: `times` blocks of 64 KB of `fill`; a trickle: `byte` once a second. Both end
+    // when the peer goes or the server stops.
+    void flood(int fd, char fill, int times = 1600) {
+        const std::string block(64 * 1024, fill);
+        for (int i = 0; i < times && !stop_; ++i)
+            if (!sendAll(fd, block)) return;
+    }
+    void trickle(int fd, const char* byte) {
+        for (int i = 0; i < 600 && !stop_; ++i) {
+            if (!sendAll(fd, byte)) return;
+            for (int t = 0; t < 20 && !stop_; ++t) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::atomic<bool> stop_{false};
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0) continue;
+            handle(fd);
+            ::close(fd);
+        }
+    }
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The table of contents of kTestDisc.
+inline CdToc testDiscToc() {
+    CdToc toc;
+    toc.starts = {0, 225, 252};
+    toc.leadOut = 713;
+    return toc;
+}
+
+// A CDDB server for one test: answers "cddb query" and "cddb read" from its script, over
+// CDDBP (greeting, hello, proto, query, read, quit) and over HTTP (one command per GET).
+class CddbTestServer final : public LocalTestServer {
+public:
+    // Garbage: answers every request with text that is no CDDB reply. Flood: one endless line
+    // (up to 100 MB). Trickle: one byte a second.
+    enum class Mode { Match, Several, NoMatch, MissingHeaders, Silent, Garbage, Flood, Trickle };
+
+    explicit CddbTestServer(Mode mode, bool http) : mode_(mode), http_(http) { start(); }
+    ~CddbTestServer() override { finish(); }
     // Every command line the server received, in order.
     QStringList received() const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -134,15 +200,6 @@ private:
         if (starts("cddb read")) return "210 rock " + discId_ + " CD database entry follows (until terminating `.')\r\n" + entry();
         return "500 Unrecognized command\r\n";
     }
-    static bool sendAll(int fd, const std::string& s) {
-        size_t done = 0;
-        while (done < s.size()) {
-            const ssize_t n = ::send(fd, s.data() + done, s.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += size_t(n);
-        }
-        return true;
-    }
     // Reads one line (without CR LF); false when the peer closed or the server stops.
     bool readLine(int fd, std::string& buffer, std::string& line) {
         for (;;) {
@@ -173,11 +230,24 @@ private:
         }
         return out;
     }
-    void handle(int fd) {
+    void handle(int fd) override {
         std::string buffer, line;
         if (mode_ == Mode::Silent) {
             // Takes the connection and never answers.
             while (!stop_ && readLine(fd, buffer, line)) {}
+            return;
+        }
+        if (mode_ == Mode::Flood || mode_ == Mode::Trickle) {
+            if (http_) {
+                while (readLine(fd, buffer, line) && !line.empty()) {}
+                sendAll(fd, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n");
+            }
+            if (mode_ == Mode::Flood) {
+                sendAll(fd, "201 ");
+                flood(fd, 'x');
+            } else {
+                trickle(fd, "2");
+            }
             return;
         }
         if (mode_ == Mode::Garbage) {
@@ -204,26 +274,64 @@ private:
             if (!sendAll(fd, answer(line)) || line.rfind("quit", 0) == 0) return;
         }
     }
-    void serve() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            const int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0) continue;
-            handle(fd);
-            ::close(fd);
-        }
-    }
-
     Mode mode_;
     bool http_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     QStringList received_;
     std::string discId_ = "00000000";
+};
+
+// An HTTP server for one test: answers every GET with `body` (status `status`), or stays
+// silent, trickles a byte a second or floods (100 MB), and keeps the requests it received.
+class HttpTestServer final : public LocalTestServer {
+public:
+    enum class Mode { Answer, Silent, Trickle, Flood };
+    explicit HttpTestServer(Mode mode = Mode::Answer) : mode_(mode) { start(); }
+    ~HttpTestServer() override { finish(); }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    // The head of every request (request line and header lines), in order.
+    QStringList requests() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+    std::string body;
+    int status = 200;
+
+private:
+    void handle(int fd) override {
+        std::string head;
+        char chunk[4096];
+        while (!stop_ && head.find("\r\n\r\n") == std::string::npos) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0) return;
+            head.append(chunk, size_t(n));
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_ << QString::fromStdString(head);
+        }
+        switch (mode_) {
+        case Mode::Answer:
+            sendAll(fd, "HTTP/1.0 " + std::to_string(status) + " OK\r\nContent-Type: application/json\r\n\r\n" + body);
+            return;
+        case Mode::Silent:
+            while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        case Mode::Trickle:
+            sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+            trickle(fd, "{");
+            return;
+        case Mode::Flood:
+            sendAll(fd, "HTTP/1.0 200 OK\r\n\r\n");
+            flood(fd, '[');
+            return;
+        }
+    }
+    Mode mode_;
+    mutable std::mutex mutex_;
+    QStringList requests_;
 };
 
 }  // namespace sonivex::test
