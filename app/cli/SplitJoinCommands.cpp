@@ -104,8 +104,9 @@ int runJoinCommand(const CommandLine& commandLine) {
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
     options.lossless = commandLine.isSet("lossless");
-    if (options.lossless && commandLine.isSet("wav"))
-        return commandLine.usageError(QStringLiteral("--lossless joins MP3 files into an MP3 file, not --wav"));
+    if (options.lossless && type.to != OutputFormat::Mp3)
+        return commandLine.usageError(QStringLiteral("--lossless joins MP3 files into an MP3 file, not into %1")
+                                          .arg(OutputFormatName(type.to).toUpper()));
     if (!prepareCommandFolder("join", GetFolder(output))) return 1;
     TerminalJobHost host(int(rows.size()));
     const JoinJobResult result = runCommandJob(host, [&] { return RunJoinJob(host, rows, output, options); });
