@@ -36,6 +36,15 @@ quavex::GaplessInfo infoOf(const QByteArray& file) {
     return info;
 }
 
+// The bytes after a leading ID3v2 tag (its size is four 7-bit bytes; a footer adds ten).
+QByteArray afterId3v2(const QByteArray& file) {
+    if (!file.startsWith("ID3") || file.size() < 10) return file;
+    qsizetype size = 10;
+    for (int i = 6; i < 10; ++i) size += qsizetype(uint8_t(file[i]) & 0x7f) << (7 * (9 - i));
+    if (uint8_t(file[5]) & 0x10) size += 10;
+    return file.mid(size);
+}
+
 TEST_F(LosslessJoinTest, ThreeLameFilesJoinUnderOneInformationFrame) {
     const QStringList sources = {source("a", 1.1), source("b", 2.3), source("c", 0.7)};
     const QString out = path("all.mp3");
@@ -48,7 +57,10 @@ TEST_F(LosslessJoinTest, ThreeLameFilesJoinUnderOneInformationFrame) {
     const QByteArray file = readFile(out);
     ASSERT_GT(file.size(), 128);
     EXPECT_TRUE(file.right(128).startsWith("TAGJoined"));
-    const QByteArray joined = file.chopped(128);
+    // One ID3v2 tag in front, the stream after it.
+    ASSERT_TRUE(file.startsWith("ID3"));
+    const QByteArray joined = afterId3v2(file.chopped(128));
+    EXPECT_EQ(file.count("TIT2"), 1);
     const std::vector<Mp3Frame> frames = mp3Frames(joined);
     const quavex::GaplessInfo info = infoOf(joined);
     ASSERT_TRUE(info.infoFrame);
