@@ -23,6 +23,8 @@ using namespace sonivex::test;
 namespace {
 
 // The inputs are long enough that a job is still at work well after its first bytes are out.
+// Splits re-encode here: a lossless cut copies ten minutes of frames too quickly to be stopped
+// (its stop is tested with the lossless cut's own tests).
 constexpr int kSourceSeconds = 600;
 
 struct Sources {
@@ -76,7 +78,7 @@ TEST_F(StopSignalTest, JobCommandsStopKeepThePartialFileAndExit130) {
         const char* written;   // the destination's name
     } jobs[] = {
         {"convert", {QStringLiteral("--jobs"), QStringLiteral("1"), sources->wav}, "long.mp3"},
-        {"split", {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), sources->mp3},
+        {"split", {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), QStringLiteral("--reencode"), sources->mp3},
          "long.mp3"},
         {"join", {sources->mp3}, "joined.mp3"},
         {"rip", {QStringLiteral("--device"), sources->image}, "track01.mp3"},
@@ -119,7 +121,7 @@ TEST_F(StopSignalTest, AStopNeverReplacesAnExistingFile) {
         {"convert-workers", "convert", {QStringLiteral("--jobs"), QStringLiteral("2"), sources->wav, sources->wav2}, "long.mp3",
          "long.partial.mp3"},
         {"split", "split",
-         {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), sources->mp3},
+         {QStringLiteral("--start"), QStringLiteral("00:00:00"), QStringLiteral("--end"), QStringLiteral("10:00:00"), QStringLiteral("--reencode"), sources->mp3},
          "long.mp3", "long.partial.mp3"},
         {"join", "join", {sources->mp3}, "joined.mp3", "joined.partial.mp3"},
         {"rip", "rip", {QStringLiteral("--device"), sources->image}, "track01.mp3", "track01.partial.mp3"},
