@@ -178,6 +178,12 @@ QByteArray ApplyId3v2Changes(const QByteArray& content, const Id3v2Changes& chan
     }
     if (!changes.any()) return content;
     const bool existed = file.hasID3v2Tag();
+    // The tag library also finds a tag some bytes into the file and would rewrite it there,
+    // where no player looks; such a file is left as it is.
+    if (existed && tagLength(content) == 0) {
+        if (error) *error = QStringLiteral("its ID3v2 tag does not begin the file");
+        return {};
+    }
     TagLib::ID3v2::Tag& tag = *file.ID3v2Tag(true);
     const auto version = existed && tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     applyChanges(tag, changes);

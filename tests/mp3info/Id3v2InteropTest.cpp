@@ -280,23 +280,28 @@ TEST_F(Id3v2Interop, FramesWeDoNotEditStayByteForByte) {
 // A write that cannot be finished leaves the file as it was, and no file beside it: a folder
 // that takes no new file, and a name too long for the copy made beside it.
 TEST_F(Id3v2Interop, FailedWriteLeavesTheFileAsItWas) {
+    // The tag a few bytes into the file would be rewritten in place by the tag library, where
+    // no player finds it.
     const struct {
         const char* name;
         QString folder, file;
         bool readOnlyFolder;
-    } cases[] = {{"read-only folder", dir.path("ro"), QStringLiteral("f.mp3"), true},
-                 {"long name", dir.path("long"), QString(240, QLatin1Char('n')) + QStringLiteral(".mp3"), false}};
+        QByteArray before;
+    } cases[] = {{"read-only folder", dir.path("ro"), QStringLiteral("f.mp3"), true, {}},
+                 {"long name", dir.path("long"), QString(240, QLatin1Char('n')) + QStringLiteral(".mp3"), false, {}},
+                 {"tag not at the start", dir.path("junk"), QStringLiteral("f.mp3"), false, QByteArray("ID")}};
     for (const auto& c : cases) {
         if (c.readOnlyFolder && ::geteuid() == 0) continue;  // root writes into read-only folders
         QDir().mkpath(c.folder);
         const QString file = c.folder + QLatin1Char('/') + c.file;
         writeAll(file, audio());
         mutagenWrite(file, "t = ID3(); t.add(TIT2(encoding=3, text='Old')); t.add(PRIV(owner='x', data=b'1')); t.save(p, v2_version=4)");
+        if (!c.before.isEmpty()) writeAll(file, c.before + readAll(file));
         const QByteArray before = readAll(file);
         if (c.readOnlyFolder) {
             ASSERT_EQ(::chmod(QFile::encodeName(c.folder).constData(), 0555), 0);
         }
-        const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--title"), QStringLiteral("New"), file});
+        const ProgramRun r = tarnwick({QStringLiteral("tag"), QStringLiteral("--id3v2"), QStringLiteral("--title"), QStringLiteral("New"), file});
         ::chmod(QFile::encodeName(c.folder).constData(), 0755);
         EXPECT_EQ(r.exitCode, 1) << c.name;
         EXPECT_TRUE(r.err.contains(file)) << c.name << ": " << r.err.toStdString();
