@@ -17,6 +17,9 @@ CVireoCtrl::AboutBoxHandler& aboutBoxHandler() {
     return handler;
 }
 
+// The gain command's value: millionths of the factor.
+qint32 gainMillionths(double factor) { return static_cast<qint32>(std::lround(std::clamp(factor, 0.0, 2000.0) * 1e6)); }
+
 QString stateText(int value) {
     switch (value) {
     case kStateStopped: return QStringLiteral("STOPPED");
@@ -91,6 +94,7 @@ void CVireoCtrl::setAboutBoxHandler(AboutBoxHandler handler) { aboutBoxHandler()
 void CVireoCtrl::sendDevice(const char* device) { player_->send(kCommandOutputDevice, QByteArray(device)); }
 
 void CVireoCtrl::MP3Open() {
+    queuedFileName_.clear();
     sendDevice(kWaveDevice);
     player_->send(kCommandInputOpen, QFile::encodeName(fileName_));
 }
@@ -101,17 +105,31 @@ void CVireoCtrl::MP3Play() {
 }
 
 void CVireoCtrl::setGain(double factor) {
-    player_->send(kCommandGain, static_cast<qint32>(std::lround(std::clamp(factor, 0.0, 2000.0) * 1e6)), 0);
+    player_->send(kCommandGain, gainMillionths(factor), 0);
+}
+
+void CVireoCtrl::setGapless(bool on) { player_->send(kCommandGapless, on ? 1 : 0, 0); }
+
+void CVireoCtrl::MP3Queue(const QString& path, double gain) {
+    queuedFileName_ = path;
+    if (path.isEmpty()) {
+        player_->send(kCommandInputQueue, QByteArray(), true);
+        return;
+    }
+    player_->send(kCommandGain, gainMillionths(gain), 1);
+    player_->send(kCommandInputQueue, QFile::encodeName(path));
 }
 
 void CVireoCtrl::MP3Pause() { player_->send(kCommandPause); }
 
 void CVireoCtrl::MP3Stop() {
+    queuedFileName_.clear();
     player_->send(kCommandStop);
     sendDevice(kDirectSoundDevice);
 }
 
 void CVireoCtrl::MP3Close() {
+    queuedFileName_.clear();
     player_->send(kCommandInputClose);
     player_->send(kCommandInputOpen, QByteArray(), true);
     sendDevice(kDirectSoundDevice);
@@ -166,6 +184,16 @@ void CVireoCtrl::dispatch(const Notification& n) {
         timeLength_ = n.values[0];
         lengthMs_ = n.values[1] > 0 ? n.values[1] : n.values[0] * 1000LL;
         emit LengthNow(lengthMs_);
+        return;
+    case kNotifyNext:
+        // The length and time codes of the new file follow.
+        // (A stop sent meanwhile forgot the queued name: the stopped file keeps its name.)
+        if (!queuedFileName_.isEmpty()) fileName_ = queuedFileName_;
+        queuedFileName_.clear();
+        timeCodeMs_ = 0;
+        lengthMs_ = 0;
+        if (sinceTimeCode_.isValid()) sinceTimeCode_.start();
+        emit NextStarted(fileName_);
         return;
     default: return;  // every other notification is ignored
     }

@@ -45,6 +45,7 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     connect(PicVolume, &VolumePicture::volumeChanged, this, &ManagerPanel::volumeChanged);
     Timer1.setInterval(30);
     connect(&Timer1, &QTimer::timeout, PicVolume, &VolumePicture::meterTick);
+    watchRowsForQueue();
     listProject = new QListWidget(this);
     listProject->setObjectName(QStringLiteral("listProject"));
     listProject->setGeometry(8, 20, 140, 306);

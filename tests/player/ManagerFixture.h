@@ -46,6 +46,9 @@ protected:
         QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), [this](const QString& s) {
             if (s == QLatin1String("PLAYING")) played_ << files_.indexOf(player_.FileName()) + 1;
         });
+        // A row that follows without a gap starts without a new PLAYING.
+        QObject::connect(&player_, &CVireoCtrl::NextStarted, panel_.get(),
+                         [this](const QString& name) { played_ << files_.indexOf(name) + 1; });
         panel_->openMixer();
         ASSERT_EQ(panel_->playlist().count(), 3);
         panel_->playlist().setCurrentRow(0);
