@@ -1,0 +1,235 @@
+// Files played one after another follow without a gap: a 440 Hz tone cut in two inside an
+// MPEG frame, each half encoded by the program's own encoder, is recorded from the null
+// sink's monitor as one continuous tone, through the play command and through the manager
+// tab's automatic continuation; the manager moves to the second row when it is heard.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "CVireoCtrl.h"
+#include "ManagerPanel.h"
+#include "PcmCompare.h"
+#include "PlayerFixtures.h"
+#include "PlaylistStore.h"
+#include "ProgramRun.h"
+#include "PulseServer.h"
+#include "Settings.h"
+
+using namespace sonivex;
+using namespace sonivex::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kToneFrames = 4 * kRate;
+constexpr int kCut = 90001;           // not a multiple of the 1152 samples of a frame
+constexpr int kWindow = kRate / 20;   // 50 ms either side of the seam
+constexpr double kAmplitude = 16000;  // about -6 dBFS
+
+double tone(long frame) { return kAmplitude * std::sin(2 * M_PI * 440.0 * frame / kRate); }
+
+// Frames [from, to) of the tone as a 16-bit stereo WAV file.
+bool writeToneWav(const QString& path, int from, int to) {
+    QByteArray pcm;
+    for (int i = from; i < to; ++i) {
+        const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(tone(i))));
+        for (int c = 0; c < kChannels; ++c) putLe(pcm, v, 2);
+    }
+    QByteArray wav = "RIFF";
+    putLe(wav, 36 + pcm.size(), 4);
+    wav += "WAVEfmt ";
+    putLe(wav, 16, 4);
+    putLe(wav, 1, 2);
+    putLe(wav, kChannels, 2);
+    putLe(wav, kRate, 4);
+    putLe(wav, kRate * kChannels * 2, 4);
+    putLe(wav, kChannels * 2, 2);
+    putLe(wav, 16, 2);
+    wav += "data";
+    putLe(wav, pcm.size(), 4);
+    wav += pcm;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+}
+
+// Root-mean-square difference (first channel) between `pcm` from frame `at` and the tone from
+// frame `toneAt`, over `frames` frames.
+double rmsFromTone(const std::vector<int16_t>& pcm, long at, long toneAt, long frames) {
+    double sum = 0;
+    for (long i = 0; i < frames; ++i) {
+        const double d = pcm[static_cast<size_t>((at + i) * kChannels)] - tone(toneAt + i);
+        sum += d * d;
+    }
+    return std::sqrt(sum / frames);
+}
+
+// Root-mean-square difference (first channel) between `a` from frame `aAt` and `b` from frame
+// `bAt`, over `frames` frames.
+double rmsBetween(const std::vector<int16_t>& a, long aAt, const std::vector<int16_t>& b, long bAt, long frames) {
+    double sum = 0;
+    for (long i = 0; i < frames; ++i) {
+        const double d = static_cast<double>(a[static_cast<size_t>((aAt + i) * kChannels)]) -
+                         b[static_cast<size_t>((bAt + i) * kChannels)];
+        sum += d * d;
+    }
+    return std::sqrt(sum / frames);
+}
+
+// What the recording shows around the seam.
+struct Seam {
+    long endOfFirst = -1;   // recording frame after the first half's last
+    long startOfSecond = -1;  // recording frame of the second half's first
+    long gap() const { return startOfSecond - endOfFirst; }
+};
+
+// Finds the last 50 ms of the first half and the first 50 ms of the second in the recording
+// (both as decoded, so they match exactly).
+Seam locateSeam(const std::vector<int16_t>& rec, const std::vector<int16_t>& halves, long cut) {
+    const size_t w = static_cast<size_t>(kWindow) * kChannels;
+    const size_t seam = static_cast<size_t>(cut) * kChannels;
+    Seam s;
+    const long before = findStretch(rec, halves, seam - w, w, kChannels);
+    const long after = findStretch(rec, halves, seam, w, kChannels);
+    if (before >= 0) s.endOfFirst = static_cast<long>((before + w) / kChannels);
+    if (after >= 0) s.startOfSecond = after / kChannels;
+    return s;
+}
+
+class GaplessPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseServer::available()) {
+            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
+        }
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        const QString a = dir_.filePath(QStringLiteral("first.wav")), b = dir_.filePath(QStringLiteral("second.wav")),
+                      whole = dir_.filePath(QStringLiteral("whole.wav"));
+        ASSERT_TRUE(writeToneWav(a, 0, kCut) && writeToneWav(b, kCut, kToneFrames) &&
+                    writeToneWav(whole, 0, kToneFrames));
+        const ProgramRun r = runTarnwick({QStringLiteral("convert"), QStringLiteral("--quiet"), QStringLiteral("-o"),
+                                          dir_.path(), a, b, whole});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        first_ = dir_.filePath(QStringLiteral("first.mp3"));
+        second_ = dir_.filePath(QStringLiteral("second.mp3"));
+        int rate = 0, channels = 0;
+        halves_ = decodeAll(first_, &rate, &channels);
+        // The encoder's delay and padding are dropped: the first half decodes to its length.
+        ASSERT_EQ(halves_.size(), static_cast<size_t>(kCut) * kChannels);
+        const std::vector<int16_t> tail = decodeAll(second_, &rate, &channels);
+        ASSERT_EQ(tail.size(), static_cast<size_t>(kToneFrames - kCut) * kChannels);
+        halves_.insert(halves_.end(), tail.begin(), tail.end());
+        whole_ = decodeAll(dir_.filePath(QStringLiteral("whole.mp3")), &rate, &channels);
+        ASSERT_EQ(whole_.size(), static_cast<size_t>(kToneFrames) * kChannels);
+    }
+
+    // The recording is one continuous tone across the seam; returns where the seam is.
+    Seam expectContinuous(const QByteArray& raw) {
+        const std::vector<int16_t> rec = samples(raw);
+        const Seam s = locateSeam(rec, halves_, kCut);
+        EXPECT_GE(s.endOfFirst, 0) << "the end of the first half is not in the recording";
+        EXPECT_GE(s.startOfSecond, 0) << "the start of the second half is not in the recording";
+        if (s.endOfFirst < 0 || s.startOfSecond < 0) return s;
+        std::printf("gap at the seam: %ld samples\n", s.gap());
+        EXPECT_EQ(s.gap(), 0) << "samples between the halves (negative: lost)";
+        // Around the seam the recording is the halves' decoding, sample for sample, and differs
+        // from the tone no more than the tone encoded and decoded in one piece does there.
+        const long from = s.endOfFirst - kWindow;
+        if (from < 0 || static_cast<size_t>((s.endOfFirst + kWindow) * kChannels) > rec.size()) {
+            ADD_FAILURE() << "the recording does not hold 50 ms either side of the seam";
+            return s;
+        }
+        EXPECT_LE(rmsBetween(rec, from, halves_, kCut - kWindow, 2 * kWindow), 1.0);
+        const double played = rmsFromTone(rec, from, kCut - kWindow, 2 * kWindow);
+        const double inOnePiece = rmsFromTone(whole_, kCut - kWindow, kCut - kWindow, 2 * kWindow);
+        std::printf("difference from the tone around the seam: %.2f (decoded in one piece: %.2f)\n", played,
+                    inOnePiece);
+        // One sample lost or added at the seam would put the second half out of phase (about
+        // 1.4 times the difference).
+        EXPECT_LE(played, 1.1 * inOnePiece + 16) << "a step at the seam";
+        return s;
+    }
+
+    QTemporaryDir dir_;
+    PulseServer server_;
+    QString first_, second_;
+    std::vector<int16_t> halves_;  // each half decoded, one after the other
+    std::vector<int16_t> whole_;   // the whole tone encoded and decoded in one piece
+};
+
+}  // namespace
+
+TEST_F(GaplessPlayback, PlayCommandJoinsTheHalves) {
+    MonitorRecorder rec;
+    ASSERT_TRUE(rec.start(kRate, kChannels));
+    QProcess p;
+    p.start(QStringLiteral(SONIVEX_BUILD_DIR "/bin/tarnwick"), {QStringLiteral("play"), first_, second_});
+    ASSERT_TRUE(p.waitForStarted());
+    p.closeWriteChannel();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rec.collect();
+        return p.state() == QProcess::NotRunning;
+    }, 30000));
+    QTest::qWait(200);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    expectContinuous(rec.stop());
+}
+
+TEST_F(GaplessPlayback, ManagerContinuesWithoutAGapAndMovesToTheRowWhenItIsHeard) {
+    QDir(PlaylistFolder()).removeRecursively();
+    EnsurePlaylistFolder();
+    ASSERT_EQ(WritePlaylist(QStringLiteral("halves"), {first_, second_}), QString());
+    programValues().autoPlayNext = true;
+    CVireoCtrl player;
+    ManagerPanel panel;
+    panel.setPlayer(&player);
+    QObject::connect(&player, &CVireoCtrl::TimerCode, &panel, &ManagerPanel::playerTimeCode);
+    QObject::connect(&player, &CVireoCtrl::StateEvent, &panel, &ManagerPanel::playerState);
+    panel.openMixer();
+    ASSERT_EQ(panel.playlist().count(), 2);
+    panel.playlist().setCurrentRow(0);
+    panel.selectionChanged();
+
+    MonitorRecorder rec;
+    ASSERT_TRUE(rec.start(kRate, kChannels));
+    // Where the recording was when the manager showed the second row.
+    long recordedAtMove = -1;
+    QString fileShown, nameShown;
+    QObject::connect(&panel, &ManagerPanel::playbackChanged, &panel, [&] {
+        if (recordedAtMove >= 0 || panel.playlist().currentRow() != 1) return;
+        rec.collect();
+        recordedAtMove = rec.data().size() / (2 * kChannels);
+        fileShown = panel.playedPath();
+        nameShown = panel.labelFileName->text();
+    });
+    panel.play();
+    ASSERT_TRUE(panel.isPlaying());
+    // Past the end of the second half (the list then starts again from the top).
+    const qint64 tone = 1000LL * kToneFrames / kRate;
+    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        rec.collect();
+        return rec.data().size() / (2 * kChannels) > (recordedAtMove + kToneFrames - kCut + kRate / 2) &&
+               recordedAtMove >= 0;
+    }, static_cast<int>(tone) + 15000));
+    panel.stopPlayback();
+    const Seam s = expectContinuous(rec.stop());
+
+    EXPECT_EQ(fileShown, second_);
+    EXPECT_EQ(nameShown, QStringLiteral("second.mp3"));
+    // The row moved when the seam was heard: not when the second file was opened (that is
+    // while the first one's last quarter second or so still plays), and not long after.
+    std::printf("row moved %ld samples after the seam was recorded\n", recordedAtMove - s.startOfSecond);
+    EXPECT_GE(recordedAtMove, s.startOfSecond - kRate / 20);
+    EXPECT_LE(recordedAtMove, s.startOfSecond + kRate / 5);
+}
