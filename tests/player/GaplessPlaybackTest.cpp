@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -232,4 +233,128 @@ TEST_F(GaplessPlayback, ManagerContinuesWithoutAGapAndMovesToTheRowWhenItIsHeard
     std::printf("row moved %ld samples after the seam was recorded\n", recordedAtMove - s.startOfSecond);
     EXPECT_GE(recordedAtMove, s.startOfSecond - kRate / 20);
     EXPECT_LE(recordedAtMove, s.startOfSecond + kRate / 5);
+}
+
+namespace {
+
+// The control with a queued file, its events counted.
+struct QueueRun {
+    QStringList states;
+    QStringList started;  // NextStarted names
+    QList<qint64> lengths;
+};
+
+QueueRun playQueued(CVireoCtrl& c, const QString& first, const QString& queued,
+                    const std::function<void(CVireoCtrl&, QueueRun&)>& meanwhile = {}) {
+    QueueRun run;
+    QObject::connect(&c, &CVireoCtrl::StateEvent, &c, [&run](const QString& s) { run.states << s; });
+    QObject::connect(&c, &CVireoCtrl::NextStarted, &c, [&run](const QString& s) { run.started << s; });
+    QObject::connect(&c, &CVireoCtrl::LengthNow, &c, [&run](qint64 ms) { run.lengths << ms; });
+    c.setFileName(first);
+    c.MP3Open();
+    c.MP3Play();
+    c.MP3Queue(queued);
+    if (meanwhile) meanwhile(c, run);
+    const bool ended = QTest::qWaitFor(
+        [&] { return run.states.contains(QStringLiteral("EOF")) || run.states.endsWith(QStringLiteral("STOPPED")); },
+        15000);
+    EXPECT_TRUE(ended) << run.states.join(u',').toStdString();
+    QTest::qWait(200);
+    QObject::disconnect(&c, nullptr, &c, nullptr);
+    return run;
+}
+
+class QueuedFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!PulseServer::available()) {
+            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
+        }
+        if (!haveProgram("lame")) {
+            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
+        }
+        QString why;
+        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+    }
+    QString mp3(const QString& name, int rate, double seconds) {
+        const QString path = dir_.filePath(name);
+        EXPECT_TRUE(makeLameMp3(path, rate, 2, seconds, {QStringLiteral("-b"), QStringLiteral("128")}));
+        return path;
+    }
+    QTemporaryDir dir_;
+    PulseServer server_;
+};
+
+}  // namespace
+
+// Queued files of the same or another sample rate follow; one that does not open is passed
+// over (the first ends as usual); a stop forgets the queued file.
+TEST_F(QueuedFiles, FollowReopenEndOrStop) {
+    const QString a = mp3(QStringLiteral("a.mp3"), 44100, 0.8), b = mp3(QStringLiteral("b.mp3"), 44100, 0.8),
+                  other = mp3(QStringLiteral("other.mp3"), 32000, 0.8);
+    const QString missing = dir_.filePath(QStringLiteral("missing.mp3"));
+    struct Case {
+        const char* what;
+        QString queued;
+        QStringList started;
+    } cases[] = {
+        {"same format", b, {b}},
+        {"another rate (the output reopens)", other, {other}},
+        {"a file that does not open", missing, {}},
+    };
+    for (const Case& k : cases) {
+        CVireoCtrl c;
+        const QueueRun run = playQueued(c, a, k.queued);
+        EXPECT_EQ(run.states, QStringList({QStringLiteral("PLAYING"), QStringLiteral("EOF")})) << k.what;
+        EXPECT_EQ(run.started, k.started) << k.what;
+        EXPECT_EQ(c.FileName(), k.started.isEmpty() ? a : k.started.first()) << k.what;
+        // The length shown is the first file's, then the next one's once it is heard.
+        EXPECT_EQ(run.lengths.size(), 1 + k.started.size()) << k.what;
+    }
+
+    CVireoCtrl c;
+    const QueueRun stopped = playQueued(c, a, b, [](CVireoCtrl& control, QueueRun& run) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.states.contains(QStringLiteral("PLAYING")); }, 5000));
+        QTest::qWait(300);
+        control.MP3Stop();
+    });
+    EXPECT_EQ(stopped.states, QStringList({QStringLiteral("PLAYING"), QStringLiteral("STOPPED")}));
+    EXPECT_TRUE(stopped.started.isEmpty());
+    EXPECT_EQ(c.queuedFileName(), QString());
+    // Played again after the stop, the file ends alone.
+    QueueRun again;
+    QObject::connect(&c, &CVireoCtrl::StateEvent, &c, [&again](const QString& s) { again.states << s; });
+    QObject::connect(&c, &CVireoCtrl::NextStarted, &c, [&again](const QString& s) { again.started << s; });
+    c.MP3Play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.states.contains(QStringLiteral("EOF")); }, 5000));
+    EXPECT_TRUE(again.started.isEmpty());
+}
+
+// With gapless decoding off the files play as decoded, encoder delay and padding included:
+// the pair lasts longer by both files' delay and padding.
+TEST_F(QueuedFiles, GaplessSettingDecidesWhatIsPlayed) {
+    const QString a = mp3(QStringLiteral("a.mp3"), 44100, 0.5), b = mp3(QStringLiteral("b.mp3"), 44100, 0.5);
+    qint64 recorded[2] = {0, 0};
+    for (int gapless = 0; gapless < 2; ++gapless) {
+        MonitorRecorder rec;
+        ASSERT_TRUE(rec.start(44100, 2));
+        CVireoCtrl c;
+        c.setGapless(gapless == 1);
+        const QueueRun run = playQueued(c, a, b);
+        ASSERT_EQ(run.started, QStringList({b}));
+        const std::vector<int16_t> got = samples(rec.stop());
+        long first = -1, last = -1;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i] != 0) {
+                if (first < 0) first = static_cast<long>(i);
+                last = static_cast<long>(i);
+            }
+        ASSERT_GE(first, 0);
+        recorded[gapless] = (last - first) / 2;
+    }
+    // Each file: 576 + 528 + 1 samples of delay at least, and padding; both files, the
+    // silent edges of the sound aside.
+    std::printf("sounding samples: %lld as decoded, %lld gapless\n", static_cast<long long>(recorded[0]),
+                static_cast<long long>(recorded[1]));
+    EXPECT_GT(recorded[0] - recorded[1], 2 * 1105);
 }
