@@ -358,3 +358,30 @@ TEST_F(QueuedFiles, GaplessSettingDecidesWhatIsPlayed) {
                 static_cast<long long>(recorded[1]));
     EXPECT_GT(recorded[0] - recorded[1], 2 * 1105);
 }
+
+// A seek or a pause near the end of the first file: the queued one still follows, once.
+TEST_F(QueuedFiles, SeekAndPauseNearTheSeam) {
+    const QString a = mp3(QStringLiteral("a.mp3"), 44100, 2.0), b = mp3(QStringLiteral("b.mp3"), 44100, 0.6);
+    CVireoCtrl c;
+    const QueueRun sought = playQueued(c, a, b, [](CVireoCtrl& control, QueueRun& run) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.states.contains(QStringLiteral("PLAYING")); }, 5000));
+        control.MP3Seek(380, 400);  // 0.1 s before the end: the next file opens at once
+        QTest::qWait(30);
+        control.MP3Seek(360, 400);  // back, while the next one waits to be heard
+    });
+    EXPECT_EQ(sought.started, QStringList({b}));
+    EXPECT_EQ(sought.states.last(), QStringLiteral("EOF"));
+
+    CVireoCtrl d;
+    const QueueRun paused = playQueued(d, a, b, [](CVireoCtrl& control, QueueRun& run) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.states.contains(QStringLiteral("PLAYING")); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control.positionMs() >= 1850; }, 5000));
+        control.MP3Pause();
+        QTest::qWait(800);
+        EXPECT_TRUE(run.started.isEmpty()) << "the next file started while paused";
+        control.MP3Play();
+    });
+    EXPECT_EQ(paused.started, QStringList({b}));
+    EXPECT_EQ(paused.states, QStringList({QStringLiteral("PLAYING"), QStringLiteral("PAUSED"), QStringLiteral("PLAYING"),
+                                          QStringLiteral("EOF")}));
+}
