@@ -21,6 +21,7 @@
 #include "PlayerFixtures.h"
 #include "PlaylistStore.h"
 #include "ProgramRun.h"
+#include "PulseFixture.h"
 #include "PulseServer.h"
 #include "Settings.h"
 
@@ -45,21 +46,7 @@ bool writeToneWav(const QString& path, int from, int to) {
         const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::lround(tone(i))));
         for (int c = 0; c < kChannels; ++c) putLe(pcm, v, 2);
     }
-    QByteArray wav = "RIFF";
-    putLe(wav, 36 + pcm.size(), 4);
-    wav += "WAVEfmt ";
-    putLe(wav, 16, 4);
-    putLe(wav, 1, 2);
-    putLe(wav, kChannels, 2);
-    putLe(wav, kRate, 4);
-    putLe(wav, kRate * kChannels * 2, 4);
-    putLe(wav, kChannels * 2, 2);
-    putLe(wav, 16, 2);
-    wav += "data";
-    putLe(wav, pcm.size(), 4);
-    wav += pcm;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+    return writeWav(path, pcm, kRate, kChannels);
 }
 
 // Root-mean-square difference (first channel) between `pcm` from frame `at` and the tone from
@@ -105,14 +92,14 @@ Seam locateSeam(const std::vector<int16_t>& rec, const std::vector<int16_t>& hal
     return s;
 }
 
-class GaplessPlayback : public ::testing::Test {
+// The halves are encoded by the program itself: lame is not needed.
+class GaplessPlayback : public PulseFixture {
 protected:
+    GaplessPlayback() : PulseFixture(false) {}
+
     void SetUp() override {
-        if (!PulseServer::available()) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
-        }
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        PulseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const QString a = dir_.filePath(QStringLiteral("first.wav")), b = dir_.filePath(QStringLiteral("second.wav")),
                       whole = dir_.filePath(QStringLiteral("whole.wav"));
         ASSERT_TRUE(writeToneWav(a, 0, kCut) && writeToneWav(b, kCut, kToneFrames) &&
@@ -160,8 +147,6 @@ protected:
         return s;
     }
 
-    QTemporaryDir dir_;
-    PulseServer server_;
     QString first_, second_;
     std::vector<int16_t> halves_;  // each half decoded, one after the other
     std::vector<int16_t> whole_;   // the whole tone encoded and decoded in one piece
@@ -264,25 +249,11 @@ QueueRun playQueued(CVireoCtrl& c, const QString& first, const QString& queued,
     return run;
 }
 
-class QueuedFiles : public ::testing::Test {
+class QueuedFiles : public PulseFixture {
 protected:
-    void SetUp() override {
-        if (!PulseServer::available()) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
-        }
-        if (!haveProgram("lame")) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
-        }
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
-    }
     QString mp3(const QString& name, int rate, double seconds) {
-        const QString path = dir_.filePath(name);
-        EXPECT_TRUE(makeLameMp3(path, rate, 2, seconds, {QStringLiteral("-b"), QStringLiteral("128")}));
-        return path;
+        return PulseFixture::mp3(name, rate, 2, seconds, {QStringLiteral("-b"), QStringLiteral("128")});
     }
-    QTemporaryDir dir_;
-    PulseServer server_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "PlaybackDecoder.h"
 #include "PcmCompare.h"
 #include "PlayerFixtures.h"
+#include "PulseFixture.h"
 #include "PulseServer.h"
 
 using namespace sonivex::test;
@@ -56,26 +57,7 @@ private:
     std::vector<Event> events_;
 };
 
-class PlaybackTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!PulseServer::available()) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
-        }
-        if (!haveProgram("lame")) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
-        }
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
-    }
-    QString mp3(const QString& name, int rate, int channels, double seconds, const QStringList& args) {
-        const QString path = dir_.filePath(name);
-        EXPECT_TRUE(makeLameMp3(path, rate, channels, seconds, args)) << name.toStdString();
-        return path;
-    }
-    QTemporaryDir dir_;
-    PulseServer server_;
-};
+class PlaybackTest : public PulseFixture {};
 
 }  // namespace
 
