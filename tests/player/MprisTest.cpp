@@ -3,6 +3,8 @@
 // dbus-monitor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -301,4 +303,25 @@ TEST(MprisWithoutBus, ADisconnectedBusIsRefusedQuietly) {
     EXPECT_TRUE(service.serviceName().isEmpty());
     EXPECT_TRUE(prompt.asked.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+// Going on without a gap, the bus hears of the next row when its sound is heard, not when its
+// file was opened ahead.
+TEST_F(MprisBus, NextRowIsAnnouncedWhenItIsHeard) {
+    programValues().autoPlayNext = true;
+    BusWatch watch;
+    ASSERT_TRUE(watch.start(bus_));
+    panel_->play();
+    const auto title = [this] { return service_->metadata().value(QStringLiteral("xesam:title")).toString(); };
+    // The last quarter second of the first row: the second file is open and decoding.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_.positionMs() >= 7750; }, 12000));
+    EXPECT_EQ(title(), QStringLiteral("Title 1"));
+    EXPECT_EQ(panel_->playlist().currentRow(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played_.size() >= 2; }, 3000));
+    EXPECT_EQ(played_.mid(0, 2), QList<int>({1, 2}));
+    EXPECT_EQ(title(), QStringLiteral("Title 2"));
+    QTest::qWait(300);
+    QStringList titles = BusWatch::changes(watch.stop(), QStringLiteral("xesam:title"), QStringLiteral("string"));
+    titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Title 1"), QStringLiteral("Title 2")}));
 }
