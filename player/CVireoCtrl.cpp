@@ -93,8 +93,13 @@ void CVireoCtrl::setAboutBoxHandler(AboutBoxHandler handler) { aboutBoxHandler()
 
 void CVireoCtrl::sendDevice(const char* device) { player_->send(kCommandOutputDevice, QByteArray(device)); }
 
-void CVireoCtrl::MP3Open() {
+void CVireoCtrl::forgetQueue() {
     queuedFileName_.clear();
+    queued_.clear();
+}
+
+void CVireoCtrl::MP3Open() {
+    forgetQueue();
     sendDevice(kWaveDevice);
     player_->send(kCommandInputOpen, QFile::encodeName(fileName_));
 }
@@ -112,6 +117,7 @@ void CVireoCtrl::setGapless(bool on) { player_->send(kCommandGapless, on ? 1 : 0
 
 void CVireoCtrl::MP3Queue(const QString& path, double gain) {
     queuedFileName_ = path;
+    queued_[++queueSerial_] = path;
     if (path.isEmpty()) {
         player_->send(kCommandInputQueue, QByteArray(), true);
         return;
@@ -123,13 +129,13 @@ void CVireoCtrl::MP3Queue(const QString& path, double gain) {
 void CVireoCtrl::MP3Pause() { player_->send(kCommandPause); }
 
 void CVireoCtrl::MP3Stop() {
-    queuedFileName_.clear();
+    forgetQueue();
     player_->send(kCommandStop);
     sendDevice(kDirectSoundDevice);
 }
 
 void CVireoCtrl::MP3Close() {
-    queuedFileName_.clear();
+    forgetQueue();
     player_->send(kCommandInputClose);
     player_->send(kCommandInputOpen, QByteArray(), true);
     sendDevice(kDirectSoundDevice);
@@ -185,16 +191,20 @@ void CVireoCtrl::dispatch(const Notification& n) {
         lengthMs_ = n.values[1] > 0 ? n.values[1] : n.values[0] * 1000LL;
         emit LengthNow(lengthMs_);
         return;
-    case kNotifyNext:
-        // The length and time codes of the new file follow.
-        // (A stop sent meanwhile forgot the queued name: the stopped file keeps its name.)
-        if (!queuedFileName_.isEmpty()) fileName_ = queuedFileName_;
-        queuedFileName_.clear();
+    case kNotifyNext: {
+        // The length and time codes of the new file follow. (A stop or an open sent meanwhile
+        // forgot the queue: the file keeps its name.)
+        const auto it = queued_.find(static_cast<quint32>(n.values[0]));
+        if (it != queued_.end() && !it->second.isEmpty()) fileName_ = it->second;
+        // Files queued later still follow this one.
+        queued_.erase(queued_.begin(), it == queued_.end() ? it : std::next(it));
+        if (queued_.empty()) queuedFileName_.clear();
         timeCodeMs_ = 0;
         lengthMs_ = 0;
         if (sinceTimeCode_.isValid()) sinceTimeCode_.start();
         emit NextStarted(fileName_);
         return;
+    }
     default: return;  // every other notification is ignored
     }
 }

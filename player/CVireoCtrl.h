@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "PlayerMessages.h"
@@ -109,9 +110,14 @@ private:
     friend class NotificationWindow;
     void dispatch(const vireo::Notification& n);
     void sendDevice(const char* device);
+    void forgetQueue();
 
     QString fileName_;
     QString queuedFileName_;
+    // The files queued and not yet heard, by the number of their queue command: the player
+    // counts the commands the same way and names the one it goes on with.
+    std::map<quint32, QString> queued_;
+    quint32 queueSerial_ = 0;
     int timeLength_ = 0;
     QString state_;
     int position_ = 0;

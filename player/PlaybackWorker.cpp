@@ -98,6 +98,7 @@ void PlaybackWorker::closeInput() {
 void PlaybackWorker::queueInput(const QByteArray& name, bool isNull) {
     // A file already following keeps its place until it is heard; the new one comes after it.
     nextName_ = isNull ? QByteArray() : name;
+    ++queueSerial_;
 }
 
 bool PlaybackWorker::continueWithQueued() {
@@ -111,6 +112,7 @@ bool PlaybackWorker::continueWithQueued() {
     heard_ = std::move(session_);
     session_ = std::move(next);
     followingName_ = nextName_;
+    followingSerial_ = queueSerial_;
     nextName_.clear();
     heardGain_ = gain_;
     gain_ = nextGain_;
@@ -131,6 +133,7 @@ void PlaybackWorker::checkSeam() {
     lastDuration_ = lastSecond_ = lastPosition_ = -1;
     Notification n;
     n.code = kNotifyNext;
+    n.values[0] = static_cast<qint32>(followingSerial_);
     post(n);
     reportDuration();
 }

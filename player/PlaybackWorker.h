@@ -66,6 +66,8 @@ private:
     std::unique_ptr<PlaybackDecoder> heard_;  // the previous input while its last sound plays
     QByteArray nextName_;                     // the queued file ("" when none)
     QByteArray followingName_;                // the input's name while heard_ is still heard
+    quint32 queueSerial_ = 0;                 // queue commands taken so far
+    quint32 followingSerial_ = 0;             // the one that queued followingName_
     double nextGain_ = 1.0;
     double heardGain_ = 1.0;                  // the gain of heard_
     qint64 seamFrame_ = -1;                   // output frames written before the queued file's first

@@ -27,7 +27,8 @@ enum PlayerNotification : int {
     kNotifyPosition = 85,      // offset, range
     kNotifyTimecode = 87,      // bytes: hours, minutes, seconds, hundredths
     kNotifyDuration = 111,     // whole seconds, milliseconds
-    kNotifyNext = 112          // the queued file's first sample is being heard; it is the open file now
+    kNotifyNext = 112          // the queued file's first sample is being heard; it is the open file now:
+                               // the number of the queue command (counted from 1) that named it
 };
 
 enum PlayerState : quint8 { kStateStopped = 0, kStatePlaying = 1, kStatePaused = 2, kStateEof = 3 };

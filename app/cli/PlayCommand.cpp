@@ -161,8 +161,11 @@ int runPlayCommand(const CommandLine& commandLine) {
         CVireoCtrl player;
         player.setGapless(programValues().gaplessDecoding);
         int at = -1;
-        for (QString path = queue.take(&at); !path.isEmpty() && !stopped; path = queue.take(&at))
+        while (!stopped) {
+            const QString path = queue.take(&at);
+            if (path.isEmpty()) break;
             stopped = playRun(player, queue, path) == Outcome::Interrupted;
+        }
     }
     return endJobCommand({stopped, {}, {}, !queue.failed()});
 }

@@ -52,7 +52,6 @@ void ManagerPanel::watchRowsForQueue() {
 
 void ManagerPanel::queueFollowing() {
     if (!player_) return;
-    const QString before = queuedPath_;
     queuedPath_.clear();
     queuedRow_ = -1;
     const int playing = playlist_.currentPath() == playedPath_ ? playlist_.currentRow()
@@ -63,7 +62,6 @@ void ManagerPanel::queueFollowing() {
         queuedRow_ = row;
         queuedPath_ = playlist_.path(row);
     }
-    if (queuedPath_ == before && queuedPath_ == player_->queuedFileName()) return;
     player_->MP3Queue(queuedPath_, queuedPath_.isEmpty() ? 1.0 : PlaybackGainOf(queuedPath_));
 }
 
