@@ -190,6 +190,7 @@ private:
     void connectGridToModel();
     void fillGrid();
     void showRowInGrid(int index);
+    void appendGridRows(int first, int last);
     void enableGridEvents();
     // The playlist list as a view of the names.
     void connectListToModel();

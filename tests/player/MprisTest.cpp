@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -18,6 +20,7 @@
 #include "PictureButton.h"
 #include "ScriptedPrompt.h"
 #include "SessionBus.h"
+#include "cMP3Info.h"
 #include "vbalGrid.h"
 
 using namespace sonivex;
@@ -324,4 +327,41 @@ TEST_F(MprisBus, NextRowIsAnnouncedWhenItIsHeard) {
     QStringList titles = BusWatch::changes(watch.stop(), QStringLiteral("xesam:title"), QStringLiteral("string"));
     titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
     EXPECT_EQ(titles, QStringList({QStringLiteral("Title 1"), QStringLiteral("Title 2")}));
+}
+
+// A file whose tag holds a front cover gives its picture as a private file named by
+// mpris:artUrl; a file without one gives no art URL, and the picture's file goes with it.
+TEST_F(MprisBus, TheFrontCoverIsNamedByAnArtUrlToAPrivateCopy) {
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    cMP3Info writer;
+    writer.setFileName(files_[0]);
+    writer.ReadMP3Header();
+    writer.ReadTag();
+    writer.setCover({png, QStringLiteral("image/png"), Id3v2Picture::kFrontCover, QString()});
+    ASSERT_TRUE(writer.WriteTags(files_[0], Id3v2Write::Always)) << writer.WriteError().toStdString();
+
+    panel_->playlist().setCurrentRow(0);
+    const QString url = metadata(QStringLiteral("mpris:artUrl"));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("file:///"))) << url.toStdString();
+    const QString art = QUrl(url).toLocalFile();
+    EXPECT_TRUE(art.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/'))) << art.toStdString();
+    EXPECT_TRUE(art.endsWith(QStringLiteral(".png"))) << art.toStdString();
+    EXPECT_EQ(fileBytes(art), png);
+    EXPECT_EQ(QFileInfo(QFileInfo(art).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
+    // The second file has no picture: no art URL, and the copy is gone.
+    panel_->playlist().setCurrentRow(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return metadata(QStringLiteral("xesam:title")) == QStringLiteral("Title 2"); },
+                                3000));
+    EXPECT_EQ(metadata(QStringLiteral("mpris:artUrl")), QString());
+    EXPECT_FALSE(QFile::exists(art));
+
+    // Back to the first; then the service goes and takes its file with it.
+    panel_->playlist().setCurrentRow(0);
+    EXPECT_EQ(metadata(QStringLiteral("mpris:artUrl")), url);
+    EXPECT_TRUE(QFile::exists(art));
+    service_.reset();
+    EXPECT_FALSE(QFile::exists(art));
 }
