@@ -153,13 +153,27 @@ bool FlacSource::endOfStream() {
     return false;
 }
 
+// A stream error: damage, or the end of a truncated file (the decoder then finds no further
+// frame before the end of the file).
+bool FlacSource::damaged() {
+    const QString reason = decoder_->streamError;
+    FLAC__StreamDecoder* d = decoder_->decoder;
+    decoder_->frames = 0;
+    while (decoder_->frames == 0 && FLAC__stream_decoder_process_single(d) &&
+           FLAC__stream_decoder_get_state(d) != FLAC__STREAM_DECODER_END_OF_STREAM) {
+    }
+    const bool atEnd = decoder_->frames == 0 && FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_END_OF_STREAM;
+    if (atEnd && info_.totalFrames > 0 && decoded_ < info_.totalFrames) return endOfStream();
+    return fail(reason);
+}
+
 bool FlacSource::next(PcmBlock& block) {
     if (ended_ || !decoder_) return false;
     FLAC__StreamDecoder* d = decoder_->decoder;
     decoder_->frames = 0;
     while (decoder_->frames == 0) {
         const bool ok = FLAC__stream_decoder_process_single(d);
-        if (!decoder_->streamError.isEmpty()) return fail(decoder_->streamError);
+        if (!decoder_->streamError.isEmpty()) return damaged();
         if (!ok) return fail(QString::fromLatin1(FLAC__StreamDecoderStateString[FLAC__stream_decoder_get_state(d)]));
         if (FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_END_OF_STREAM && decoder_->frames == 0)
             return endOfStream();

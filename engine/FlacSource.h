@@ -50,6 +50,7 @@ public:
 private:
     [[nodiscard]] bool fail(const QString& reason);
     [[nodiscard]] bool endOfStream();
+    [[nodiscard]] bool damaged();
 
     QString path_;
     std::unique_ptr<Decoder> decoder_;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cmath>
+
 #include "AudioFixtures.h"
 #include "CarriedTags.h"
 #include "ConvertJob.h"
@@ -278,6 +280,56 @@ TEST_F(FlacSourceTest, CommandLineTakesFlacFilesAsMp3ByDefault) {
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_TRUE((bad.out + bad.err).contains(QStringLiteral("broken.flac"))) << (bad.out + bad.err).toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out/broken.wav"))));
+}
+
+}  // namespace
+
+namespace {
+
+// The value of NAME=value among metaflac's lines, as a number ("2.01 dB" -> 2.01); NaN when absent.
+double tagNumber(const QStringList& tags, const QString& name) {
+    for (const QString& t : tags)
+        if (t.startsWith(name + QLatin1Char('='))) return t.mid(name.size() + 1).section(QLatin1Char(' '), 0, 0).toDouble();
+    return std::nan("");
+}
+
+// tarnwick gain on FLAC files: a stereo 1 kHz sine at -20 dBFS measures -20 LUFS, so its
+// ReplayGain (reference -18 LUFS) is +2 dB; the values go into the Vorbis comments (metaflac
+// reads them), the other comments and the audio stay, and album values come with --album.
+TEST_F(FlacSourceTest, GainWritesReplayGainCommentsIntoFlacFiles) {
+    const QString wav = path(QStringLiteral("sine.wav")), flac = path(QStringLiteral("sine.flac"));
+    ASSERT_TRUE(runTool(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                                                QStringLiteral("2"), QStringLiteral("-b"), QStringLiteral("16"), wav, QStringLiteral("synth"),
+                                                QStringLiteral("5"), QStringLiteral("sine"), QStringLiteral("1000"), QStringLiteral("vol"),
+                                                QStringLiteral("0.1")}));
+    ASSERT_TRUE(runTool(QStringLiteral("flac"), {QStringLiteral("-s"), QStringLiteral("-o"), flac, QStringLiteral("--tag=TITLE=Sine"),
+                                                 QStringLiteral("--tag=REPLAYGAIN_ALBUM_GAIN=9.99 dB"), wav}));
+    const QByteArray audioBefore = readFile(flac).right(4096);
+    const ProgramRun run = runTarnwick({QStringLiteral("gain"), flac});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList tags = metaflacTags(flac);
+    EXPECT_NEAR(tagNumber(tags, QStringLiteral("REPLAYGAIN_TRACK_GAIN")), 2.0, 0.05) << tags.join(QLatin1Char('|')).toStdString();
+    EXPECT_NEAR(tagNumber(tags, QStringLiteral("REPLAYGAIN_TRACK_PEAK")), 0.1, 0.005);
+    EXPECT_TRUE(tags.contains(QStringLiteral("TITLE=Sine")));
+    // Without --album an old album value goes, as for MP3 files.
+    EXPECT_TRUE(std::isnan(tagNumber(tags, QStringLiteral("REPLAYGAIN_ALBUM_GAIN"))));
+    EXPECT_TRUE(readFile(flac).endsWith(audioBefore));
+    EXPECT_TRUE(runTool(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}));
+    // Nothing is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*part*")}, QDir::Files), QStringList());
+
+    const ProgramRun album = runTarnwick({QStringLiteral("gain"), QStringLiteral("--album"), flac});
+    ASSERT_EQ(album.exitCode, 0) << album.err.toStdString();
+    EXPECT_NEAR(tagNumber(metaflacTags(flac), QStringLiteral("REPLAYGAIN_ALBUM_GAIN")), 2.0, 0.05);
+
+    // A damaged FLAC is named with its reason and left as it was.
+    const QString broken = path(QStringLiteral("broken.flac"));
+    const QByteArray cut = readFile(flac).left(readFile(flac).size() / 2);
+    ASSERT_TRUE(writeFile(broken, cut));
+    const ProgramRun bad = runTarnwick({QStringLiteral("gain"), broken});
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(broken) && bad.err.contains(QStringLiteral("truncated"))) << bad.err.toStdString();
+    EXPECT_EQ(readFile(broken), cut);
 }
 
 }  // namespace
