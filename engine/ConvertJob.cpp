@@ -1,7 +1,9 @@
 #include "ConvertJob.h"
 
+#include "CarriedTags.h"
 #include "DecodeStep.h"
 #include "EncodeStep.h"
+#include "FlacDecodeStep.h"
 #include "PcmSink.h"
 #include "OutputChecks.h"
 #include "clsFileIo.h"
@@ -12,7 +14,9 @@
 namespace sonivex {
 
 QString conversionText(ConversionType type) {
-    const QString from = type.from == SourceKind::Wav ? QStringLiteral("WAV") : QStringLiteral("MP3");
+    const QString from = type.from == SourceKind::Wav    ? QStringLiteral("WAV")
+                         : type.from == SourceKind::Flac ? QStringLiteral("FLAC")
+                                                         : QStringLiteral("MP3");
     return from + QStringLiteral("->") + OutputExtension(type.to).toUpper();
 }
 
@@ -33,6 +37,7 @@ bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputForm
     if (ext == QLatin1String("MP3")) row.type = {SourceKind::Mp3, mp3Output};
     else if (ext == QLatin1String("WAV"))
         row.type = {SourceKind::Wav, wavOutput == OutputFormat::Wave ? OutputFormat::Mp3 : wavOutput};
+    else if (ext == QLatin1String("FLAC")) row.type = {SourceKind::Flac, wavOutput};
     else return false;
     row.source = path;
     row.startSeconds = row.endSeconds = row.lengthSeconds = 0.0;
@@ -76,8 +81,16 @@ public:
         const ConvertRow& r = rows_[i];
         if (r.type.from == SourceKind::Wav)
             return {guardedStep([&] { return EncodeWavTo(r.type.to, host_, at, EncodeKind::Convert, r.source, output); })};
+        if (r.type.from == SourceKind::Flac)
+            return {guardedStep([&] { return DecodeFlacTo(host_, at, r.source, r.type.to, output); })};
         const std::unique_ptr<PcmSink> sink = MakePcmSink(r.type.to, output);
-        return {guardedStep([&] { return DecodeWhole(host_, at, r.source, *sink, output); })};
+        return {guardedStep([&] {
+            QString error = DecodeWhole(host_, at, r.source, *sink, output);
+            // A FLAC made from an MP3 takes the MP3's tags (its ReplayGain values too).
+            if (error.isEmpty() && r.type.to == OutputFormat::Flac && !host_.cancelRequested())
+                error = WriteCarriedTags(output, OutputFormat::Flac, TagsOfMp3(r.source));
+            return error;
+        })};
     }
 };
 
@@ -95,6 +108,7 @@ double SourceSeconds(const JobRow& row) {
         if (!f.error.isEmpty() || f.sampleRate == 0 || f.channels == 0) return 0.0;
         return double(f.dataLength) / (double(f.sampleRate) * f.channels * 2);
     }
+    if (row.type.from == SourceKind::Flac) return FlacSeconds(row.source);
     cMP3Info info;
     info.setFileName(row.source);
     info.ReadMP3Header();

@@ -1,6 +1,6 @@
 // The convert job: every row of the convert list becomes its destination file, MP3 rows
-// decoded to WAV or re-encoded to MP3, WAV rows encoded to MP3 (new MP3s optionally with the
-// default tags).
+// decoded to WAV or re-encoded to MP3, WAV rows encoded to MP3, FLAC rows decoded into any
+// output with their tags (new MP3s optionally with the default tags).
 #pragma once
 #include <QList>
 #include <QString>
@@ -18,7 +18,7 @@ using ConvertRow = JobRow;
 
 // A convert row for `path` as the convert list makes it: an MP3 becomes `mp3Output` (WAV:
 // decoded, MP3: re-encoded with the stored settings, FLAC), a WAV becomes `wavOutput` (MP3 or
-// FLAC; MP3 when it names WAV); destination = AddBackslash(outputFolder) + base name + "." +
+// FLAC; MP3 when it names WAV), a FLAC becomes `wavOutput` (WAV, MP3 or FLAC); destination = AddBackslash(outputFolder) + base name + "." +
 // the output's lower-case extension. False for other extensions.
 [[nodiscard]] bool MakeConvertRow(const QString& path, const QString& outputFolder, OutputFormat mp3Output, ConvertRow& row,
                                   OutputFormat wavOutput = OutputFormat::Mp3);

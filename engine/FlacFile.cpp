@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "RegularFile.h"
 #include "Registry.h"
+#include "SafeOutput.h"
 
 namespace sonivex {
 
@@ -27,8 +29,16 @@ using Chain = std::unique_ptr<FLAC__Metadata_Chain, ChainDeleter>;
 using Iterator = std::unique_ptr<FLAC__Metadata_Iterator, IteratorDeleter>;
 
 QString chainError(const QString& path, FLAC__Metadata_Chain* chain) {
-    return QStringLiteral("cannot write the tags of %1: %2")
-        .arg(path, QString::fromLatin1(FLAC__Metadata_ChainStatusString[FLAC__metadata_chain_status(chain)]));
+    const FLAC__Metadata_ChainStatus status = FLAC__metadata_chain_status(chain);
+    QString reason;
+    switch (status) {
+    case FLAC__METADATA_CHAIN_STATUS_NOT_A_FLAC_FILE: reason = QStringLiteral("not a FLAC file"); break;
+    case FLAC__METADATA_CHAIN_STATUS_BAD_METADATA: reason = QStringLiteral("its metadata is damaged"); break;
+    case FLAC__METADATA_CHAIN_STATUS_ERROR_OPENING_FILE: reason = QStringLiteral("the file cannot be opened"); break;
+    case FLAC__METADATA_CHAIN_STATUS_READ_ERROR: reason = QStringLiteral("the file cannot be read"); break;
+    default: reason = QString::fromLatin1(FLAC__Metadata_ChainStatusString[status]);
+    }
+    return QStringLiteral("cannot write the tags of %1: %2").arg(path, reason);
 }
 
 }  // namespace
@@ -62,17 +72,22 @@ QString FlacSink::encoderError() const {
     return QStringLiteral("cannot write %1: %2").arg(path_, QString::fromLatin1(FLAC__StreamEncoderStateString[state]));
 }
 
-bool FlacSink::start(int rate, int channels) {
+bool FlacSink::start(int rate, int channels, int bits) {
     encoder_ = std::make_unique<Encoder>();
     channels_ = channels;
+    bits_ = bits;
     FLAC__StreamEncoder* e = encoder_->encoder;
     if (!e || !encoder_->padding || channels < 1 || channels > 8 || rate <= 0) {
         error_ = QStringLiteral("cannot write %1: FLAC takes 1 to 8 channels").arg(path_);
         return false;
     }
+    if (bits < 4 || bits > 24) {
+        error_ = QStringLiteral("cannot write %1: the FLAC writer takes 4 to 24-bit samples, not %2-bit").arg(path_).arg(bits);
+        return false;
+    }
     encoder_->padding->length = kTagRoom;
     FLAC__StreamMetadata* blocks[] = {encoder_->padding};
-    const bool set = FLAC__stream_encoder_set_channels(e, unsigned(channels)) && FLAC__stream_encoder_set_bits_per_sample(e, 16) &&
+    const bool set = FLAC__stream_encoder_set_channels(e, unsigned(channels)) && FLAC__stream_encoder_set_bits_per_sample(e, unsigned(bits)) &&
                      FLAC__stream_encoder_set_sample_rate(e, unsigned(rate)) &&
                      FLAC__stream_encoder_set_compression_level(e, unsigned(level_)) &&
                      FLAC__stream_encoder_set_metadata(e, blocks, 1);
@@ -92,7 +107,11 @@ bool FlacSink::start(int rate, int channels) {
 }
 
 bool FlacSink::take(const char* pcm, int64_t bytes, int rate, int channels) {
-    if (!encoder_ && !start(rate, channels)) return false;
+    if (!encoder_ && !start(rate, channels, 16)) return false;
+    if (bits_ != 16) {
+        error_ = QStringLiteral("cannot write %1: the samples change their depth part-way").arg(path_);
+        return false;
+    }
     taken_ += bytes;
     const auto* s = reinterpret_cast<const int16_t*>(pcm);
     int64_t frames = bytes / 2 / channels_;
@@ -108,6 +127,18 @@ bool FlacSink::take(const char* pcm, int64_t bytes, int rate, int channels) {
         frames -= n;
     }
     return true;
+}
+
+bool FlacSink::takeBlock(const PcmBlock& block) {
+    if (!encoder_ && !start(block.rate, block.channels, block.bits)) return false;
+    if (block.bits != bits_ || block.channels != channels_) {
+        error_ = QStringLiteral("cannot write %1: the samples change their format part-way").arg(path_);
+        return false;
+    }
+    taken_ += block.frames * block.channels * ((block.bits + 7) / 8);
+    if (FLAC__stream_encoder_process_interleaved(encoder_->encoder, block.samples, unsigned(block.frames))) return true;
+    error_ = encoderError();
+    return false;
 }
 
 bool FlacSink::finish() {
@@ -151,6 +182,36 @@ QString WriteFlacComments(const QString& path, const VorbisComments& comments) {
     FLAC__metadata_chain_sort_padding(chain.get());
     if (!FLAC__metadata_chain_write(chain.get(), true, false)) return chainError(path, chain.get());
     return QString();
+}
+
+QString UpdateFlacComments(const QString& path, const VorbisComments& values) {
+    QFile in;
+    QString error;
+    if (!openRegularFile(in, path, &error)) return error;
+    VorbisComments comments = ReadFlacComments(path);
+    const auto named = [&values](const QString& name) {
+        for (const auto& [n, v] : values)
+            if (n.compare(name, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    comments.removeIf([&](const QPair<QString, QString>& c) { return named(c.first); });
+    for (const auto& [n, v] : values)
+        if (!v.isEmpty()) comments << qMakePair(n.toUpper(), v);
+
+    SafeOutput out(path);
+    if (!out.create(&error)) return error;
+    QFile copy(out.temporaryPath());
+    if (!copy.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write %1: %2").arg(out.temporaryPath(), copy.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() || copy.write(chunk) != chunk.size())
+            return QStringLiteral("cannot write %1: %2").arg(out.temporaryPath(), copy.errorString());
+    }
+    copy.setPermissions(in.permissions());
+    if (!copy.flush()) return QStringLiteral("cannot write %1: %2").arg(out.temporaryPath(), copy.errorString());
+    copy.close();
+    if (QString failed = WriteFlacComments(out.temporaryPath(), comments); !failed.isEmpty()) return failed.replace(out.temporaryPath(), path);
+    return out.commit(true);
 }
 
 VorbisComments ReadFlacComments(const QString& path) {

@@ -8,7 +8,7 @@
 namespace sonivex {
 
 // What a row reads.
-enum class SourceKind { Mp3, Wav };
+enum class SourceKind { Mp3, Wav, Flac };
 
 // What a row reads and what it writes. The named pairs are the ones the lists make today.
 struct ConversionType {
@@ -22,7 +22,7 @@ inline constexpr ConversionType ConversionType::Mp3ToWav{SourceKind::Mp3, Output
 inline constexpr ConversionType ConversionType::WavToMp3{SourceKind::Wav, OutputFormat::Mp3};
 inline constexpr ConversionType ConversionType::Mp3ToMp3{SourceKind::Mp3, OutputFormat::Mp3};
 
-// "MP3->WAV", "WAV->MP3" or "MP3->MP3": the source's and the output's extension.
+// "MP3->WAV", "WAV->MP3", "FLAC->WAV", ...: the source's and the output's extension.
 QString conversionText(ConversionType type);
 
 struct JobRow {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "FlacSource.h"
 #include "PrivateDecoder.h"
 #include "cMP3Info.h"
 
@@ -22,9 +24,71 @@ struct LoudnessMeter {
     ebur128_state* state;
 };
 
+namespace {
+
+// The meter for a stream of `channels` at `rate`; false with the error set.
+bool startMeter(TrackLoudness& result, int rate, int channels) {
+    ebur128_state* state =
+        ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    if (!state) {
+        result.error = QStringLiteral("cannot measure %1: %2 Hz, %3 channels").arg(result.path).arg(rate).arg(channels);
+        return false;
+    }
+    result.state = std::make_shared<LoudnessMeter>(state);
+    return true;
+}
+
+// A FLAC file's samples into the meter, at full scale for their depth; false with the error set.
+bool meterFlac(TrackLoudness& result, const std::atomic_bool* stop) {
+    FlacSource in(result.path);
+    if (!in.open()) {
+        result.error = in.error();
+        return false;
+    }
+    if (!startMeter(result, in.info().rate, in.info().channels)) return false;
+    const double scale = 1.0 / double(int64_t(1) << (in.info().bits - 1));
+    std::vector<double> samples;
+    PcmBlock block;
+    while (in.next(block)) {
+        if (stop && stop->load()) {
+            result.error = QStringLiteral("stopped");
+            return false;
+        }
+        samples.resize(size_t(block.frames) * size_t(block.channels));
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = block.samples[i] * scale;
+        ebur128_add_frames_double(result.state->state, samples.data(), size_t(block.frames));
+    }
+    result.error = in.error();
+    return result.error.isEmpty();
+}
+
+// The loudness and true peak of what the meter took.
+TrackLoudness finishMeasure(TrackLoudness result, int channels) {
+    double lufs = 0.0;
+    if (!result.state || ebur128_loudness_global(result.state->state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) {
+        result.error = QStringLiteral("cannot measure %1: no sound above the silence gate").arg(result.path);
+        return result;
+    }
+    double peak = 0.0;
+    for (int c = 0; c < channels; ++c) {
+        double channelPeak = 0.0;
+        if (ebur128_true_peak(result.state->state, static_cast<unsigned>(c), &channelPeak) == EBUR128_SUCCESS)
+            peak = std::max(peak, channelPeak);
+    }
+    result.loudness = {lufs, peak};
+    return result;
+}
+
+}  // namespace
+
 TrackLoudness MeasureLoudness(const QString& path, const std::atomic_bool* stop) {
     TrackLoudness result;
     result.path = path;
+    if (IsFlacPath(path)) {
+        if (!meterFlac(result, stop)) return result;
+        const int flacChannels = int(result.state->state->channels);
+        return finishMeasure(std::move(result), flacChannels);
+    }
     quavex::PrivateDecoder decoder;
     if (!decoder.open(QFile::encodeName(path).constData())) {
         result.error = QStringLiteral("cannot decode %1: not a readable MPEG audio file").arg(path);
@@ -43,32 +107,14 @@ TrackLoudness MeasureLoudness(const QString& path, const std::atomic_bool* stop)
         if (!result.state) {
             rate = frame.sampleRate;
             channels = frame.channels;
-            ebur128_state* state = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
-                                                EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-            if (!state) {
-                result.error = QStringLiteral("cannot measure %1: %2 Hz, %3 channels").arg(path).arg(rate).arg(channels);
-                return result;
-            }
-            result.state = std::make_shared<LoudnessMeter>(state);
+            if (!startMeter(result, rate, channels)) return result;
         }
         // A stream that changes its format midway is measured in its first format.
         if (frame.sampleRate != rate || frame.channels != channels) continue;
         const auto frames = static_cast<size_t>(frame.bytes) / (2u * static_cast<size_t>(channels));
         ebur128_add_frames_short(result.state->state, reinterpret_cast<const short*>(frame.data), frames);
     }
-    double lufs = 0.0;
-    if (!result.state || ebur128_loudness_global(result.state->state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) {
-        result.error = QStringLiteral("cannot measure %1: no sound above the silence gate").arg(path);
-        return result;
-    }
-    double peak = 0.0;
-    for (int c = 0; c < channels; ++c) {
-        double channelPeak = 0.0;
-        if (ebur128_true_peak(result.state->state, static_cast<unsigned>(c), &channelPeak) == EBUR128_SUCCESS)
-            peak = std::max(peak, channelPeak);
-    }
-    result.loudness = {lufs, peak};
-    return result;
+    return finishMeasure(std::move(result), channels);
 }
 
 std::optional<Loudness> AlbumLoudness(const std::vector<TrackLoudness>& tracks) {
@@ -103,6 +149,15 @@ std::vector<TrackLoudness> MeasureAll(const QStringList& paths, int threads, con
 
 bool WriteLoudnessTags(const QString& path, const Loudness& track, const std::optional<Loudness>& album,
                        QString* error) {
+    if (IsFlacPath(path)) {
+        const QString failed = UpdateFlacComments(
+            path, {{QStringLiteral("REPLAYGAIN_TRACK_GAIN"), GainText(track.gainDb())},
+                   {QStringLiteral("REPLAYGAIN_TRACK_PEAK"), PeakText(track.truePeak)},
+                   {QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), album ? GainText(album->gainDb()) : QString()},
+                   {QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), album ? PeakText(album->truePeak) : QString()}});
+        if (error) *error = failed;
+        return failed.isEmpty();
+    }
     cMP3Info tag;
     tag.setFileName(path);
     tag.ReadTag();

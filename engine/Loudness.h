@@ -1,6 +1,6 @@
-// Loudness of MP3 files (EBU R128 through libebur128): integrated loudness and true peak of
+// Loudness of MP3 and FLAC files (EBU R128 through libebur128): integrated loudness and true peak of
 // each track and of a set of tracks as one album, and the ReplayGain values they give
-// (reference -18 LUFS), written as ID3v2 user texts.
+// (reference -18 LUFS), written as ID3v2 user texts or FLAC Vorbis comments.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -31,7 +31,7 @@ struct TrackLoudness {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Decodes `path` with the program's decoder and measures it. `stop`, when set, ends early
+// Decodes `path` (the program's decoder, or libFLAC for a .flac file) and measures it. `stop`, when set, ends early
 // (the result then carries an error).
 TrackLoudness MeasureLoudness(const QString& path, const std::atomic_bool* stop = nullptr);
 
@@ -43,7 +43,8 @@ std::optional<Loudness> AlbumLoudness(const std::vector<TrackLoudness>& tracks);
 std::vector<TrackLoudness> MeasureAll(const QStringList& paths, int threads = 0, const std::atomic_bool* stop = nullptr);
 
 // Writes REPLAYGAIN_TRACK_GAIN/PEAK, and with an album REPLAYGAIN_ALBUM_GAIN/PEAK (without
-// one, album values there are removed), into the file's ID3v2 tag. False with `error` set.
+// one, album values there are removed), into the file's ID3v2 tag, or a FLAC file's Vorbis
+// comments. False with `error` set.
 [[nodiscard]] bool WriteLoudnessTags(const QString& path, const Loudness& track, const std::optional<Loudness>& album,
                                      QString* error);
 

@@ -1,12 +1,30 @@
 #include "PcmSink.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "EncoderSettings.h"
 #include "FlacFile.h"
 #include "Mp3Encoder.h"
 
 namespace sonivex {
+
+void PackPcm16(const PcmBlock& block, std::vector<int16_t>& out) {
+    const size_t count = size_t(block.frames) * size_t(block.channels);
+    out.resize(count);
+    const int shift = block.bits - 16;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t s = block.samples[i];
+        int64_t v = shift > 0 ? (s + (int64_t(1) << (shift - 1))) >> shift : s << -shift;
+        out[i] = int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+    }
+}
+
+bool PcmSink::takeBlock(const PcmBlock& block) {
+    std::vector<int16_t> pcm;
+    PackPcm16(block, pcm);
+    return take(reinterpret_cast<const char*>(pcm.data()), int64_t(pcm.size() * 2), block.rate, block.channels);
+}
 
 WavSink::WavSink(QString path, int rate, int channels) : path_(std::move(path)) {
     if (rate > 0) wav_.setFormat(rate, channels);
@@ -22,6 +40,26 @@ bool WavSink::take(const char* pcm, int64_t bytes, int rate, int channels) {
     if (wav_.write(pcm, bytes, rate, channels)) return true;
     error_ = wav_.errorText();
     return false;
+}
+
+// The block's own depth, little-endian; 8-bit WAV samples are unsigned.
+bool WavSink::takeBlock(const PcmBlock& block) {
+    if (block.bits != 8 && block.bits != 16 && block.bits != 24 && block.bits != 32) {
+        error_ = QStringLiteral("cannot write %1: the WAV writer takes 8, 16, 24 or 32-bit samples, not %2-bit")
+                     .arg(path_)
+                     .arg(block.bits);
+        return false;
+    }
+    if (wav_.dataBytes() == 0) wav_.setFormat(block.rate, block.channels, block.bits);
+    const int bytes = block.bits / 8;
+    const size_t count = size_t(block.frames) * size_t(block.channels);
+    packed_.resize(count * size_t(bytes));
+    char* out = packed_.data();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t v = bytes == 1 ? uint32_t(block.samples[i] + 128) : uint32_t(block.samples[i]);
+        for (int b = 0; b < bytes; ++b) *out++ = char((v >> (8 * b)) & 0xFF);
+    }
+    return take(packed_.data(), int64_t(packed_.size()), block.rate, block.channels);
 }
 
 bool WavSink::finish() {

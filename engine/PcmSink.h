@@ -14,6 +14,15 @@ namespace sonivex {
 
 class Mp3Encoder;
 
+// Interleaved samples of `bits` bits each (right-aligned in 32 bits): a lossless source's block.
+struct PcmBlock {
+    const int32_t* samples = nullptr;
+    int64_t frames = 0;  // samples per channel
+    int rate = 0;
+    int channels = 0;
+    int bits = 16;
+};
+
 class PcmSink {
 public:
     virtual ~PcmSink() = default;
@@ -21,6 +30,9 @@ public:
     [[nodiscard]] virtual bool open() = 0;
     // Takes interleaved 16-bit samples; false with error().
     [[nodiscard]] virtual bool take(const char* pcm, int64_t bytes, int rate, int channels) = 0;
+    // Takes a block of any depth. Sinks that keep the depth (WAV, FLAC) take it as it is; the
+    // others get it as 16-bit samples (rounded, or widened for fewer bits).
+    [[nodiscard]] virtual bool takeBlock(const PcmBlock& block);
     // Ends the output (a WAV's header, an MP3's last frames); false with error().
     [[nodiscard]] virtual bool finish() = 0;
     // Bytes of PCM taken so far.
@@ -37,13 +49,18 @@ public:
     explicit WavSink(QString path, int rate = 0, int channels = 0);
     bool open() override;
     bool take(const char* pcm, int64_t bytes, int rate, int channels) override;
+    bool takeBlock(const PcmBlock& block) override;
     bool finish() override;
     int64_t taken() const override { return wav_.dataBytes(); }
 
 private:
     QString path_;
     WavWriter wav_;
+    std::vector<char> packed_;
 };
+
+// Interleaved 16-bit samples of a block: rounded from more bits, widened from fewer.
+void PackPcm16(const PcmBlock& block, std::vector<int16_t>& out);
 
 // An MP3 file with the stored encoding settings. The encoder opens at the first sample, with
 // its rate and channel count; the samples reach it in the pieces LAME asks for.

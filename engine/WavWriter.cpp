@@ -60,9 +60,10 @@ bool WavWriter::open(const QString& path) {
     return true;
 }
 
-void WavWriter::setFormat(int rate, int channels) {
+void WavWriter::setFormat(int rate, int channels, int bits) {
     rate_ = rate;
     channels_ = channels;
+    bits_ = bits;
 }
 
 bool WavWriter::write(const char* pcm, int64_t bytes, int rate, int channels) {
@@ -100,7 +101,7 @@ QByteArray WavWriter::header() const {
     const bool rf64 = uint64_t(dataBytes_) > limit;
     const int channels = channels_ > 0 ? channels_ : 2;
     const int rate = rate_ > 0 ? rate_ : 44100;
-    const int blockAlign = 2 * channels;
+    const int blockAlign = (bits_ + 7) / 8 * channels;
     const uint64_t riffSize = uint64_t(dataBytes_) + (kWavHeaderBytes - 8);
 
     QByteArray h(kWavHeaderBytes, '\0');
@@ -123,7 +124,7 @@ QByteArray WavWriter::header() const {
     put32(p + 60, uint32_t(rate));
     put32(p + 64, uint32_t(rate * blockAlign));
     put16(p + 68, uint32_t(blockAlign));
-    put16(p + 70, 16);
+    put16(p + 70, uint32_t(bits_));
     std::memcpy(p + 72, "data", 4);
     put32(p + 76, rf64 ? 0xFFFFFFFFu : uint32_t(dataBytes_));
     return h;

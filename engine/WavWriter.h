@@ -1,4 +1,4 @@
-// A 16-bit PCM WAV file written as its samples come, of any length. The header reserves room
+// A PCM WAV file (16-bit unless set otherwise: 8, 24 or 32 bits) written as its samples come, of any length. The header reserves room
 // for 64-bit sizes (a JUNK chunk the size of a 'ds64' chunk), so a file that stays within the
 // 32-bit size fields is a plain RIFF WAV, and one whose audio passes them is turned into RF64
 // in place when finished ('RF64' with 0xFFFFFFFF sizes and the 'ds64' chunk in the reserved
@@ -37,8 +37,9 @@ public:
     // Creates `path` or empties the regular file there; a symbolic link is not followed.
     [[nodiscard]] bool open(const QString& path);
     // The format the header declares, when known before the first write.
-    void setFormat(int rate, int channels);
-    // Appends interleaved 16-bit samples; the first write fixes the format if not yet set.
+    void setFormat(int rate, int channels, int bits = 16);
+    // Appends interleaved samples (16-bit unless setFormat said otherwise); the first write
+    // fixes the format if not yet set.
     [[nodiscard]] bool write(const char* pcm, int64_t bytes, int rate, int channels);
     // Writes the header with the final sizes and closes the file.
     [[nodiscard]] bool finish();
@@ -58,6 +59,7 @@ private:
     int64_t dataBytes_ = 0;
     int rate_ = 0;
     int channels_ = 0;
+    int bits_ = 16;
     QString error_;
 };
 

@@ -55,15 +55,15 @@ void JobListModel::retarget(const QString& folder) {
 
 bool ConvertListModel::add(const QString& path, const QString& outputFolder) {
     JobRow row;
-    if (!MakeConvertRow(path, outputFolder, mp3Output_, row)) return false;
+    if (!MakeConvertRow(path, outputFolder, mp3Output_, row, mp3Output_)) return false;
     append(std::move(row));
     return true;
 }
 
 void ConvertListModel::setMp3Output(OutputFormat format) {
     mp3Output_ = format;
-    // Every row was made from an MP3 or WAV path, so each is made again.
-    for (JobRow& row : mutableRows()) (void)MakeConvertRow(row.source, GetFolder(row.destination), format, row);
+    // Every row was made from an MP3, WAV or FLAC path, so each is made again.
+    for (JobRow& row : mutableRows()) (void)MakeConvertRow(row.source, GetFolder(row.destination), format, row, format);
 }
 
 QStringList ConvertListModel::cells(int r) const {

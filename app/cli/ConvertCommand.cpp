@@ -23,7 +23,7 @@ constexpr CommandOption kConvertOptions[] = {
     // The value's name lists the formats as OutputFormatNames("|") does (a test holds them equal).
     {nullptr, "format", "mp3|wav|flac", "the output of every file in another format: MP3 files become wav (decoded, the "
                                         "default), mp3 (re-encoded with the stored encoding settings) or flac; WAV files "
-                                        "become mp3 (the default) or flac"},
+                                        "become mp3 (the default) or flac; FLAC files become mp3 (the default), wav or flac"},
     kQuietOption,
     kJsonOption,
     kFilesFromOption,
@@ -58,6 +58,8 @@ int runConvertCommand(const CommandLine& commandLine) {
     if (!mp3OutputOf(commandLine, mp3Output))
         return commandLine.usageError(QStringLiteral("--format takes %1, not \"%2\"")
                                           .arg(OutputFormatNames(QStringLiteral(" or ")), commandLine.value("format")));
+    // WAV and FLAC sources become MP3 unless --format names another output.
+    const OutputFormat losslessOutput = commandLine.isSet("format") ? mp3Output : OutputFormat::Mp3;
     const QString folder = commandOutputFolder(commandLine, "convert", &ProgramValues::convertOutputFolder);
     applyDecodingOptions(commandLine);
 
@@ -67,8 +69,10 @@ int runConvertCommand(const CommandLine& commandLine) {
     QList<ConvertRow> rows;
     for (const QString& f : files) {
         ConvertRow row;
-        if (MakeConvertRow(f, folder, mp3Output, row, mp3Output)) rows << row;
-        else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
+        if (MakeConvertRow(f, folder, mp3Output, row, losslessOutput)) rows << row;
+        else
+            std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3, .wav and .flac files are converted\n",
+                         f.toLocal8Bit().constData());
     }
     if (rows.isEmpty()) return refuseJob(commandLine, 1, QStringLiteral("no .mp3 or .wav file to convert"));
     if (!prepareCommandFolder(commandLine, "convert", folder)) return 1;
@@ -90,7 +94,7 @@ int runConvertCommand(const CommandLine& commandLine) {
 }  // namespace
 
 const Command kConvertCommand = {
-    "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3, FLAC) and WAV files to MP3 (or FLAC)",
+    "convert", runConvertCommand, "Convert MP3 files to WAV (or MP3, FLAC), WAV files to MP3 (or FLAC) and FLAC files to MP3 (or WAV, FLAC)",
     "convert [-o DIR] [--overwrite] [--write-tags] [--no-gapless] [--jobs N] [--format mp3|wav|flac] [--quiet] [--json] FILE...\n"
     "convert [OPTIONS] --files-from LIST [-0]", kConvertOptions, Operands::Files,
 };

@@ -1,5 +1,5 @@
 // tarnwick gain [--album] FILE...: measures each file's loudness (one file per core) and
-// writes its ReplayGain values into the file's ID3v2 tag.
+// writes its ReplayGain values into the file's ID3v2 tag (a FLAC file's Vorbis comments).
 #include <QFileInfo>
 #include <cstdio>
 
@@ -57,7 +57,7 @@ int runGainCommand(const CommandLine& commandLine) {
 
 const Command kGainCommand = {
     "gain", runGainCommand,
-    "Measure loudness (EBU R128) and write ReplayGain values (reference -18 LUFS) into MP3 files",
+    "Measure loudness (EBU R128) and write ReplayGain values (reference -18 LUFS) into MP3 and FLAC files",
     "gain [--album] [--dry-run] FILE...", kGainOptions, Operands::Files,
 };
 

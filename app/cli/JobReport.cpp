@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "FlacSource.h"
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 
@@ -135,6 +136,7 @@ double SourceSeconds(const QString& path) {
         const double bytesPerSecond = double(w.sampleRate) * w.channels * (w.bitsPerSample / 8);
         return w.error.isEmpty() && bytesPerSecond > 0 ? w.dataLength / bytesPerSecond : 0.0;
     }
+    if (IsFlacPath(path)) return FlacSeconds(path);
     cMP3Info info;
     info.setFileName(path);
     info.ReadMP3Header();

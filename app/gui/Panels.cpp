@@ -98,7 +98,7 @@ private:
 }  // namespace
 
 QStringList JobListSuffixes(int tab) {
-    if (tab == 1) return {QStringLiteral("mp3"), QStringLiteral("wav")};
+    if (tab == 1) return {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("flac")};
     return {QStringLiteral("mp3")};
 }
 
@@ -107,7 +107,7 @@ void AddDroppedToJobList(frmmain& window, int tab, const QStringList& paths) {
     if (!panel) return;
     const SortedFiles sorted = SortFiles(paths, JobListSuffixes(tab));
     for (const QString& path : sorted.accepted) panel->addRow(path);
-    const QString what = tab == 1 ? QStringLiteral("this list takes MP3 and WAV files and folders")
+    const QString what = tab == 1 ? QStringLiteral("this list takes MP3, WAV and FLAC files and folders")
                                   : QStringLiteral("this list takes MP3 files and folders");
     const QString refused = RefusedFilesMessage(sorted.refused, what);
     if (!refused.isEmpty()) inform(refused, PromptIcon::Information, QStringLiteral("Sonivex"));

@@ -11,7 +11,8 @@ namespace sonivex::panelparts {
 
 inline const QString kTitle = QStringLiteral("Sonivex");
 inline const QString kMusicFilter =
-    QStringLiteral("Music Files(*.MP3;*.WAV)|*.WAV;*.MP3|MP3 Files (*.MP3)|*.MP3|Wave Files(*.WAV)|*.WAV");
+    QStringLiteral("Music Files(*.MP3;*.WAV;*.FLAC)|*.WAV;*.MP3;*.FLAC|MP3 Files (*.MP3)|*.MP3|Wave Files(*.WAV)|*.WAV|"
+                   "FLAC Files(*.FLAC)|*.FLAC");
 inline const QString kMp3Filter = QStringLiteral("MP3 Files (*.MP3)|*.MP3");
 
 inline PictureButton* makeButton(const QString& caption, const QRect& g, QWidget* parent, const QString& name) {

@@ -131,3 +131,16 @@ TEST(JobListModel, SplitAndJoinRowsOfAnUnreadableFileAndTheFormat) {
     EXPECT_TRUE(join.row(1).destination.isEmpty());
     EXPECT_EQ(join.totalSeconds(), 0);
 }
+
+// FLAC rows follow the list's output choice (a WAV row's WAV choice stays MP3).
+TEST(JobListModel, FlacRowsFollowTheOutputChoice) {
+    ConvertListModel m = convertList({"a.flac", "b.wav", "c.mp3"});
+    EXPECT_EQ(m.cells(1), (QStringList{"a.flac", "a.wav", "FLAC->WAV", "/in/a.flac", "/out/a.wav"}));
+    EXPECT_EQ(m.cells(2).value(2), "WAV->MP3");
+    m.setMp3Output(OutputFormat::Mp3);
+    EXPECT_EQ(m.cells(1), (QStringList{"a.flac", "a.mp3", "FLAC->MP3", "/in/a.flac", "/out/a.mp3"}));
+    m.setMp3Output(OutputFormat::Flac);
+    EXPECT_EQ(m.cells(1).value(2), "FLAC->FLAC");
+    EXPECT_EQ(m.cells(2).value(2), "WAV->FLAC");
+    EXPECT_EQ(m.cells(3).value(2), "MP3->FLAC");
+}

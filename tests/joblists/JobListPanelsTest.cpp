@@ -154,7 +154,9 @@ TEST_F(JobTabs, ConvertAddFileDeleteAndOutputFolder) {
     FilePickRequest seen;
     pick({media().mp3, media().wav, media().dir.filePath("x.ogg")}, &seen);
     convert.cmdAddFile->click();
-    EXPECT_EQ(seen.filter, "Music Files(*.MP3;*.WAV)|*.WAV;*.MP3|MP3 Files (*.MP3)|*.MP3|Wave Files(*.WAV)|*.WAV");
+    EXPECT_EQ(seen.filter,
+              "Music Files(*.MP3;*.WAV;*.FLAC)|*.WAV;*.MP3;*.FLAC|MP3 Files (*.MP3)|*.MP3|Wave Files(*.WAV)|*.WAV|"
+              "FLAC Files(*.FLAC)|*.FLAC");
     EXPECT_EQ(seen.startFolder, "/");
     EXPECT_EQ(programValues().lastAddFolder, media().dir.path());
     vbalGrid* g = convert.grid;
