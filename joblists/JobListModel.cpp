@@ -93,6 +93,14 @@ void SplitListModel::setFormat(OutputFormat format, const QString& splitFolder) 
     }
 }
 
+int SplitListModel::replace(int r, const QList<JobRow>& rows) {
+    QList<JobRow>& all = mutableRows();
+    const qsizetype at = r >= 1 && r <= count() ? r - 1 : all.size();
+    if (r >= 1 && r <= count()) all.removeAt(at);
+    for (qsizetype i = 0; i < rows.size(); ++i) all.insert(at + i, rows[i]);
+    return int(at + 1);
+}
+
 QStringList SplitListModel::cells(int r) const {
     const JobRow& row = this->row(r);
     return {GetFileName(row.source), conversionText(row.type), FormatTimeMsc(row.startSeconds),

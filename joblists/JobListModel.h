@@ -77,6 +77,9 @@ public:
     // The segment controls write the selected row's Start Time or End Time.
     void setStart(int r, double seconds) { mutableRows()[r - 1].startSeconds = seconds; }
     void setEnd(int r, double seconds) { mutableRows()[r - 1].endSeconds = seconds; }
+    // Row `r` replaced by `rows` (a file split into segments); with `r` 0 they are added at
+    // the end. Returns the number of the first of them.
+    int replace(int r, const QList<JobRow>& rows);
     QStringList cells(int r) const override;
 };
 
