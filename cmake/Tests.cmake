@@ -155,6 +155,8 @@ function(sonivex_add_fuzzer name source)
   add_executable(fuzz-${name} ${source})
   target_include_directories(fuzz-${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz)
   target_link_libraries(fuzz-${name} PRIVATE ${ARGN})
+  # The target's own code is instrumented too: a parser that lives in a header is compiled here.
+  target_compile_options(fuzz-${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz-${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(fuzz-${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
     AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

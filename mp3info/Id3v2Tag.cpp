@@ -184,6 +184,12 @@ QByteArray ApplyId3v2Changes(const QByteArray& content, const Id3v2Changes& chan
         if (error) *error = QStringLiteral("its ID3v2 tag does not begin the file");
         return {};
     }
+    // A tag that claims more bytes than the file holds would have the tag library replace
+    // bytes past the end.
+    if (tagLength(content) > content.size()) {
+        if (error) *error = QStringLiteral("its ID3v2 tag claims more bytes than the file holds");
+        return {};
+    }
     TagLib::ID3v2::Tag& tag = *file.ID3v2Tag(true);
     const auto version = existed && tag.header()->majorVersion() == 3 ? TagLib::ID3v2::v3 : TagLib::ID3v2::v4;
     applyChanges(tag, changes);

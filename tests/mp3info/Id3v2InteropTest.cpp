@@ -281,15 +281,19 @@ TEST_F(Id3v2Interop, FramesWeDoNotEditStayByteForByte) {
 // that takes no new file, and a name too long for the copy made beside it.
 TEST_F(Id3v2Interop, FailedWriteLeavesTheFileAsItWas) {
     // The tag a few bytes into the file would be rewritten in place by the tag library, where
-    // no player finds it.
+    // no player finds it; one that claims more bytes than the file holds would be replaced
+    // past the file's end.
     const struct {
         const char* name;
         QString folder, file;
         bool readOnlyFolder;
         QByteArray before;
-    } cases[] = {{"read-only folder", dir.path("ro"), QStringLiteral("f.mp3"), true, {}},
-                 {"long name", dir.path("long"), QString(240, QLatin1Char('n')) + QStringLiteral(".mp3"), false, {}},
-                 {"tag not at the start", dir.path("junk"), QStringLiteral("f.mp3"), false, QByteArray("ID")}};
+        int cut;  // bytes cut off the end: the audio and part of the tag's padding
+    } cases[] = {{"read-only folder", dir.path("ro"), QStringLiteral("f.mp3"), true, {}, 0},
+                 {"long name", dir.path("long"), QString(240, QLatin1Char('n')) + QStringLiteral(".mp3"), false, {}, 0},
+                 {"tag not at the start", dir.path("junk"), QStringLiteral("f.mp3"), false, QByteArray("ID"), 0},
+                 {"tag longer than the file", dir.path("short"), QStringLiteral("f.mp3"), false, {},
+                  int(audio().size()) + 100}};
     for (const auto& c : cases) {
         if (c.readOnlyFolder && ::geteuid() == 0) continue;  // root writes into read-only folders
         QDir().mkpath(c.folder);
@@ -297,6 +301,7 @@ TEST_F(Id3v2Interop, FailedWriteLeavesTheFileAsItWas) {
         writeAll(file, audio());
         mutagenWrite(file, "t = ID3(); t.add(TIT2(encoding=3, text='Old')); t.add(PRIV(owner='x', data=b'1')); t.save(p, v2_version=4)");
         if (!c.before.isEmpty()) writeAll(file, c.before + readAll(file));
+        if (c.cut > 0) writeAll(file, readAll(file).chopped(c.cut));
         const QByteArray before = readAll(file);
         if (c.readOnlyFolder) {
             ASSERT_EQ(::chmod(QFile::encodeName(c.folder).constData(), 0555), 0);
