@@ -89,7 +89,8 @@ void SplitListModel::add(const QString& path, OutputFormat format, const QString
 void SplitListModel::setFormat(OutputFormat format, const QString& splitFolder) {
     for (JobRow& row : mutableRows()) {
         row.type = SplitJoinConversion(format);
-        row.destination = CutDesPath(row.source, splitFolder, format);
+        // A row's own output name stays (a file split into parts names each part).
+        row.destination = CutDesPath(row.destination.isEmpty() ? row.source : row.destination, splitFolder, format);
     }
 }
 

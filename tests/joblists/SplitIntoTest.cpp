@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -159,6 +160,11 @@ TEST_F(SplitIntoPanel, PartsReplaceTheSelectedRowWithOneRowEach) {
     EXPECT_EQ(split.rows().row(3).destination, dir.filePath(QStringLiteral("five - 03.mp3")));
     EXPECT_EQ(split.grid->SelectedRow(), 1);
     EXPECT_TRUE(prompt.asked.isEmpty());
+    // The parts keep their own names when the format or folder changes (as Start does).
+    split.pressFormat(1);
+    split.RefreshSplitRows();
+    EXPECT_EQ(QFileInfo(split.rows().row(2).destination).fileName(), QStringLiteral("five - 02.wav"));
+    EXPECT_EQ(QFileInfo(split.rows().row(4).destination).fileName(), QStringLiteral("five.wav"));
     // The rows stay editable as any other: the segment editor shows the selected one.
     EXPECT_EQ(split.segment->LabelEndTime->text(), QStringLiteral("00:01:67"));
 }
