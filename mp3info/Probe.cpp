@@ -9,6 +9,7 @@
 
 #include "AppIdentity.h"
 #include "DecoderSession.h"
+#include "PrivateDecoder.h"
 
 namespace sonivex {
 
@@ -54,6 +55,15 @@ ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName) 
         result.totalMs = session.totalMs();
         return false;
     });
+    return result;
+}
+
+ProbeResult RunPrivateProbe(const QString& mp3Path) {
+    ProbeResult result;
+    quavex::PrivateDecoder decoder;
+    if (!decoder.open(QFile::encodeName(mp3Path).constData())) return result;
+    result.decoded = decoder.firstFrame(result.bitrate, result.totalMs);
+    if (!result.decoded) result.bitrate = result.totalMs = 0;
     return result;
 }
 

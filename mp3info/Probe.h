@@ -16,6 +16,10 @@ struct ProbeResult {
 // `scratchName` is the file-name stem ("temp1" for the bit rate, "temp" for the time).
 ProbeResult RunDecoderProbe(const QString& mp3Path, const QString& scratchName);
 
+// The same probe on a decoder instance of its own: no scratch file, no events run, and safe
+// on any thread while the process's decoder is busy elsewhere.
+ProbeResult RunPrivateProbe(const QString& mp3Path);
+
 // The scratch WAV path a probe of this process uses for `scratchName`.
 QString ProbeScratchPath(const QString& scratchName);
 

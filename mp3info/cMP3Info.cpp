@@ -172,6 +172,7 @@ int vbrAverageKbps(const QByteArray& frame, int sampleRate) {
 cMP3Info::cMP3Info() { clearRecord(); }
 
 void cMP3Info::clearHeaderFields() {
+    headerProbe_ = {};
     validHeader_ = false;
     id_.clear();
     layer_.clear();
@@ -234,7 +235,21 @@ void cMP3Info::ReadMP3Header() {
     const int samplesPerFrame = layer_ == QLatin1String("Layer 3") && id_ != QLatin1String("MPEG 1.0") ? 576 : 1152;
     if (quavex::parseGaplessInfo(reinterpret_cast<const uint8_t*>(firstFrame.constData()), size_t(firstFrame.size()), gapless))
         exactSamples_ = {fileName_, gapless.exactSamples(samplesPerFrame)};
-    bitrate_ = RunDecoderProbe(fileName_, QStringLiteral("temp1")).bitrate;
+    bitrate_ = probe(QStringLiteral("temp1"), true).bitrate;
+}
+
+ProbeResult cMP3Info::probe(const QString& scratchName, bool forHeader) {
+    if (!ownDecoder_) return RunDecoderProbe(fileName_, scratchName);
+    if (forHeader) {
+        headerProbe_ = {fileName_, RunPrivateProbe(fileName_)};
+        return headerProbe_.second;
+    }
+    if (headerProbe_.first == fileName_) {
+        const ProbeResult r = headerProbe_.second;
+        headerProbe_ = {};
+        return r;
+    }
+    return RunPrivateProbe(fileName_);
 }
 
 bool cMP3Info::HasMpegFrame(const QString& path) {
@@ -256,7 +271,7 @@ qint64 cMP3Info::FileLength() const {
 double cMP3Info::totaltime() {
     totalTimeCache_ = 0;
     if (!FileExists(fileName_) || !QFileInfo(fileName_).isFile()) return 0;
-    const ProbeResult r = RunDecoderProbe(fileName_, QStringLiteral("temp"));
+    const ProbeResult r = probe(QStringLiteral("temp"), false);
     if (r.decoded) totalTimeCache_ = RoundHalfEven(r.totalMs / 1000.0);
     // A recorded exact length, when decoding drops the delays and padding.
     if (r.decoded && programValues().gaplessDecoding && exactSamples_.first == fileName_ && exactSamples_.second > 0 &&

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "Id3v2Tag.h"
+#include "Probe.h"
 
 namespace sonivex {
 
@@ -67,6 +68,11 @@ public:
     bool Copyrighted() const { return copyrighted_; }
     bool Original() const { return original_; }
     QString Emphasis() const { return emphasis_; }      // "None", "50/15 ms", "Not defined", "CCITT j. 17"
+
+    // Probes run on a decoder of this reader's own (no scratch file, no events run) instead of
+    // the process's one: for a reader on another thread. The probe ReadMP3Header runs then also
+    // serves the next totaltime() of the same file.
+    void useOwnDecoder() { ownDecoder_ = true; }
 
     // Whether `path` is a regular file holding an MPEG audio frame header (the search above).
     static bool HasMpegFrame(const QString& path);
@@ -163,6 +169,7 @@ public:
 
 private:
     void clearHeaderFields();
+    ProbeResult probe(const QString& scratchName, bool forHeader);
     void clearRecord();
     QString field(int offset, int width) const;
     void setField(int offset, int width, const QString& text);
@@ -186,6 +193,8 @@ private:
     bool copyrighted_ = false, original_ = false;
     QString emphasis_;
     long long totalTimeCache_ = 0;
+    bool ownDecoder_ = false;
+    std::pair<QString, ProbeResult> headerProbe_;  // own decoder: the last header's probe
 
     QByteArray record_;
     bool tagPresent_ = false;

@@ -17,6 +17,9 @@ CVireoCtrl::AboutBoxHandler& aboutBoxHandler() {
     return handler;
 }
 
+// The gain command's value: millionths of the factor.
+qint32 gainMillionths(double factor) { return static_cast<qint32>(std::lround(std::clamp(factor, 0.0, 2000.0) * 1e6)); }
+
 QString stateText(int value) {
     switch (value) {
     case kStateStopped: return QStringLiteral("STOPPED");
@@ -90,7 +93,13 @@ void CVireoCtrl::setAboutBoxHandler(AboutBoxHandler handler) { aboutBoxHandler()
 
 void CVireoCtrl::sendDevice(const char* device) { player_->send(kCommandOutputDevice, QByteArray(device)); }
 
+void CVireoCtrl::forgetQueue() {
+    queuedFileName_.clear();
+    queued_.clear();
+}
+
 void CVireoCtrl::MP3Open() {
+    forgetQueue();
     sendDevice(kWaveDevice);
     player_->send(kCommandInputOpen, QFile::encodeName(fileName_));
 }
@@ -101,17 +110,32 @@ void CVireoCtrl::MP3Play() {
 }
 
 void CVireoCtrl::setGain(double factor) {
-    player_->send(kCommandGain, static_cast<qint32>(std::lround(std::clamp(factor, 0.0, 2000.0) * 1e6)), 0);
+    player_->send(kCommandGain, gainMillionths(factor), 0);
+}
+
+void CVireoCtrl::setGapless(bool on) { player_->send(kCommandGapless, on ? 1 : 0, 0); }
+
+void CVireoCtrl::MP3Queue(const QString& path, double gain) {
+    queuedFileName_ = path;
+    queued_[++queueSerial_] = path;
+    if (path.isEmpty()) {
+        player_->send(kCommandInputQueue, QByteArray(), true);
+        return;
+    }
+    player_->send(kCommandGain, gainMillionths(gain), 1);
+    player_->send(kCommandInputQueue, QFile::encodeName(path));
 }
 
 void CVireoCtrl::MP3Pause() { player_->send(kCommandPause); }
 
 void CVireoCtrl::MP3Stop() {
+    forgetQueue();
     player_->send(kCommandStop);
     sendDevice(kDirectSoundDevice);
 }
 
 void CVireoCtrl::MP3Close() {
+    forgetQueue();
     player_->send(kCommandInputClose);
     player_->send(kCommandInputOpen, QByteArray(), true);
     sendDevice(kDirectSoundDevice);
@@ -167,6 +191,20 @@ void CVireoCtrl::dispatch(const Notification& n) {
         lengthMs_ = n.values[1] > 0 ? n.values[1] : n.values[0] * 1000LL;
         emit LengthNow(lengthMs_);
         return;
+    case kNotifyNext: {
+        // The length and time codes of the new file follow. (A stop or an open sent meanwhile
+        // forgot the queue: the file keeps its name.)
+        const auto it = queued_.find(static_cast<quint32>(n.values[0]));
+        if (it != queued_.end() && !it->second.isEmpty()) fileName_ = it->second;
+        // Files queued later still follow this one.
+        queued_.erase(queued_.begin(), it == queued_.end() ? it : std::next(it));
+        if (queued_.empty()) queuedFileName_.clear();
+        timeCodeMs_ = 0;
+        lengthMs_ = 0;
+        if (sinceTimeCode_.isValid()) sinceTimeCode_.start();
+        emit NextStarted(fileName_);
+        return;
+    }
     default: return;  // every other notification is ignored
     }
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "PlayerMessages.h"
@@ -75,6 +76,16 @@ public:
     // The factor the player scales the sound by (ReplayGain, already peak-limited), sent at
     // once; it holds for every file until changed.
     void setGain(double factor);
+    // Files opened from now on play without encoder delay and padding (on, the default) or
+    // as decoded, with them.
+    void setGapless(bool on);
+    // The file that follows the open one without a gap, in the same output stream, its sound
+    // scaled by `gain`; "" forgets it. It is opened when the open file's decoding ends; when
+    // its first sample is heard it becomes the open file (FileName) and NextStarted fires. A
+    // file that does not open is passed over: the open one ends as usual.
+    void MP3Queue(const QString& path, double gain = 1.0);
+    // The file queued and not yet heard ("" when none).
+    QString queuedFileName() const { return queuedFileName_; }
 
 public slots:
     void MP3Open();
@@ -91,14 +102,22 @@ signals:
     void StateEvent(const QString& State);
     // The opened file's length became known or changed.
     void LengthNow(qint64 ms);
+    // The queued file's first sample is being heard: it is the open file now.
+    void NextStarted(const QString& fileName);
 
 private:
     class NotificationWindow;
     friend class NotificationWindow;
     void dispatch(const vireo::Notification& n);
     void sendDevice(const char* device);
+    void forgetQueue();
 
     QString fileName_;
+    QString queuedFileName_;
+    // The files queued and not yet heard, by the number of their queue command: the player
+    // counts the commands the same way and names the one it goes on with.
+    std::map<quint32, QString> queued_;
+    quint32 queueSerial_ = 0;
     int timeLength_ = 0;
     QString state_;
     int position_ = 0;

@@ -7,9 +7,8 @@
 
 namespace vireo {
 
-PlaybackDecoder::PlaybackDecoder() : decoder_(std::make_unique<quavex::PrivateDecoder>()) {
-    // Playing starts at the first encoded sample and ends at the last, as a gapless player does.
-    decoder_->setGapless(true);
+PlaybackDecoder::PlaybackDecoder(bool gapless) : decoder_(std::make_unique<quavex::PrivateDecoder>()) {
+    decoder_->setGapless(gapless);
 }
 PlaybackDecoder::~PlaybackDecoder() = default;
 

@@ -25,7 +25,9 @@ class PlaybackDecoder {
 public:
     enum class Step { Pcm, Damaged, End, Failed };
 
-    PlaybackDecoder();
+    // `gapless`: the stream starts at the first encoded sample and ends at the last (encoder
+    // delay, decoder delay and padding dropped), as its information frame records them.
+    explicit PlaybackDecoder(bool gapless = true);
     ~PlaybackDecoder();
     PlaybackDecoder(const PlaybackDecoder&) = delete;
     PlaybackDecoder& operator=(const PlaybackDecoder&) = delete;

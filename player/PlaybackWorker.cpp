@@ -71,13 +71,14 @@ void PlaybackWorker::resetPlayback(double seconds) {
 void PlaybackWorker::openInput(const QByteArray& name, bool isNull) {
     const bool wasActive = state_ == kStatePlaying || state_ == kStatePaused;
     pump_.stop();
+    unwindSeam(false);
     resetPlayback(0);
     session_.reset();
     lastDuration_ = -1;
     if (wasActive) setState(kStateStopped);
     state_ = kStateStopped;
     if (isNull) return;
-    auto session = std::make_unique<PlaybackDecoder>();
+    auto session = std::make_unique<PlaybackDecoder>(gapless_);
     if (!session->open(name)) return;
     session_ = std::move(session);
     reportDuration();
@@ -86,6 +87,7 @@ void PlaybackWorker::openInput(const QByteArray& name, bool isNull) {
 void PlaybackWorker::closeInput() {
     const bool wasActive = state_ == kStatePlaying || state_ == kStatePaused;
     pump_.stop();
+    unwindSeam(false);
     resetPlayback(0);
     session_.reset();
     lastDuration_ = -1;
@@ -93,8 +95,64 @@ void PlaybackWorker::closeInput() {
     state_ = kStateStopped;
 }
 
+void PlaybackWorker::queueInput(const QByteArray& name, bool isNull) {
+    // A file already following keeps its place until it is heard; the new one comes after it.
+    nextName_ = isNull ? QByteArray() : name;
+    ++queueSerial_;
+}
+
+bool PlaybackWorker::continueWithQueued() {
+    if (nextName_.isEmpty() || heard_) return false;
+    auto next = std::make_unique<PlaybackDecoder>(gapless_);
+    if (!next->open(nextName_)) {
+        // Not followed: the input ends here, and the one who queued it finds out why.
+        nextName_.clear();
+        return false;
+    }
+    heard_ = std::move(session_);
+    session_ = std::move(next);
+    followingName_ = nextName_;
+    followingSerial_ = queueSerial_;
+    nextName_.clear();
+    heardGain_ = gain_;
+    gain_ = nextGain_;
+    seamFrame_ = framesWritten_;
+    return true;
+}
+
+void PlaybackWorker::checkSeam() {
+    if (seamFrame_ < 0 || outputChannels_ <= 0) return;
+    const qint64 queuedFrames = output_ ? output_->bytesQueued() / (2 * outputChannels_) : 0;
+    if (framesWritten_ - queuedFrames < seamFrame_) return;
+    // Time and position count from the new file's first sample on.
+    framesWritten_ -= seamFrame_;
+    baseSeconds_ = 0;
+    seamFrame_ = -1;
+    heard_.reset();
+    followingName_.clear();
+    lastDuration_ = lastSecond_ = lastPosition_ = -1;
+    Notification n;
+    n.code = kNotifyNext;
+    n.values[0] = static_cast<qint32>(followingSerial_);
+    post(n);
+    reportDuration();
+}
+
+void PlaybackWorker::unwindSeam(bool keepQueued) {
+    if (heard_) {
+        session_ = std::move(heard_);
+        nextName_ = followingName_;
+        nextGain_ = gain_;
+        gain_ = heardGain_;
+    }
+    followingName_.clear();
+    seamFrame_ = -1;
+    if (!keepQueued) nextName_.clear();
+}
+
 void PlaybackWorker::stop() {
     pump_.stop();
+    unwindSeam(false);
     const bool wasStopped = state_ == kStateStopped;
     resetPlayback(0);
     // Rewind; a stream that cannot seek simply starts again from where it is.
@@ -111,6 +169,8 @@ void PlaybackWorker::pause() {
 
 void PlaybackWorker::seek(qint32 offset, qint32 range) {
     if (!session_ || range <= 0) return;
+    // The seek is within the file being heard.
+    unwindSeam(true);
     const double fraction = std::clamp(static_cast<double>(offset) / range, 0.0, 1.0);
     if (!session_->seek(fraction)) return;
     resetPlayback(fraction * session_->durationMs() / 1000.0);
@@ -191,6 +251,10 @@ bool PlaybackWorker::fillPcm() {
             [[fallthrough]];
         case PlaybackDecoder::Step::End:
         case PlaybackDecoder::Step::Failed:
+            if (continueWithQueued()) {
+                damaged = 0;
+                break;
+            }
             inputEnded_ = true;
             return false;
         }
@@ -199,6 +263,7 @@ bool PlaybackWorker::fillPcm() {
 
 void PlaybackWorker::failPlayback() {
     pump_.stop();
+    unwindSeam(false);
     resetPlayback(heardSeconds());
     setState(kStateStopped);
 }
@@ -222,6 +287,7 @@ void PlaybackWorker::pump() {
         if (pcmRate_ != outputRate_ || pcmChannels_ != outputChannels_) {
             // The stream changed format: let the old sound play out, then reopen.
             if (output_->bytesQueued() > 0) break;
+            checkSeam();
             baseSeconds_ = heardSeconds();
             framesWritten_ = 0;
             if (!openOutput()) {
@@ -240,6 +306,7 @@ void PlaybackWorker::pump() {
         lastQueued_ = queued;
         lastProgress_.restart();
     }
+    checkSeam();
     reportDuration();
     reportProgress();
     const bool drained = inputEnded_ && pcmOffset_ >= pcm_.size() && queued <= 0;
@@ -267,14 +334,15 @@ void PlaybackWorker::pump() {
 }
 
 void PlaybackWorker::reportDuration() {
-    if (!session_) return;
-    const int seconds = session_->durationMs() / 1000;
+    const PlaybackDecoder* file = heard();
+    if (!file) return;
+    const int seconds = file->durationMs() / 1000;
     if (seconds == lastDuration_) return;
     lastDuration_ = seconds;
     Notification n;
     n.code = kNotifyDuration;
     n.values[0] = seconds;
-    n.values[1] = session_->durationMs();
+    n.values[1] = file->durationMs();
     post(n);
 }
 
@@ -291,9 +359,10 @@ void PlaybackWorker::reportProgress() {
         n.bytes[3] = static_cast<quint8>(static_cast<int>((seconds - whole) * 100) % 100);
         post(n);
     }
-    const int durationMs = session_ ? session_->durationMs() : 0;
+    const PlaybackDecoder* file = heard();
+    const int durationMs = file ? file->durationMs() : 0;
     const double fraction =
-        durationMs > 0 ? std::min(1.0, seconds * 1000.0 / durationMs) : (session_ ? session_->position() : 0.0);
+        durationMs > 0 ? std::min(1.0, seconds * 1000.0 / durationMs) : (file ? file->position() : 0.0);
     const int offset = static_cast<int>(std::lround(fraction * kPositionRange));
     if (offset != lastPosition_) {
         lastPosition_ = offset;

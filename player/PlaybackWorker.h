@@ -1,4 +1,7 @@
 // The player's working half, on the player thread: one input, one output, a pump timer.
+// A queued file follows the input without a gap: it is opened when the input's decoding ends,
+// and its sound goes into the same output stream right after the input's last sample (the
+// output is reopened only when its rate or channel count differs).
 #pragma once
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -27,6 +30,12 @@ public:
     void selectDevice(const QByteArray& name);
     // The factor the decoded sound is scaled by from the next frame on (1.0: unchanged).
     void setGain(double factor) { gain_ = factor; }
+    // The factor the queued file's sound is scaled by.
+    void setNextGain(double factor) { nextGain_ = factor; }
+    // Files opened from now on drop encoder delay and padding (on) or play as decoded.
+    void setGapless(bool on) { gapless_ = on; }
+    // The file that follows the input (a null name: none).
+    void queueInput(const QByteArray& name, bool isNull);
 
 private:
     void pump();
@@ -40,10 +49,29 @@ private:
     void reportDuration();
     void post(const Notification& n);
     double heardSeconds() const;
+    // At the end of the input's decoding: the queued file becomes the input, and the sound
+    // still queued in the output belongs to the file left in heard_. False without one.
+    bool continueWithQueued();
+    // Once the output plays the first sample of the file that followed: it is the open file.
+    void checkSeam();
+    // Back to the file still heard: the one that followed goes back to the queue (closed),
+    // or is forgotten with the queue when `keepQueued` is false.
+    void unwindSeam(bool keepQueued);
+    // The file whose sound is being heard.
+    const PlaybackDecoder* heard() const { return heard_ ? heard_.get() : session_.get(); }
 
     QObject* receiver_;
     QTimer pump_;
     std::unique_ptr<PlaybackDecoder> session_;
+    std::unique_ptr<PlaybackDecoder> heard_;  // the previous input while its last sound plays
+    QByteArray nextName_;                     // the queued file ("" when none)
+    QByteArray followingName_;                // the input's name while heard_ is still heard
+    quint32 queueSerial_ = 0;                 // queue commands taken so far
+    quint32 followingSerial_ = 0;             // the one that queued followingName_
+    double nextGain_ = 1.0;
+    double heardGain_ = 1.0;                  // the gain of heard_
+    qint64 seamFrame_ = -1;                   // output frames written before the queued file's first
+    bool gapless_ = true;
     std::unique_ptr<AudioOutput> output_;
     PlayerState state_ = kStateStopped;
     QByteArray device_;

@@ -42,7 +42,13 @@ bool Player::send(int code, qint32 first, qint32 second) {
     PlaybackWorker* w = worker_;
     if (code == kCommandGain) {
         const double factor = first / 1e6;
+        if (second == 1)
+            return QMetaObject::invokeMethod(w, [w, factor] { w->setNextGain(factor); }, Qt::QueuedConnection);
         return QMetaObject::invokeMethod(w, [w, factor] { w->setGain(factor); }, Qt::QueuedConnection);
+    }
+    if (code == kCommandGapless) {
+        const bool on = first != 0;
+        return QMetaObject::invokeMethod(w, [w, on] { w->setGapless(on); }, Qt::QueuedConnection);
     }
     if (code != kCommandSeek) return false;
     return QMetaObject::invokeMethod(w, [w, first, second] { w->seek(first, second); }, Qt::QueuedConnection);
@@ -53,6 +59,8 @@ bool Player::send(int code, const QByteArray& text, bool isNull) {
     switch (code) {
     case kCommandInputOpen:
         return QMetaObject::invokeMethod(w, [w, text, isNull] { w->openInput(text, isNull); }, Qt::QueuedConnection);
+    case kCommandInputQueue:
+        return QMetaObject::invokeMethod(w, [w, text, isNull] { w->queueInput(text, isNull); }, Qt::QueuedConnection);
     case kCommandOutputDevice:
         return QMetaObject::invokeMethod(w, [w, text] { w->selectDevice(text); }, Qt::QueuedConnection);
     default: return false;

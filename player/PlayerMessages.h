@@ -13,7 +13,10 @@ enum PlayerCommand : int {
     kCommandSeek = 7,          // offset, range
     kCommandInputOpen = 8,     // file name bytes, or a null name to close
     kCommandInputClose = 9,
-    kCommandGain = 10,         // millionths of the linear factor applied to the sound (peak-limited), 0
+    kCommandGain = 10,         // millionths of the linear factor applied to the sound (peak-limited);
+                               // 0 for the open file, 1 for the queued one
+    kCommandGapless = 11,      // 1: files open without encoder delay and padding, 0: as decoded
+    kCommandInputQueue = 12,   // file name bytes of the file that follows without a gap, or a null name
 
     kCommandOutputDevice = 49  // device name
 };
@@ -23,7 +26,9 @@ enum PlayerNotification : int {
     kNotifyAck = 83,           // one 32-bit value
     kNotifyPosition = 85,      // offset, range
     kNotifyTimecode = 87,      // bytes: hours, minutes, seconds, hundredths
-    kNotifyDuration = 111      // whole seconds, milliseconds
+    kNotifyDuration = 111,     // whole seconds, milliseconds
+    kNotifyNext = 112          // the queued file's first sample is being heard; it is the open file now:
+                               // the number of the queue command (counted from 1) that named it
 };
 
 enum PlayerState : quint8 { kStateStopped = 0, kStatePlaying = 1, kStatePaused = 2, kStateEof = 3 };

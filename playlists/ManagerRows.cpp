@@ -1,5 +1,6 @@
 #include "ManagerRows.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <cmath>
 
@@ -15,10 +16,28 @@ QString ArtistTitle(const cMP3Info& info, bool dropNul) {
     return text;
 }
 
+namespace {
+void stampRow(ManagerRow& row) {
+    const QFileInfo file(row.path);
+    row.size = file.exists() ? file.size() : -1;
+    row.modified = file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+}
+}  // namespace
+
+bool FileChangedSinceRead(const ManagerRow& row) {
+    if (row.pending) return false;
+    ManagerRow now;
+    now.path = row.path;
+    stampRow(now);
+    return now.size != row.size || now.modified != row.modified;
+}
+
 ManagerRow BuildManagerRow(cMP3Info& info, const QString& path) {
     ManagerRow row;
     row.path = path;
     row.fileName = GetFileName(path);
+    // Stamped before reading: a change during the read shows as a change afterwards.
+    stampRow(row);
     info.setFileName(path);
     info.ReadMP3Header();
     info.ReadTag();

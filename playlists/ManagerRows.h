@@ -16,12 +16,17 @@ struct ManagerRow {
     QString fileName, artistTitle, time, path;
     bool valid = false;  // the file has a valid MPEG stream header
     int seconds = 0;     // playing time rounded to whole seconds; 0 when not valid
-    bool pending = false;  // only the name is known yet: the file has not been read
+    bool pending = false;  // only the name is known yet, or the file is read again
+    // The file's size and modification time (ms since the epoch) when it was read; -1 unknown.
+    qint64 size = -1, modified = -1;
+    quint64 serial = 0;  // the model's number of the read it waits for or answers
     QStringList cells() const { return {fileName, artistTitle, time, path}; }
 };
 ManagerRow BuildManagerRow(cMP3Info& info, const QString& path);
 // The row of a file not read yet: its name and path.
 ManagerRow PendingManagerRow(const QString& path);
+// Whether the row's file differs in size or modification time from when it was read.
+bool FileChangedSinceRead(const ManagerRow& row);
 
 // "artist - title" from the reader's tag, trimmed; `dropNul` removes NUL characters.
 QString ArtistTitle(const cMP3Info& info, bool dropNul);

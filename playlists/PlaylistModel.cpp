@@ -1,13 +1,11 @@
 #include "PlaylistModel.h"
 
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <algorithm>
 #include <numeric>
 
 #include "PlaylistStore.h"
-#include "Probe.h"
 #include "Prompt.h"
 #include "RowBlock.h"
 #include "cMP3Info.h"
@@ -17,8 +15,7 @@ namespace sonivex {
 PlaylistModel::PlaylistModel(cMP3Info& reader, QObject* parent)
     : QObject(parent), reader_(reader), watcher_(new QFileSystemWatcher(this)) {
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, &PlaylistModel::fileChangedOnDisk);
-    fill_.setSingleShot(true);
-    connect(&fill_, &QTimer::timeout, this, &PlaylistModel::fillPendingRows);
+    connect(&rowReader_, &RowReader::rowsRead, this, &PlaylistModel::takeReadRows);
 }
 
 QStringList PlaylistModel::paths() const {
@@ -44,12 +41,19 @@ bool PlaylistModel::load(const QString& name) {
     name_ = name;
     rows_.clear();
     current_ = -1;
+    visibleFirst_ = 0;
     QStringList lines;
     const bool ok = ReadPlaylist(name, lines);
     diskLines_ = lines;
     watchFile();
-    rows_.reserve(lines.size());
-    for (const QString& line : lines) rows_ << BuildManagerRow(reader_, line);
+    if (lines.size() > kReadAtOnce) {
+        // A long list shows its names at once; the files are read on the reader's thread.
+        rows_ = pendingRows(lines);
+    } else {
+        rows_.reserve(lines.size());
+        for (const QString& line : lines) rows_ << BuildManagerRow(reader_, line);
+    }
+    queuePendingRows();
     emit reset();
     emit currentRowChanged(current_);
     return ok;
@@ -61,6 +65,7 @@ void PlaylistModel::unload() {
     name_.clear();
     rows_.clear();
     current_ = -1;
+    queuePendingRows();
     emit reset();
     emit currentRowChanged(current_);
 }
@@ -117,12 +122,10 @@ bool PlaylistModel::append(const QStringList& paths, const std::function<void()>
     if (paths.size() > kReadAtOnce) {
         // Many files: the rows come at once with their names, the files are read afterwards.
         const int first = count();
-        rows_.reserve(count() + paths.size());
-        for (const QString& p : paths) rows_ << PendingManagerRow(p);
+        rows_ << pendingRows(paths);
+        queuePendingRows();
         emit rowsInserted(first, count() - 1);
         if (afterRow) afterRow();
-        fillFrom_ = first;
-        if (!fill_.isActive()) fill_.start();
         return save();
     }
     for (const QString& p : paths) {
@@ -133,30 +136,65 @@ bool PlaylistModel::append(const QStringList& paths, const std::function<void()>
     return save();
 }
 
-void PlaylistModel::fillPendingRows() {
-    // A probe lets events run; a fill started from one of them, or while a job decodes, would
-    // find the decoder taken and read the files wrong: try again a moment later.
-    if (filling_ || !ProbeCanRun()) {
-        fill_.start(50);
-        return;
+QList<ManagerRow> PlaylistModel::pendingRows(const QStringList& paths) {
+    QList<ManagerRow> rows;
+    rows.reserve(paths.size());
+    for (const QString& p : paths) {
+        rows << PendingManagerRow(p);
+        rows.last().serial = ++nextSerial_;
     }
-    filling_ = true;
-    QElapsedTimer slice;
-    slice.start();
-    // Rows may have gone or moved meanwhile: the cursor only says where to look first.
-    if (fillFrom_ > count()) fillFrom_ = 0;
-    int pending = 0;
-    for (int i = fillFrom_; i < count() && slice.elapsed() < kFillSliceMs; ++i, ++fillFrom_) {
-        if (!rows_.at(i).pending) continue;
-        rows_[i] = BuildManagerRow(fillReader_, rows_.at(i).path);
-        emit rowChanged(i);
+    return rows;
+}
+
+void PlaylistModel::queuePendingRows() {
+    // The rows in view, then those after them, then those before.
+    QList<RowRequest> queue;
+    const int first = std::clamp(visibleFirst_, 0, count());
+    const auto add = [&](int from, int to) {
+        for (int i = from; i < to; ++i)
+            if (rows_.at(i).pending) queue.append({rows_.at(i).serial, rows_.at(i).path});
+    };
+    add(first, count());
+    add(0, first);
+    rowReader_.setQueue(std::move(queue));
+}
+
+void PlaylistModel::setVisibleRows(int first, int last) {
+    visibleFirst_ = std::max(0, first);
+    visibleLast_ = std::max(visibleFirst_, last);
+    // A file changed since its row was read is read again now that it shows.
+    for (int i = visibleFirst_; i <= visibleLast_ && i < count(); ++i) {
+        if (!FileChangedSinceRead(rows_.at(i))) continue;
+        rows_[i].pending = true;
+        rows_[i].serial = ++nextSerial_;
     }
-    for (const ManagerRow& r : rows_) pending += r.pending ? 1 : 0;
-    filling_ = false;
-    if (pending > 0) {
-        if (fillFrom_ >= count()) fillFrom_ = 0;
-        fill_.start(0);
+    queuePendingRows();
+}
+
+void PlaylistModel::takeReadRows(const QList<RowReadResult>& read) {
+    // Rows may have moved or gone since they were asked for: each is found by its serial,
+    // looked for from where the last one was (they come in the order of the rows mostly).
+    int at = 0;
+    for (const RowReadResult& r : read) {
+        int found = -1;
+        for (int n = 0; n < count() && found < 0; ++n) {
+            const int i = (at + n) % count();
+            if (rows_.at(i).serial == r.serial && rows_.at(i).pending) found = i;
+        }
+        if (found < 0) continue;  // removed, or asked for again meanwhile
+        rows_[found] = r.row;
+        rows_[found].serial = r.serial;
+        at = found;
+        emit rowChanged(found);
     }
+}
+
+void PlaylistModel::readNow(int index) {
+    if (!validIndex(index) || !rows_.at(index).pending) return;
+    const quint64 serial = rows_.at(index).serial;
+    rows_[index] = BuildManagerRow(reader_, rows_.at(index).path);
+    rows_[index].serial = serial;
+    emit rowChanged(index);
 }
 
 bool PlaylistModel::isFilling() const {
@@ -211,6 +249,7 @@ bool PlaylistModel::clear() {
     if (!isLoaded()) return false;
     rows_.clear();
     current_ = -1;
+    queuePendingRows();
     emit reset();
     emit currentRowChanged(current_);
     return save();
@@ -235,6 +274,10 @@ bool PlaylistModel::setPaths(const QList<std::pair<int, QString>>& changes) {
 
 void PlaylistModel::refreshTag(int index) {
     if (!validIndex(index)) return;
+    if (rows_.at(index).pending) {
+        readNow(index);
+        return;
+    }
     reader_.setFileName(rows_.at(index).path);
     reader_.ReadTag();
     rows_[index].artistTitle = ArtistTitle(reader_, false);

@@ -7,13 +7,13 @@
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
 
 #include "ManagerRows.h"
+#include "RowReader.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
@@ -55,12 +55,20 @@ public:
     // changes and they return false.
     // Appends a row per path, in order; `afterRow` runs after each (a window lets events run).
     // More than kReadAtOnce paths come as rows with their names at once (`afterRow` runs once),
-    // and the files are read afterwards, a slice at a time while events run: each read row
-    // is announced with rowChanged.
+    // and the files are read afterwards on the row reader's thread: each read row is
+    // announced with rowChanged. A playlist of more than kReadAtOnce rows loads the same way.
     bool append(const QStringList& paths, const std::function<void()>& afterRow = {});
     static constexpr int kReadAtOnce = 100;
     // Whether rows wait to be read.
     bool isFilling() const;
+    // The rows a view shows now (from 0): those waiting are read first, then the ones after
+    // them, then the ones before. A shown row whose file changed (size or modification time)
+    // since it was read is read again.
+    void setVisibleRows(int first, int last);
+    // Reads a row that waits at once, on this thread, for an action that needs its data now.
+    void readNow(int index);
+    // How the row reader reads a file (tests put in a slow one); before rows are loaded.
+    void setRowReadFunction(RowReader::ReadFunction read) { rowReader_.setReadFunction(std::move(read)); }
     // Removes the row. When it was current, the row now at its place becomes current, or the
     // first row when it was the last one.
     bool remove(int index) { return remove(QList<int>{index}); }
@@ -103,8 +111,11 @@ private:
     void watchFile();
     void fileChangedOnDisk(const QString& path);
     void reloadFromDisk();
-    void fillPendingRows();
-    static constexpr int kFillSliceMs = 30;
+    // Rows of `paths` waiting to be read.
+    QList<ManagerRow> pendingRows(const QStringList& paths);
+    // Hands the rows that wait to the row reader, in the order they should be read.
+    void queuePendingRows();
+    void takeReadRows(const QList<RowReadResult>& read);
     bool validIndex(int index) const { return index >= 0 && index < count(); }
 
     cMP3Info& reader_;
@@ -113,10 +124,9 @@ private:
     int current_ = -1;
     QStringList diskLines_;  // the file's lines as last read or written
     QFileSystemWatcher* watcher_;
-    cMP3Info fillReader_;  // reads rows afterwards, apart from the reader the panel shares
-    QTimer fill_;
-    int fillFrom_ = 0;
-    bool filling_ = false;
+    RowReader rowReader_;
+    quint64 nextSerial_ = 0;
+    int visibleFirst_ = 0, visibleLast_ = 40;
 };
 
 }  // namespace sonivex

@@ -1,5 +1,6 @@
 #include "vbalGrid.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -7,6 +8,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace sonivex {
 
@@ -44,6 +47,26 @@ vbalGrid::vbalGrid(QWidget* parent) : QTableWidget(parent) {
         " border-right: 1px solid rgb(192,192,192); border-bottom: 1px solid rgb(192,192,192);"
         " padding: 1px 4px; }"));
     connect(this, &QTableWidget::itemSelectionChanged, this, &vbalGrid::onSelectionChanged);
+    logPaint_ = qEnvironmentVariableIsSet("SONIVEX_LOG_GRID_PAINT");
+}
+
+void vbalGrid::paintEvent(QPaintEvent* event) {
+    if (!logPaint_) {
+        QTableWidget::paintEvent(event);
+        return;
+    }
+    // Wall time, and this thread's processor time (what a busy machine's other work leaves out).
+    const auto cpuMicroseconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    const long long cpuStart = cpuMicroseconds();
+    QTableWidget::paintEvent(event);
+    std::fprintf(stderr, "grid paint %s %lld %lld\n", qPrintable(objectName()), timer.nsecsElapsed() / 1000,
+                 cpuMicroseconds() - cpuStart);
 }
 
 void vbalGrid::allowManyRows() { setSelectionMode(QAbstractItemView::ExtendedSelection); }
@@ -194,6 +217,22 @@ int vbalGrid::AddRow(const QString& key, const QStringList& cells) {
     const int r = AddRow(key);
     for (int c = 0; c < cells.size() && c < columnCount(); ++c) setCellText(r, c + 1, cells[c]);
     return r;
+}
+
+void vbalGrid::AddRows(const QStringList& keys, const QList<QStringList>& cells) {
+    ++programmatic_;
+    const int first = rowCount();
+    setRowCount(first + int(keys.size()));
+    for (int i = 0; i < keys.size(); ++i) {
+        const QStringList row = cells.value(i);
+        for (int c = 0; c < columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(row.value(c));
+            item->setTextAlignment(cellAlignment_.value(c, Qt::AlignLeft) | Qt::AlignVCenter);
+            if (c == 0) item->setData(kKeyRole, keys.at(i));
+            setItem(first + i, c, item);
+        }
+    }
+    --programmatic_;
 }
 
 void vbalGrid::RemoveRow(int row) {

@@ -31,6 +31,9 @@ public:
     int AddRow(const QString& key = QString());
     // Appends a row filled from `cells` (missing cells stay empty); returns its number.
     int AddRow(const QString& key, const QStringList& cells);
+    // Appends a row per key filled from the cells of the same place, all at once (much faster
+    // than a row at a time for thousands of rows).
+    void AddRows(const QStringList& keys, const QList<QStringList>& cells);
     void RemoveRow(int row);
     void Clear();  // all rows; the columns stay
     QString RowKey(int row) const;
@@ -67,6 +70,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
+    // With SONIVEX_LOG_GRID_PAINT set, every paint's duration goes to stderr as
+    // "grid paint NAME WALL_US CPU_US" (the playlist benchmark reads them).
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void onSelectionChanged();
@@ -76,7 +82,8 @@ private:
     QList<Qt::Alignment> cellAlignment_;
     int programmatic_ = 0;
     int lastReported_ = 0;
-    int anchor_ = 0;  // where Shift selects from: the last row clicked or reached without Shift
+    int anchor_ = 0;
+    bool logPaint_ = false;  // where Shift selects from: the last row clicked or reached without Shift
 };
 
 }  // namespace sonivex

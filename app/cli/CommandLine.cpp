@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "JobReport.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -71,6 +73,10 @@ CommandLine::CommandLine(const Command& command) : command_(command) {
 }
 
 bool CommandLine::parse(const QStringList& args) {
+    const bool takesJson = std::any_of(command_.options.begin(), command_.options.end(),
+                                       [](const CommandOption& o) { return std::strcmp(o.longName, "json") == 0; });
+    const qsizetype end = args.indexOf(QStringLiteral("--"));
+    jsonAsked_ = takesJson && args.mid(0, end < 0 ? args.size() : end).contains(QStringLiteral("--json"));
     if (!parser_.parse(QStringList{QStringLiteral("tarnwick")} + args)) {
         error_ = parser_.errorText();
         return false;
@@ -110,7 +116,7 @@ bool CommandLine::number(const char* longName, int min, int max, int& into) cons
 int CommandLine::usageError(const QString& problem) const {
     printLine(stderr, QStringLiteral("tarnwick %1: %2").arg(QLatin1String(command_.name), problem));
     std::fputs(commandUsage(command_).toUtf8().constData(), stderr);
-    return 2;
+    return refuseJob(*this, 2, problem);
 }
 
 QString commandUsage(const Command& command) {

@@ -60,14 +60,18 @@ public:
     // The operands (files) in the order given.
     QStringList operands() const { return parser_.positionalArguments(); }
 
-    // "tarnwick NAME: problem" and the command's usage on standard error; returns 2, the exit
-    // status of a usage error.
+    // "tarnwick NAME: problem" and the command's usage on standard error (with --json, the
+    // summary object on standard output too); returns 2, the exit status of a usage error.
     int usageError(const QString& problem) const;
+    // Whether the command takes --json and was given it (before any "--"), known even when
+    // the arguments did not parse.
+    bool jsonAsked() const { return jsonAsked_; }
 
 private:
     const Command& command_;
     QCommandLineParser parser_;
     QString error_;
+    bool jsonAsked_ = false;
 };
 
 // The table of commands (see Commands.cpp), in the order `tarnwick --help` lists them.

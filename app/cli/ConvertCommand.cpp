@@ -70,20 +70,20 @@ int runConvertCommand(const CommandLine& commandLine) {
         if (MakeConvertRow(f, folder, mp3Output, row, mp3Output)) rows << row;
         else std::fprintf(stderr, "tarnwick convert: %s skipped: only .mp3 and .wav files are converted\n", f.toLocal8Bit().constData());
     }
-    if (rows.isEmpty()) return 1;
-    if (!prepareCommandFolder("convert", folder)) return 1;
+    if (rows.isEmpty()) return refuseJob(commandLine, 1, QStringLiteral("no .mp3 or .wav file to convert"));
+    if (!prepareCommandFolder(commandLine, "convert", folder)) return 1;
 
     const bool onWorkers = jobs > 1 && rows.size() > 1 && !mayAskOnTerminal(rows, options.overwrite) && ProcessCanBeCopied();
     // The workers see one row at a time: the whole batch is checked here first.
     if (const QString refusal = onWorkers ? CheckConvertBatch(rows) : QString(); !refusal.isEmpty()) {
         std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
-        return 1;
+        return refuseJob(commandLine, 1, refusal);
     }
     TerminalJobHost host(int(rows.size()));
     const ConvertJobResult result = runCommandJob(host, [&] {
         return onWorkers ? RunConvertBatchOnWorkers(host, rows, folder, options, jobs) : RunConvertJob(host, rows, options);
     });
-    if (!result.refusal.isEmpty()) return 1;
+    if (!result.refusal.isEmpty()) return refuseJob(commandLine, 1, result.refusal);
     return endJobCommand({result.cancelled, result.keptPartialFile, convertFinishText(result), result.allSucceeded()});
 }
 

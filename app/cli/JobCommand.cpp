@@ -21,10 +21,11 @@ void applyDecodingOptions(const CommandLine& commandLine) {
     if (commandLine.isSet("no-gapless")) programValues().gaplessDecoding = false;
 }
 
-bool prepareCommandFolder(const char* command, const QString& folder) {
+bool prepareCommandFolder(const CommandLine& commandLine, const char* command, const QString& folder) {
     const QString error = PrepareOutputFolder(folder);
     if (error.isEmpty()) return true;
     printLine(stderr, QStringLiteral("tarnwick %1: %2").arg(QLatin1String(command), error));
+    refuseJob(commandLine, 1, error);
     return false;
 }
 

@@ -27,7 +27,7 @@ void applyDecodingOptions(const CommandLine& commandLine);
 QString commandOutputFolder(const CommandLine& commandLine, const char* command, QString ProgramValues::*stored);
 
 // Makes `folder` and its missing parents; false after naming the folder and the reason on
-// standard error.
-[[nodiscard]] bool prepareCommandFolder(const char* command, const QString& folder);
+// standard error (and, with --json, in the summary object).
+[[nodiscard]] bool prepareCommandFolder(const CommandLine& commandLine, const char* command, const QString& folder);
 
 }  // namespace sonivex

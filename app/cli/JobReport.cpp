@@ -47,6 +47,15 @@ void setJobReportMode(const CommandLine& commandLine) {
     jobReportMode().quiet = commandLine.isSet("quiet");
 }
 
+int refuseJob(const CommandLine& commandLine, int exitStatus, const QString& message) {
+    if (commandLine.jsonAsked()) {
+        const QByteArray summary = JsonSummaryLine(jobTally(), false, exitStatus, message);
+        std::fwrite(summary.constData(), 1, size_t(summary.size()), stdout);
+        std::fflush(stdout);
+    }
+    return exitStatus;
+}
+
 bool jobOperands(const CommandLine& commandLine, const char* command, QStringList& files) {
     files = commandLine.operands();
     if (!commandLine.isSet("files-from")) return true;
@@ -55,8 +64,9 @@ bool jobOperands(const CommandLine& commandLine, const char* command, QStringLis
     const bool opened = list == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
                                                    : (f.setFileName(list), f.open(QIODevice::ReadOnly));
     if (!opened) {
-        printLine(stderr, QStringLiteral("tarnwick %1: cannot read the list %2: %3")
-                              .arg(QLatin1String(command), list, f.errorString()));
+        const QString problem = QStringLiteral("cannot read the list %1: %2").arg(list, f.errorString());
+        printLine(stderr, QStringLiteral("tarnwick %1: ").arg(QLatin1String(command)) + problem);
+        refuseJob(commandLine, 1, problem);
         return false;
     }
     const QByteArray text = f.readAll();
@@ -66,7 +76,9 @@ bool jobOperands(const CommandLine& commandLine, const char* command, QStringLis
         if (!name.isEmpty()) files << QFile::decodeName(name);
     }
     if (files.isEmpty()) {
-        printLine(stderr, QStringLiteral("tarnwick %1: no file given (the list %2 names none)").arg(QLatin1String(command), list));
+        const QString problem = QStringLiteral("no file given (the list %1 names none)").arg(list);
+        printLine(stderr, QStringLiteral("tarnwick %1: ").arg(QLatin1String(command)) + problem);
+        refuseJob(commandLine, 1, problem);
         return false;
     }
     return true;

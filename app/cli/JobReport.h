@@ -28,9 +28,14 @@ JobReportMode& jobReportMode();
 // Sets the mode from the command's options.
 void setJobReportMode(const CommandLine& commandLine);
 
+// A job command that stops before its first row: with --json, the summary object (no rows,
+// `exitStatus`, `message`) on standard output, as a script reading the objects expects one
+// whatever happened. Returns `exitStatus`.
+int refuseJob(const CommandLine& commandLine, int exitStatus, const QString& message);
+
 // The files a job command works on: its operands, then the names of --files-from (one a line,
 // or NUL-separated with -0; empty names are passed over). False after naming the list and the
-// reason on standard error.
+// reason on standard error (and, with --json, in the summary object).
 [[nodiscard]] bool jobOperands(const CommandLine& commandLine, const char* command, QStringList& files);
 
 // How a row ended, as the JSON objects name it.

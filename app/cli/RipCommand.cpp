@@ -226,7 +226,7 @@ int runRipCommand(const CommandLine& commandLine) {
         print(stdout, line);
     };
 
-    if (!prepareCommandFolder("rip", folder)) return 1;
+    if (!prepareCommandFolder(commandLine, "rip", folder)) return 1;
     TerminalJobHost host(int(positions.size()));
     const RipJobResult result = runCommandJob(host, [&] { return RunRipJob(host, positions, options); });
     return endJobCommand({result.cancelled, result.keptPartialFile, ripFinishText(result), result.allSucceeded()});

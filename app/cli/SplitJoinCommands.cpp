@@ -146,10 +146,11 @@ int runSplitCommand(const CommandLine& commandLine) {
     options.overwrite = commandLine.isSet("overwrite");
     options.writeTags = commandLine.isSet("write-tags");
     options.reencode = commandLine.isSet("reencode");
-    if (!prepareCommandFolder("split", folder)) return 1;
+    if (!prepareCommandFolder(commandLine, "split", folder)) return 1;
     TerminalJobHost host(int(rows.size()));
     const SplitJobResult result = runCommandJob(host, [&] { return RunSplitJob(host, rows, options); });
-    if (!result.refusal.isEmpty()) return 1;  // named on standard error; nothing written
+    // Named on standard error; nothing written.
+    if (!result.refusal.isEmpty()) return refuseJob(commandLine, 1, result.refusal);
     return endJobCommand({result.cancelled, result.keptPartialFile, splitFinishText(result), result.allSucceeded()});
 }
 
@@ -186,7 +187,7 @@ int runJoinCommand(const CommandLine& commandLine) {
     if (options.lossless && type.to != OutputFormat::Mp3)
         return commandLine.usageError(QStringLiteral("--lossless joins MP3 files into an MP3 file, not into %1")
                                           .arg(OutputFormatName(type.to).toUpper()));
-    if (!prepareCommandFolder("join", GetFolder(output))) return 1;
+    if (!prepareCommandFolder(commandLine, "join", GetFolder(output))) return 1;
     TerminalJobHost host(int(rows.size()));
     const JoinJobResult result = runCommandJob(host, [&] { return RunJoinJob(host, rows, output, options); });
     const bool stopped = result.end == JoinJobResult::End::Cancelled;

@@ -85,6 +85,23 @@ bool PrivateDecoder::seek(double fraction) {
     }
 }
 
+bool PrivateDecoder::firstFrame(int& bitrateKbps, int& durationMs) {
+    if (!decoder_) return false;
+    for (;;) {
+        int rc;
+        try {
+            rc = decodeStep(decoder_.get(), nullptr);
+        } catch (...) {
+            rc = QUAVEX_E_DAMAGED;
+        }
+        if (rc == QUAVEX_E_DAMAGED) continue;
+        if (rc != 0) return false;
+        bitrateKbps = decoder_->status->bitrate;
+        durationMs = decoder_->status->duration;
+        return true;
+    }
+}
+
 int PrivateDecoder::durationMs() const { return decoder_ ? decoder_->status->duration : 0; }
 
 double PrivateDecoder::position() const { return decoder_ ? decoder_->status->position : 0.0; }

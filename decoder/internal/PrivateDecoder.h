@@ -50,6 +50,10 @@ public:
     // Moves to a fraction (0..1) of the stream. False when the stream cannot seek.
     [[nodiscard]] bool seek(double fraction);
 
+    // Steps to the first frame the stream decodes (damaged ones passed over) and tells the bit
+    // rate (kbit/s) and estimated duration (ms) known then, as a probe of the process-wide
+    // decoder over the same file finds them. False when no frame decodes.
+    [[nodiscard]] bool firstFrame(int& bitrateKbps, int& durationMs);
     int durationMs() const;   // 0 when nothing is open
     double position() const;  // fraction of the stream consumed
 

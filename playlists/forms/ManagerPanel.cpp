@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QShortcut>
 
 #include "DefaultFont.h"
@@ -45,6 +46,7 @@ ManagerPanel::ManagerPanel(QWidget* parent) : TabPanel(parent) {
     connect(PicVolume, &VolumePicture::volumeChanged, this, &ManagerPanel::volumeChanged);
     Timer1.setInterval(30);
     connect(&Timer1, &QTimer::timeout, PicVolume, &VolumePicture::meterTick);
+    watchRowsForQueue();
     listProject = new QListWidget(this);
     listProject->setObjectName(QStringLiteral("listProject"));
     listProject->setGeometry(8, 20, 140, 306);
@@ -170,7 +172,7 @@ void ManagerPanel::menuItemChosen(const QString& menu, const QString& item) {
 void ManagerPanel::connectGridToModel() {
     connect(&playlist_, &PlaylistModel::reset, this, &ManagerPanel::fillGrid);
     connect(&playlist_, &PlaylistModel::rowsInserted, this, [this](int first, int last) {
-        for (int i = first; i <= last; ++i) gridmp3manage->AddRow(playlist_.path(i), playlist_.row(i).cells());
+        appendGridRows(first, last);
     });
     connect(&playlist_, &PlaylistModel::rowRemoved, this, [this](int index) { gridmp3manage->RemoveRow(index + 1); });
     connect(&playlist_, &PlaylistModel::rowChanged, this, &ManagerPanel::showRowInGrid);
@@ -182,6 +184,14 @@ void ManagerPanel::connectGridToModel() {
         inform(QStringLiteral("The playlist \"%1\" could not be saved: %2").arg(name, error), PromptIcon::Critical,
                kTitle);
     });
+    // The rows in view are read first; scrolling or resizing tells the model which they are.
+    const auto reportVisible = [this] {
+        const int first = std::max(0, gridmp3manage->rowAt(0));
+        const int last = gridmp3manage->rowAt(gridmp3manage->viewport()->height() - 1);
+        playlist_.setVisibleRows(first, last < 0 ? playlist_.count() - 1 : last);
+    };
+    connect(gridmp3manage->verticalScrollBar(), &QScrollBar::valueChanged, this, reportVisible);
+    connect(gridmp3manage->verticalScrollBar(), &QScrollBar::rangeChanged, this, reportVisible);
     // A user's click selects the model's row, then runs the selection-changed handling.
     connect(gridmp3manage, &vbalGrid::rowSelected, this, [this](int row) {
         playlist_.setCurrentRow(row - 1);
@@ -192,9 +202,21 @@ void ManagerPanel::connectGridToModel() {
 void ManagerPanel::fillGrid() {
     gridmp3manage->setUpdatesEnabled(false);
     gridmp3manage->Clear();
-    for (int i = 0; i < playlist_.count(); ++i) gridmp3manage->AddRow(playlist_.path(i), playlist_.row(i).cells());
+    appendGridRows(0, playlist_.count() - 1);
     gridmp3manage->setSelectedRow(playlist_.currentRow() + 1);
     gridmp3manage->setUpdatesEnabled(true);
+}
+
+void ManagerPanel::appendGridRows(int first, int last) {
+    QStringList keys;
+    QList<QStringList> cells;
+    keys.reserve(last - first + 1);
+    cells.reserve(last - first + 1);
+    for (int i = first; i <= last; ++i) {
+        keys << playlist_.path(i);
+        cells << playlist_.row(i).cells();
+    }
+    gridmp3manage->AddRows(keys, cells);
 }
 
 void ManagerPanel::showRowInGrid(int index) {

@@ -71,8 +71,10 @@ public:
     void playerState(const QString& state) override;
     void shutdown() override;
 
-    // The main window's player, which Play and Stop drive (none: Play only checks).
-    void setPlayer(CVireoCtrl* player) { player_ = player; }
+    // The main window's player, which Play and Stop drive (none: Play only checks). With
+    // automatic continuation the next row is queued on it, to follow without a gap; the
+    // manager moves to that row when the player starts playing it.
+    void setPlayer(CVireoCtrl* player);
     CVireoCtrl* player() const { return player_; }
     // A file is open for playing: it plays, or it is paused.
     bool isPlaying() const { return managerPlaying_; }
@@ -188,6 +190,7 @@ private:
     void connectGridToModel();
     void fillGrid();
     void showRowInGrid(int index);
+    void appendGridRows(int first, int last);
     void enableGridEvents();
     // The playlist list as a view of the names.
     void connectListToModel();
@@ -200,6 +203,13 @@ private:
     // Moves `step` rows on, wrapping round, and plays (or opens paused) the first file there
     // that can be played.
     void advance(int step, bool paused);
+    // Queues the row after the one playing on the player (nothing without automatic
+    // continuation, or when that row's file cannot be played: its end then skips it as usual).
+    void queueFollowing();
+    // The player went on with the queued file: its row becomes the one playing.
+    void followQueued(const QString& path);
+    // Changes of the rows queue the next one again.
+    void watchRowsForQueue();
     QString pausedText() const;
 
     cMP3Info info_;
@@ -210,6 +220,9 @@ private:
     bool paused_ = false;
     int changingTrack_ = 0;
     QString playedPath_;
+    QString queuedPath_;       // queued on the player to follow playedPath_
+    int queuedRow_ = -1;
+    QTimer requeue_;           // the rows changed while playing: queue the next one again
     QString lastTimeCode_;
     QString playProblem_;  // why the last file could not be played
     VolumeControl volume_;

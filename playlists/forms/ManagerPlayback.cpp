@@ -33,6 +33,52 @@ private:
 };
 }  // namespace
 
+void ManagerPanel::setPlayer(CVireoCtrl* player) {
+    if (player_) disconnect(player_, &CVireoCtrl::NextStarted, this, nullptr);
+    player_ = player;
+    if (player_) connect(player_, &CVireoCtrl::NextStarted, this, &ManagerPanel::followQueued);
+}
+
+void ManagerPanel::watchRowsForQueue() {
+    requeue_.setSingleShot(true);
+    connect(&requeue_, &QTimer::timeout, this, [this] {
+        if (managerPlaying_ && !isChangingTrack()) queueFollowing();
+    });
+    connect(&playlist_, &PlaylistModel::reset, &requeue_, qOverload<>(&QTimer::start));
+    connect(&playlist_, &PlaylistModel::rowsInserted, &requeue_, qOverload<>(&QTimer::start));
+    connect(&playlist_, &PlaylistModel::rowRemoved, &requeue_, qOverload<>(&QTimer::start));
+    connect(&playlist_, &PlaylistModel::rowChanged, &requeue_, qOverload<>(&QTimer::start));
+}
+
+void ManagerPanel::queueFollowing() {
+    if (!player_) return;
+    queuedPath_.clear();
+    queuedRow_ = -1;
+    const int playing = playlist_.currentPath() == playedPath_ ? playlist_.currentRow()
+                                                                : static_cast<int>(playlist_.paths().indexOf(playedPath_));
+    const int row = playlist_.rowAfter(playing);
+    if (managerPlaying_ && programValues().autoPlayNext && row >= 0 &&
+        vireo::PlaybackProblem(playlist_.path(row)).isEmpty()) {
+        queuedRow_ = row;
+        queuedPath_ = playlist_.path(row);
+    }
+    player_->MP3Queue(queuedPath_, queuedPath_.isEmpty() ? 1.0 : PlaybackGainOf(queuedPath_));
+}
+
+void ManagerPanel::followQueued(const QString& path) {
+    if (!managerPlaying_ || path.isEmpty() || path != queuedPath_) return;
+    const TrackChange change(changingTrack_);
+    const int row = queuedRow_ >= 0 && queuedRow_ < playlist_.count() && playlist_.path(queuedRow_) == path
+                        ? queuedRow_
+                        : static_cast<int>(playlist_.paths().indexOf(path));
+    if (row >= 0) playlist_.setCurrentRow(row);
+    if (gridEvents_) showFile(path);
+    playedPath_ = path;
+    lastTimeCode_ = CVireoCtrl::formatTimeCode(0, 0, 0, 0);
+    queueFollowing();
+    emit playbackChanged();
+}
+
 void ManagerPanel::play() {
     if (playlist_.isEmpty() || playlist_.currentRow() < 0) {
         inform(QStringLiteral("You must select a mp3 file to play!"), PromptIcon::Information, kTitle);
@@ -64,16 +110,19 @@ bool ManagerPanel::startPlaying(bool paused) {
     playProblem_ = vireo::PlaybackProblem(path);
     if (!playProblem_.isEmpty()) return false;
     player_->setGain(PlaybackGainOf(path));
+    player_->setGapless(programValues().gaplessDecoding);
     player_->setFileName(path);
     player_->MP3Open();
     managerPlaying_ = true;
     paused_ = paused;
     playedPath_ = path;
+    queuedPath_.clear();
     lastTimeCode_ = CVireoCtrl::formatTimeCode(0, 0, 0, 0);
     cmdPlay->setDown(!paused);
     if (paused) labelPlayTimer->setText(pausedText());
     else player_->MP3Play();
     if (trace_.isAvailable()) Timer1.start();
+    queueFollowing();
     emit playbackChanged();
     return true;
 }
@@ -87,6 +136,8 @@ void ManagerPanel::stopPlayback() {
     releasePlayedFile();
     managerPlaying_ = false;
     paused_ = false;
+    queuedPath_.clear();
+    queuedRow_ = -1;
     labelPlayTimer->clear();
     labelPlayTimer->repaint();
     cmdPlay->setDown(false);

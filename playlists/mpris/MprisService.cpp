@@ -81,7 +81,7 @@ QVariantMap MprisService::metadata() const {
                             .arg(QFileInfo(path).lastModified().toMSecsSinceEpoch())
                             .arg(path);
     if (key != metadataKey_) {
-        metadata_ = MprisMetadata(reader_, path, row, lengthMs);
+        metadata_ = MprisMetadata(reader_, cover_, path, row, lengthMs);
         metadataKey_ = key;
     }
     return metadata_;

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "MprisCover.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
@@ -63,6 +64,7 @@ private:
     QTimer announce_;
     QVariantMap announced_;
     mutable cMP3Info reader_;
+    mutable MprisCoverFile cover_;
     // The metadata of the last track asked for: reading a file for every Get is not needed.
     mutable QString metadataKey_;
     mutable QVariantMap metadata_;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "ManagerRows.h"
+#include "MprisCover.h"
 #include "cMP3Info.h"
 
 namespace sonivex {
@@ -18,7 +19,7 @@ QDBusObjectPath MprisTrackId(int row) {
     return QDBusObjectPath(QStringLiteral("/org/tarnwick/track/%1").arg(row));
 }
 
-QVariantMap MprisMetadata(cMP3Info& reader, const QString& path, int row, qint64 lengthMs) {
+QVariantMap MprisMetadata(cMP3Info& reader, MprisCoverFile& cover, const QString& path, int row, qint64 lengthMs) {
     if (row < 0 || path.isEmpty()) return {};
     const ManagerInfo info = BuildManagerInfo(reader, path);
     QVariantMap m;
@@ -32,6 +33,10 @@ QVariantMap MprisMetadata(cMP3Info& reader, const QString& path, int row, qint64
         m.insert(QStringLiteral("xesam:artist"), QStringList{info.artist.trimmed()});
     if (!info.album.trimmed().isEmpty()) m.insert(QStringLiteral("xesam:album"), info.album.trimmed());
     m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    const Id3v2Picture& picture = reader.id3v2().cover;
+    const bool front = info.valid && picture.type == Id3v2Picture::kFrontCover;
+    const QString art = cover.urlFor(front ? picture : Id3v2Picture());
+    if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
     return m;
 }
 

@@ -13,9 +13,12 @@ class cMP3Info;
 QDBusObjectPath MprisTrackId(int row);
 extern const char* const kMprisNoTrack;
 
+class MprisCoverFile;
+
 // The metadata of `path` at playlist row `row`: track id, length (microseconds), title (the
-// file name when the tag has none), artists, album and the file's URL. `lengthMs` overrides
-// the length read from the file when above 0. Empty for row -1.
-QVariantMap MprisMetadata(cMP3Info& reader, const QString& path, int row, qint64 lengthMs);
+// file name when the tag has none), artists, album, the file's URL and, when its tag holds a
+// front cover, the URL of that picture written to `cover`. `lengthMs` overrides the length
+// read from the file when above 0. Empty for row -1.
+QVariantMap MprisMetadata(cMP3Info& reader, MprisCoverFile& cover, const QString& path, int row, qint64 lengthMs);
 
 }  // namespace sonivex

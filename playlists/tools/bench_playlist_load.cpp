@@ -1,6 +1,6 @@
-// Times loading the first playlist of the data folder into the manager tab (offscreen), then
-// adding 2,000 files to it as a drop adds them: until the rows show, and until every row's
-// file was read. Run by scripts/bench-playlist with HOME pointed at a scratch folder.
+// Times loading the first playlist of the data folder into the manager tab (offscreen) and
+// reloading it (until the rows show, and until every row's file was read), then adding 2,000
+// files to it as a drop adds them: until the rows show, and until every row's file was read. Run by scripts/bench-playlist with HOME pointed at a scratch folder.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -22,10 +22,15 @@ int main(int argc, char** argv) {
     const qint64 first = timer.elapsed();
     std::printf("playlist \"%s\": %d rows, first load %lld ms\n", panel.selectedPlaylist().toUtf8().constData(),
                 panel.gridmp3manage->Rows(), static_cast<long long>(first));
+    while (panel.playlist().isFilling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     for (int i = 0; i < runs; ++i) {
         timer.restart();
         panel.loadPlaylist();
-        std::printf("reload %d: %lld ms\n", i + 1, static_cast<long long>(timer.elapsed()));
+        const qint64 shown = timer.elapsed();
+        // A long list's files are read after it shows: until the last row is read.
+        while (panel.playlist().isFilling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("reload %d: %lld ms, every row read after %lld ms\n", i + 1, static_cast<long long>(shown),
+                    static_cast<long long>(timer.elapsed()));
     }
 
     QStringList many;

@@ -197,3 +197,61 @@ TEST(JobReport, TheBarShowsOnATerminalOnlyAndNotWithQuiet) {
     EXPECT_FALSE(piped.err.contains(QLatin1Char('\r'))) << piped.err.toStdString();
     EXPECT_FALSE(piped.err.contains(QStringLiteral("file 1 of"))) << piped.err.toStdString();
 }
+
+// A job refused before its first row still ends its JSON output with the summary object: no
+// rows, the exit status and the reason; the text on standard error stays as it was.
+TEST(JobReport, JsonGivesTheSummaryWhenTheJobIsRefusedBeforeAnyRow) {
+    if (!haveProgram("python3")) {
+        SONIVEX_SKIP_WITHOUT_ORACLE("python3 is not installed");
+    }
+    TempFolder dir;
+    const QString notes = dir.path(QStringLiteral("notes.txt"));
+    writeAll(notes, "not a sound file");
+    const QString blocker = dir.path(QStringLiteral("blocker"));
+    writeAll(blocker, "a file where the output folder should be");
+    const QString wav = dir.path(QStringLiteral("a.wav"));
+    writeToneWav(wav, 0.2);
+    const QString noList = dir.path(QStringLiteral("no-such-list"));
+    struct Case {
+        const char* what;
+        QStringList args;
+        int exit;
+        QString inMessage;
+    };
+    const QList<Case> cases = {
+        {"unknown option", {"convert", "--json", "--bogus", wav}, 2, "bogus"},
+        {"bad option value", {"convert", "--json", "--jobs", "0", wav}, 2, "--jobs"},
+        {"no sources", {"convert", "--json", notes}, 1, "no .mp3 or .wav file"},
+        {"no file at all", {"split", "--json", "--start", "00:00:00", "--end", "00:01:00"}, 2, "no file given"},
+        {"split times", {"split", "--json", "--start", "00:02:00", "--end", "00:01:00", wav}, 2, "before the start"},
+        {"unreadable list", {"split", "--json", "--start", "00:00:00", "--end", "00:01:00", "--files-from", noList}, 1,
+         noList},
+        {"join without output", {"join", "--json", wav}, 2, "-o OUTFILE"},
+        {"join list unreadable", {"join", "--json", "-o", dir.path("j.mp3"), "--files-from", noList}, 1, noList},
+        {"output folder is a file", {"convert", "--json", "-o", blocker + "/out", wav}, 1, blocker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = runTarnwick(c.args);
+        EXPECT_EQ(run.exitCode, c.exit) << run.err.toStdString();
+        EXPECT_FALSE(run.err.isEmpty());  // the reason is still told on standard error
+        QList<QJsonObject> objects;
+        ASSERT_TRUE(parseLines(run.out, objects));
+        ASSERT_EQ(objects.size(), 1) << run.out.toStdString();
+        const QJsonObject summary = objects.first();
+        EXPECT_EQ(summary[QStringLiteral("type")].toString(), QStringLiteral("summary"));
+        EXPECT_EQ(summary[QStringLiteral("rows")].toInt(-1), 0);
+        EXPECT_EQ(summary[QStringLiteral("exit")].toInt(), c.exit);
+        EXPECT_FALSE(summary[QStringLiteral("stopped")].toBool(true));
+        EXPECT_TRUE(summary[QStringLiteral("message")].toString().contains(c.inMessage))
+            << summary[QStringLiteral("message")].toString().toStdString();
+    }
+    // Without --json nothing is printed on standard output; after "--" it names a file.
+    const ProgramRun plain = runTarnwick({QStringLiteral("convert"), notes});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_EQ(plain.out, QString());
+    const ProgramRun operand = runTarnwick({QStringLiteral("convert"), QStringLiteral("--bogus"), QStringLiteral("--"),
+                                            QStringLiteral("--json")});
+    EXPECT_EQ(operand.exitCode, 2);
+    EXPECT_EQ(operand.out, QString());
+}

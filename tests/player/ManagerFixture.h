@@ -11,25 +11,20 @@
 #include "ManagerPanel.h"
 #include "PlayerFixtures.h"
 #include "PlaylistStore.h"
+#include "PulseFixture.h"
 #include "PulseServer.h"
 #include "Settings.h"
 
 namespace sonivex::test {
 
-class ManagerFixture : public ::testing::Test {
+class ManagerFixture : public PulseFixture {
 protected:
     // The length of each file.
     virtual double fileSeconds() const { return 0.8; }
 
     void SetUp() override {
-        if (!PulseServer::available()) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("pulseaudio, parec or pactl is not installed");
-        }
-        if (!haveProgram("lame")) {
-            SONIVEX_SKIP_WITHOUT_ORACLE("lame is not installed");
-        }
-        QString why;
-        ASSERT_TRUE(server_.start(&why)) << why.toStdString();
+        PulseFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         for (int i = 1; i <= 3; ++i) {
             const QString path = dir_.filePath(QStringLiteral("%1.mp3").arg(QStringList{"one", "two", "three"}[i - 1]));
             ASSERT_TRUE(makeLameMp3(path, 44100, 2, fileSeconds(), tags(i)));
@@ -46,6 +41,9 @@ protected:
         QObject::connect(&player_, &CVireoCtrl::StateEvent, panel_.get(), [this](const QString& s) {
             if (s == QLatin1String("PLAYING")) played_ << files_.indexOf(player_.FileName()) + 1;
         });
+        // A row that follows without a gap starts without a new PLAYING.
+        QObject::connect(&player_, &CVireoCtrl::NextStarted, panel_.get(),
+                         [this](const QString& name) { played_ << files_.indexOf(name) + 1; });
         panel_->openMixer();
         ASSERT_EQ(panel_->playlist().count(), 3);
         panel_->playlist().setCurrentRow(0);
@@ -63,8 +61,6 @@ protected:
                 QStringLiteral("--tl"), QStringLiteral("Album")};
     }
 
-    QTemporaryDir dir_;
-    PulseServer server_;
     QStringList files_;
     CVireoCtrl player_;
     std::unique_ptr<ManagerPanel> panel_;

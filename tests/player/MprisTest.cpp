@@ -3,6 +3,10 @@
 // dbus-monitor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -16,6 +20,7 @@
 #include "PictureButton.h"
 #include "ScriptedPrompt.h"
 #include "SessionBus.h"
+#include "cMP3Info.h"
 #include "vbalGrid.h"
 
 using namespace sonivex;
@@ -301,4 +306,62 @@ TEST(MprisWithoutBus, ADisconnectedBusIsRefusedQuietly) {
     EXPECT_TRUE(service.serviceName().isEmpty());
     EXPECT_TRUE(prompt.asked.isEmpty());
     QDBusConnection::disconnectFromBus(QStringLiteral("no-bus"));
+}
+
+// Going on without a gap, the bus hears of the next row when its sound is heard, not when its
+// file was opened ahead.
+TEST_F(MprisBus, NextRowIsAnnouncedWhenItIsHeard) {
+    programValues().autoPlayNext = true;
+    BusWatch watch;
+    ASSERT_TRUE(watch.start(bus_));
+    panel_->play();
+    const auto title = [this] { return service_->metadata().value(QStringLiteral("xesam:title")).toString(); };
+    // The last quarter second of the first row: the second file is open and decoding.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player_.positionMs() >= 7750; }, 12000));
+    EXPECT_EQ(title(), QStringLiteral("Title 1"));
+    EXPECT_EQ(panel_->playlist().currentRow(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played_.size() >= 2; }, 3000));
+    EXPECT_EQ(played_.mid(0, 2), QList<int>({1, 2}));
+    EXPECT_EQ(title(), QStringLiteral("Title 2"));
+    QTest::qWait(300);
+    QStringList titles = BusWatch::changes(watch.stop(), QStringLiteral("xesam:title"), QStringLiteral("string"));
+    titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Title 1"), QStringLiteral("Title 2")}));
+}
+
+// A file whose tag holds a front cover gives its picture as a private file named by
+// mpris:artUrl; a file without one gives no art URL, and the picture's file goes with it.
+TEST_F(MprisBus, TheFrontCoverIsNamedByAnArtUrlToAPrivateCopy) {
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    cMP3Info writer;
+    writer.setFileName(files_[0]);
+    writer.ReadMP3Header();
+    writer.ReadTag();
+    writer.setCover({png, QStringLiteral("image/png"), Id3v2Picture::kFrontCover, QString()});
+    ASSERT_TRUE(writer.WriteTags(files_[0], Id3v2Write::Always)) << writer.WriteError().toStdString();
+
+    panel_->playlist().setCurrentRow(0);
+    const QString url = metadata(QStringLiteral("mpris:artUrl"));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("file:///"))) << url.toStdString();
+    const QString art = QUrl(url).toLocalFile();
+    EXPECT_TRUE(art.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/'))) << art.toStdString();
+    EXPECT_TRUE(art.endsWith(QStringLiteral(".png"))) << art.toStdString();
+    EXPECT_EQ(fileBytes(art), png);
+    EXPECT_EQ(QFileInfo(QFileInfo(art).path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+
+    // The second file has no picture: no art URL, and the copy is gone.
+    panel_->playlist().setCurrentRow(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return metadata(QStringLiteral("xesam:title")) == QStringLiteral("Title 2"); },
+                                3000));
+    EXPECT_EQ(metadata(QStringLiteral("mpris:artUrl")), QString());
+    EXPECT_FALSE(QFile::exists(art));
+
+    // Back to the first; then the service goes and takes its file with it.
+    panel_->playlist().setCurrentRow(0);
+    EXPECT_EQ(metadata(QStringLiteral("mpris:artUrl")), url);
+    EXPECT_TRUE(QFile::exists(art));
+    service_.reset();
+    EXPECT_FALSE(QFile::exists(art));
 }

@@ -16,19 +16,8 @@ inline void putLe(QByteArray& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.append(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-inline bool writeSignalWav(const QString& path, int rate, int channels, double seconds) {
-    const int frames = static_cast<int>(rate * seconds);
-    QByteArray pcm;
-    pcm.reserve(frames * channels * 2);
-    for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / rate;
-        const double chirp = std::sin(2 * M_PI * (200 * t + 150 * t * t));
-        const double chord = std::sin(2 * M_PI * 330 * t) + 0.5 * std::sin(2 * M_PI * 523 * t);
-        for (int c = 0; c < channels; ++c) {
-            const double v = 0.35 * chirp + 0.2 * chord * (c == 0 ? 1.0 : -0.7);
-            putLe(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 12000))), 2);
-        }
-    }
+// Interleaved 16-bit PCM as a WAV file.
+inline bool writeWav(const QString& path, const QByteArray& pcm, int rate, int channels) {
     QByteArray wav = "RIFF";
     putLe(wav, 36 + pcm.size(), 4);
     wav += "WAVEfmt ";
@@ -44,6 +33,22 @@ inline bool writeSignalWav(const QString& path, int rate, int channels, double s
     wav += pcm;
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(wav) == wav.size();
+}
+
+inline bool writeSignalWav(const QString& path, int rate, int channels, double seconds) {
+    const int frames = static_cast<int>(rate * seconds);
+    QByteArray pcm;
+    pcm.reserve(frames * channels * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double chirp = std::sin(2 * M_PI * (200 * t + 150 * t * t));
+        const double chord = std::sin(2 * M_PI * 330 * t) + 0.5 * std::sin(2 * M_PI * 523 * t);
+        for (int c = 0; c < channels; ++c) {
+            const double v = 0.35 * chirp + 0.2 * chord * (c == 0 ? 1.0 : -0.7);
+            putLe(pcm, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 12000))), 2);
+        }
+    }
+    return writeWav(path, pcm, rate, channels);
 }
 
 // Runs an encoder program; true when it wrote `out`.
