@@ -121,8 +121,8 @@ StreamShape streamShape(const QString& source) {
 struct SampleSpan {
     long long start = 0;
     long long end = 0;
-    static SampleSpan of(float startSeconds, float endSeconds, int rate) {
-        const auto sample = [rate](float seconds) {
+    static SampleSpan of(double startSeconds, double endSeconds, int rate) {
+        const auto sample = [rate](double seconds) {
             // Negative times and NaN are 0; no time reaches past a day.
             return seconds > 0 ? std::llround(std::min(double(seconds), 86400.0) * rate) : 0LL;
         };
@@ -295,7 +295,7 @@ private:
 // stream's length is known (streamSeconds >= 0) once a decoding ended before the segment's
 // end. The segment must start inside the stream and hold at least one sample; its end may
 // pass the stream's end by less than a second, as the lists give lengths in whole seconds.
-QString segmentError(const QString& source, float startSeconds, float endSeconds, const SampleSpan& span,
+QString segmentError(const QString& source, double startSeconds, double endSeconds, const SampleSpan& span,
                      double streamSeconds = -1.0) {
     const auto segment = [&] { return FormatTimeMsc(startSeconds) + QLatin1Char('-') + FormatTimeMsc(endSeconds); };
     if (!std::isfinite(startSeconds) || !std::isfinite(endSeconds) || startSeconds < 0 || endSeconds < 0)
@@ -335,7 +335,7 @@ QString DecodeToWav(JobHost& host, const JobPosition& at, const QString& source,
 }
 
 QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
-                      const QString& destination, float startSeconds, float endSeconds) {
+                      const QString& destination, double startSeconds, double endSeconds) {
     // Decoding runs over counted frames rather than from a seek, so that every frame decodes
     // exactly as in a whole decoding (the bit reservoir and the filters' memory reach back
     // into earlier frames) and frames can be counted. It starts a few priming frames before
@@ -392,12 +392,12 @@ QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& sourc
     return QString();
 }
 
-QString SegmentError(const QString& source, float startSeconds, float endSeconds, int rate, double streamSeconds) {
+QString SegmentError(const QString& source, double startSeconds, double endSeconds, int rate, double streamSeconds) {
     return segmentError(source, startSeconds, endSeconds, SampleSpan::of(startSeconds, endSeconds, rate), streamSeconds);
 }
 
 QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source, const QString& destination,
-                           float startSeconds, float endSeconds) {
+                           double startSeconds, double endSeconds) {
     const StreamShape shape = streamShape(source);
     WavSink sink(destination, shape.rate, shape.channels);  // the format of a segment without samples
     const QString error = DecodeSegment(host, at, source, sink, destination, startSeconds, endSeconds);

@@ -22,15 +22,15 @@ class PcmSink;
 // sample (the end limited to the stream's length). `destination` is the file the sink
 // writes: a copy of the source's bytes the decoding may need goes to an unnamed file on its disk.
 [[nodiscard]] QString DecodeSegment(JobHost& host, const JobPosition& at, const QString& source, PcmSink& sink,
-                                    const QString& destination, float startSeconds, float endSeconds);
+                                    const QString& destination, double startSeconds, double endSeconds);
 // Why the segment [startSeconds, endSeconds] of `source`, a stream of `rate` Hz, cannot be
 // cut: bad or empty times, or (once the stream's length is known, streamSeconds >= 0) a
 // segment outside it; "" when it can. The split rows' failure texts.
-[[nodiscard]] QString SegmentError(const QString& source, float startSeconds, float endSeconds, int rate,
+[[nodiscard]] QString SegmentError(const QString& source, double startSeconds, double endSeconds, int rate,
                                    double streamSeconds = -1.0);
 // The same into the WAV file `destination`.
 [[nodiscard]] QString DecodeSegmentToWav(JobHost& host, const JobPosition& at, const QString& source,
-                                         const QString& destination, float startSeconds, float endSeconds);
+                                         const QString& destination, double startSeconds, double endSeconds);
 
 // The join job's decoding: every source's samples, back to back, into one sink.
 class JoinDecoder {

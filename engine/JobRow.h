@@ -25,6 +25,15 @@ inline constexpr ConversionType ConversionType::Mp3ToMp3{SourceKind::Mp3, Output
 // "MP3->WAV", "WAV->MP3", "FLAC->WAV", ...: the source's and the output's extension.
 QString conversionText(ConversionType type);
 
+// The tags a row's output gets besides the default ones (a split row from a CUE sheet's
+// track); empty texts and a zero track are not written.
+struct RowTags {
+    QString title, artist, album;
+    int track = 0, trackTotal = 0;
+    bool any() const { return !title.isEmpty() || !artist.isEmpty() || !album.isEmpty() || track > 0; }
+    friend bool operator==(const RowTags&, const RowTags&) = default;
+};
+
 struct JobRow {
     QString source;       // SourcePath
     QString destination;  // DesPath (a join row has none: the join writes one output file)
@@ -32,6 +41,7 @@ struct JobRow {
     double startSeconds = 0.0;   // split rows: the segment
     double endSeconds = 0.0;
     double lengthSeconds = 0.0;  // join rows: the source's playing time
+    RowTags tags;                // split rows: written after the defaults
 };
 
 }  // namespace sonivex

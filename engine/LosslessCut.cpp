@@ -67,7 +67,7 @@ QString planCut(const Mp3Stream& stream, long long s, long long e, CutPlan& plan
 }  // namespace
 
 CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString& source, const QString& output,
-                            float startSeconds, float endSeconds) {
+                            double startSeconds, double endSeconds) {
     QFile in;
     QString reason;
     if (!openRegularFile(in, source, &reason)) return failed(QStringLiteral("mp3 input error: cannot read %1: %2").arg(source, reason));
@@ -80,7 +80,7 @@ CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString&
 
     const long long total = stream.decodedSamples();
     if (QString error = SegmentError(source, startSeconds, endSeconds, stream.rate); !error.isEmpty()) return failed(error);
-    const auto sample = [&](float seconds) {
+    const auto sample = [&](double seconds) {
         return seconds > 0 ? std::llround(std::min(double(seconds), 86400.0) * stream.rate) : 0LL;
     };
     const long long s = sample(startSeconds);

@@ -18,6 +18,6 @@ struct CutOutcome {
 // Writes the segment of `source` from `startSeconds` to `endSeconds` into `output` (the row's
 // temporary file). A cancel confirmed during the copy leaves `output` empty.
 [[nodiscard]] CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString& source,
-                                          const QString& output, float startSeconds, float endSeconds);
+                                          const QString& output, double startSeconds, double endSeconds);
 
 }  // namespace sonivex

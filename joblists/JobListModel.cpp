@@ -89,8 +89,17 @@ void SplitListModel::add(const QString& path, OutputFormat format, const QString
 void SplitListModel::setFormat(OutputFormat format, const QString& splitFolder) {
     for (JobRow& row : mutableRows()) {
         row.type = SplitJoinConversion(format);
-        row.destination = CutDesPath(row.source, splitFolder, format);
+        // A row's own output name stays (a file split into parts names each part).
+        row.destination = CutDesPath(row.destination.isEmpty() ? row.source : row.destination, splitFolder, format);
     }
+}
+
+int SplitListModel::replace(int r, const QList<JobRow>& rows) {
+    QList<JobRow>& all = mutableRows();
+    const qsizetype at = r >= 1 && r <= count() ? r - 1 : all.size();
+    if (r >= 1 && r <= count()) all.removeAt(at);
+    for (qsizetype i = 0; i < rows.size(); ++i) all.insert(at + i, rows[i]);
+    return int(at + 1);
 }
 
 QStringList SplitListModel::cells(int r) const {

@@ -72,11 +72,15 @@ private:
 class SplitListModel final : public JobListModel {
 public:
     void add(const QString& path, OutputFormat format, const QString& splitFolder, cMP3Info& info);
-    // The format button changed (or Start): every row's type and destination follow it.
+    // The format button changed (or Start): every row's type and destination follow it; each
+    // destination keeps its own base name.
     void setFormat(OutputFormat format, const QString& splitFolder);
     // The segment controls write the selected row's Start Time or End Time.
     void setStart(int r, double seconds) { mutableRows()[r - 1].startSeconds = seconds; }
     void setEnd(int r, double seconds) { mutableRows()[r - 1].endSeconds = seconds; }
+    // Row `r` replaced by `rows` (a file split into segments); with `r` 0 they are added at
+    // the end. Returns the number of the first of them.
+    int replace(int r, const QList<JobRow>& rows);
     QStringList cells(int r) const override;
 };
 

@@ -39,6 +39,19 @@ QString FileNamePart(const QString& tagText) {
     return part.trimmed();
 }
 
+QString SafeNamePart(const QString& text) {
+    QString part = FileNamePart(text);
+    while (part.startsWith(QLatin1Char('.'))) part.remove(0, 1);
+    return part.trimmed();
+}
+
+QString FitBaseName(QString name) {
+    while (name.toUtf8().size() > kMaxBaseNameBytes) {
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    }
+    return name.trimmed();
+}
+
 QString RenamedBaseName(const cMP3Info& tagged, int pattern, int rowNumber) {
     const QString t = FileNamePart(tagged.title());
     const QString a = FileNamePart(tagged.Artist());

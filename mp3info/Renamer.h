@@ -22,6 +22,14 @@ QString RenameRowNumber(int rowNumber);
 // characters replaced by "_", leading and trailing blanks removed.
 QString FileNamePart(const QString& tagText);
 
+// Room for an extension and a temporary file's suffix within a 255-byte file name.
+inline constexpr int kMaxBaseNameBytes = 200;
+// An outside text (a title, an artist) as part of a file name that stays one name inside its
+// folder: FileNamePart without leading dots (no hidden file, never "." or "..").
+QString SafeNamePart(const QString& text);
+// `name` cut to kMaxBaseNameBytes of UTF-8 without splitting a character, blanks trimmed.
+QString FitBaseName(QString name);
+
 // The new base name (without ".mp3") of pattern `pattern` for the tag the reader holds. A
 // missing field is left out with its separator; "" when the tag gives no text for the name.
 // Never begins with a dot.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "modAKRip32.h"
+#include "ControlText.h"
 
 namespace sonivex {
 
@@ -49,10 +50,5 @@ QString LocalCdDbPath(const QString& identity);
 // `info` unchanged, when there is no such file.
 [[nodiscard]] bool ReadLocalCdDb(const QString& identity, CdInformation& info);
 
-// Texts from discs and servers without control characters (escape sequences would reach a
-// terminal): line breaks and tabs become blanks, other control characters go.
-QString WithoutControls(const QString& text);
-// The text with every control character shown as "\xNN", for printing on a terminal.
-QString EscapedControls(const QString& text);
 
 }  // namespace sonivex

@@ -11,7 +11,7 @@
 #include <cdio/logging.h>
 
 #include "CdInformation.h"
-#include "CueSheet.h"
+#include "CueImage.h"
 #include "Prompt.h"
 #include "mainbas.h"
 

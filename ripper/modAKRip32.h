@@ -2,7 +2,7 @@
 // the table of contents in its byte layout (big-endian block addresses), reads of whole
 // 2352-byte blocks through one reader interface, and the reasons of failures in words. Drives
 // are the system's optical drives (libcdio) and the CD images named in SONIVEX_CD_IMAGES (CUE
-// sheets and the files they name, CueSheet.h).
+// sheets and the files they name, CueImage.h).
 #pragma once
 #include <QByteArray>
 #include <QList>

@@ -87,9 +87,10 @@ bool CommandLine::parse(const QStringList& args) {
         error_ = QStringLiteral("unexpected argument \"%1\"").arg(given.first());
         return false;
     }
-    // A command that reads its files from a list (--files-from) may be given none itself.
+    // A command that finds its files elsewhere (a list with --files-from, the file a CUE sheet
+    // names with --cue) may be given none itself.
     const bool listed = std::any_of(command_.options.begin(), command_.options.end(), [this](const CommandOption& o) {
-        return std::strcmp(o.longName, "files-from") == 0 && isSet("files-from");
+        return (std::strcmp(o.longName, "files-from") == 0 || std::strcmp(o.longName, "cue") == 0) && isSet(o.longName);
     });
     if (command_.operands == Operands::Files && given.isEmpty() && !listed) {
         error_ = QStringLiteral("no file given");

@@ -1,5 +1,6 @@
 #include "SplitPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include "PictureButton.h"
 #include "Prompt.h"
 #include "Settings.h"
+#include "SplitIntoDialog.h"
 #include "SplitSegmentEditor.h"
 #include "frmCutStatus.h"
 #include "mainbas.h"
@@ -32,6 +34,13 @@ SplitPanel::SplitPanel(QWidget* parent)
     buildPreviewControls();
     connect(grid, &vbalGrid::rowSelected, this, &SplitPanel::rowSelectionChanged);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
+    cmdSplitInto = makeButton(QStringLiteral("Split into..."), QRect(410, 68, 192, 24), this, QStringLiteral("cmdSplitInto"));
+    cmdSplitInto->setToolTip(QStringLiteral("Split the selected file into parts, at silences, or by a CUE sheet"));
+    connect(cmdSplitInto, &QAbstractButton::clicked, this, &SplitPanel::splitInto);
+    chooseSplit = [](QWidget* owner, SplitIntoChoice& choice) {
+        SplitIntoDialog dialog(choice, owner);
+        return dialog.exec() == QDialog::Accepted;
+    };
     openJobWindow = [this](QWidget* owner) {
         const auto options = jobOptions<SplitOptions>();
         frmCutStatus job(rows_.rows(), options, programValues().splitOutputFolder, owner);
@@ -138,6 +147,30 @@ void SplitPanel::RefreshSplitRows() {
     txtOutput->setText(programValues().splitOutputFolder);
     rows_.setFormat(format(), programValues().splitOutputFolder);
     showRows();
+}
+
+void SplitPanel::splitInto() {
+    stopPlayback();
+    const int selected = grid->SelectedRow();
+    SplitIntoChoice choice = splitChoice;
+    if (!chooseSplit || !chooseSplit(window(), choice)) return;
+    splitChoice = choice;
+    SplitPreset preset;
+    QString problem;
+    if (!choice.preset(preset, problem)) return inform(problem, PromptIcon::Warning, kTitle);
+    if (choice.needsSource() && (rows_.isEmpty() || selected < 1 || selected > rows_.count()))
+        return inform(QStringLiteral("You must select a mp3 file to split into parts!"), PromptIcon::Information, kTitle);
+    QString source = choice.needsSource() ? rows_.row(selected).source : QString();
+    int rate = 0;
+    QList<PresetSegment> segments;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    problem = PlanPresetSplit(preset, source, rate, segments);
+    QApplication::restoreOverrideCursor();
+    if (!problem.isEmpty()) return inform(problem, PromptIcon::Critical, kTitle);
+    const QList<JobRow> parts = MakePresetRows(source, programValues().splitOutputFolder, SplitJoinConversion(format()), rate, segments);
+    const int first = rows_.replace(choice.needsSource() ? selected : 0, parts);
+    showRows(first);
+    rowSelectionChanged(first);  // the segment editor shows the first new row
 }
 
 void SplitPanel::selectOutputFolder() { chooseOutputFolder(programValues().splitOutputFolder); }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "JobListPanel.h"
+#include "SplitInto.h"
 
 class QLabel;
 
@@ -25,6 +26,15 @@ public:
 
     // Opens the split job window modally; replaceable by tests that only check what is handed over.
     std::function<void(QWidget* owner)> openJobWindow;
+
+    // "Split into...": the selected file (or a CUE sheet's file) becomes one row per segment
+    // of the choice made in the dialog. Failures are told in words; the list stays as it was.
+    void splitInto();
+    PictureButton* cmdSplitInto = nullptr;
+    // The last choice, shown again next time.
+    SplitIntoChoice splitChoice;
+    // Shows the dialog for `choice`; true when accepted. Replaceable by tests.
+    std::function<bool(QWidget* owner, SplitIntoChoice& choice)> chooseSplit;
 
     // The split list's selection event (0: none): the segment editor shows that row.
     void rowSelectionChanged(int row);

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes as a CUE sheet, parsed and (when it parses) opened with
 // the files it names inside the fuzz folder.
-#include "CueSheet.h"
+#include "CueImage.h"
 #include "FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

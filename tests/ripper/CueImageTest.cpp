@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "CueSheet.h"
+#include "CueImage.h"
 #include "RipperTestSupport.h"
 #include "ScriptedPrompt.h"
 #include "modAKRip32.h"

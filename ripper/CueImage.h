@@ -1,38 +1,18 @@
-// CUE sheets of disc images: the sheet is parsed by libcue, its FILE lines name the files that
-// hold the audio (relative to the sheet), and CueImage reads whole 2352-byte blocks from those
-// files only. Every file is checked like any outside input: a regular file, read with pread,
-// and a read that comes up short is an error, never padded.
+// Disc images of CUE sheets: the sheet's FILE lines name the files that hold the audio
+// (relative to the sheet), and CueImage reads whole 2352-byte blocks from those files only.
+// Every file is checked like any outside input: a regular file, read with pread, and a read
+// that comes up short is an error, never padded.
 #pragma once
-#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <vector>
 
+#include "CueSheet.h"
 #include "UniqueFd.h"
 
 namespace sonivex {
-
-struct CueTrack {
-    int number = 0;
-    QString file;       // as the sheet names it
-    int64_t start = 0;  // INDEX 01, in blocks from the start of its file
-    bool rawBlocks = true;  // 2352-byte blocks (audio or raw data)
-    QString title, performer;
-};
-
-struct CueSheet {
-    QString title, performer;
-    QList<CueTrack> tracks;
-};
-
-// The largest sheet read.
-inline constexpr qint64 kMaxCueSheetBytes = 1024 * 1024;
-
-// The tracks of a sheet's text, or nothing with `error` set (the reason in words, without the
-// sheet's name). The text is UTF-8, else Latin-1.
-[[nodiscard]] std::optional<CueSheet> ParseCueSheet(const QByteArray& text, QString* error);
 
 // A disc image of a CUE sheet and the files it names. Disc addresses run through the files in
 // the order the sheet names them.
