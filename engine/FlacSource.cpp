@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct FlacSource::Decoder {
     std::vector<int32_t> samples;
     int64_t frames = 0;  // in `samples`, per channel
     bool haveInfo = false;
+    bool stuck = false;  // steps without audio and without reading on
     QString streamError;
     ~Decoder() {
         if (decoder) FLAC__stream_decoder_delete(decoder);  // closes the file
@@ -119,6 +121,8 @@ bool FlacSource::open() {
     UniqueFd fd = openRegularFileDescriptor(path_, &reason);
     if (!fd) return fail(reason);
     if (!startsAsFlac(fd.get())) return fail(QStringLiteral("not a FLAC file"));
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0) fileBytes_ = st.st_size;
     decoder_ = std::make_unique<Decoder>();
     decoder_->owner = this;
     FLAC__StreamDecoder* d = decoder_->decoder;
@@ -153,13 +157,37 @@ bool FlacSource::endOfStream() {
     return false;
 }
 
+// One step of the decoder. Each step that yields no audio reads on, so steps in a row that
+// stay at one position, or more such steps than the file has bytes, mean the decoder is going
+// round in circles on damaged data.
+bool FlacSource::processOne() {
+    FLAC__StreamDecoder* d = decoder_->decoder;
+    const bool ok = FLAC__stream_decoder_process_single(d);
+    if (decoder_->frames > 0) {
+        callsWithoutFrame_ = 0;
+        stepsInPlace_ = 0;
+        return ok;
+    }
+    FLAC__uint64 position = 0;
+    if (FLAC__stream_decoder_get_decode_position(d, &position) && position == lastPosition_)
+        ++stepsInPlace_;
+    else
+        stepsInPlace_ = 0;
+    lastPosition_ = position;
+    if (++callsWithoutFrame_ > fileBytes_ + 64 || stepsInPlace_ > 64) {
+        decoder_->stuck = true;
+        return false;
+    }
+    return ok;
+}
+
 // A stream error: damage, or the end of a truncated file (the decoder then finds no further
 // frame before the end of the file).
 bool FlacSource::damaged() {
     const QString reason = decoder_->streamError;
     FLAC__StreamDecoder* d = decoder_->decoder;
     decoder_->frames = 0;
-    while (decoder_->frames == 0 && FLAC__stream_decoder_process_single(d) &&
+    while (decoder_->frames == 0 && processOne() &&
            FLAC__stream_decoder_get_state(d) != FLAC__STREAM_DECODER_END_OF_STREAM) {
     }
     const bool atEnd = decoder_->frames == 0 && FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_END_OF_STREAM;
@@ -172,8 +200,9 @@ bool FlacSource::next(PcmBlock& block) {
     FLAC__StreamDecoder* d = decoder_->decoder;
     decoder_->frames = 0;
     while (decoder_->frames == 0) {
-        const bool ok = FLAC__stream_decoder_process_single(d);
+        const bool ok = processOne();
         if (!decoder_->streamError.isEmpty()) return damaged();
+        if (!ok && decoder_->stuck) return fail(QStringLiteral("the stream is damaged (the decoder makes no progress)"));
         if (!ok) return fail(QString::fromLatin1(FLAC__StreamDecoderStateString[FLAC__stream_decoder_get_state(d)]));
         if (FLAC__stream_decoder_get_state(d) == FLAC__STREAM_DECODER_END_OF_STREAM && decoder_->frames == 0)
             return endOfStream();

@@ -51,12 +51,17 @@ private:
     [[nodiscard]] bool fail(const QString& reason);
     [[nodiscard]] bool endOfStream();
     [[nodiscard]] bool damaged();
+    [[nodiscard]] bool processOne();
 
     QString path_;
     std::unique_ptr<Decoder> decoder_;
     FlacStreamInfo info_;
     VorbisComments comments_;
     int64_t decoded_ = 0;
+    int64_t fileBytes_ = 0;
+    int64_t callsWithoutFrame_ = 0;
+    uint64_t lastPosition_ = 0;
+    int stepsInPlace_ = 0;
     bool ended_ = false;
     QString error_;
 };

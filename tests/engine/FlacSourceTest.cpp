@@ -143,6 +143,9 @@ TEST_F(FlacSourceTest, DamagedFilesFailTheirRowNamingFileAndReason) {
         {"signature", badSignature, {QStringLiteral("MD5 signature")}},
         {"notflac", QByteArray("this is a text file, not audio\n").repeated(50), {QStringLiteral("not a FLAC file")}},
         {"empty", QByteArray(), {QStringLiteral("not a FLAC file")}},
+        // Damage on which the library's decoder steps without reading on: it must end.
+        {"goes round", readFile(QStringLiteral(SONIVEX_SOURCE_DIR "/tests/fuzz/corpus/flac/decoder-goes-round.flac")),
+         {QStringLiteral("damaged")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
