@@ -18,6 +18,10 @@ constexpr int kMaxFramesPerTick = 64;
 // (a server that goes away is normally seen at once through the stream's state; this
 // catches one that hangs). Sinks that render in large blocks may pause this long.
 constexpr int kStallMs = 3000;
+// Silence written after the last sound of the last file. The stream may report itself empty
+// while its final sound is still on the way to the device, and closing it then cuts that
+// sound; with silence behind it only silence is cut.
+constexpr int kTailMs = 150;
 }  // namespace
 
 PlaybackWorker::PlaybackWorker(QObject* receiver) : receiver_(receiver), pump_(this) {
@@ -61,6 +65,8 @@ void PlaybackWorker::resetPlayback(double seconds) {
     pcm_.clear();
     pcmOffset_ = 0;
     inputEnded_ = false;
+    inTail_ = false;
+    tailWritten_ = 0;
     anyPcm_ = false;
     baseSeconds_ = seconds;
     framesWritten_ = 0;
@@ -261,6 +267,16 @@ bool PlaybackWorker::fillPcm() {
     }
 }
 
+bool PlaybackWorker::fillTail() {
+    if (!inputEnded_ || inTail_ || !anyPcm_ || outputRate_ <= 0 || outputChannels_ <= 0) return false;
+    inTail_ = true;
+    pcm_ = QByteArray(static_cast<qsizetype>(outputRate_) * kTailMs / 1000 * outputChannels_ * 2, '\0');
+    pcmOffset_ = 0;
+    pcmRate_ = outputRate_;
+    pcmChannels_ = outputChannels_;
+    return true;
+}
+
 void PlaybackWorker::failPlayback() {
     pump_.stop();
     unwindSeam(false);
@@ -271,7 +287,7 @@ void PlaybackWorker::failPlayback() {
 double PlaybackWorker::heardSeconds() const {
     if (outputRate_ <= 0 || outputChannels_ <= 0) return baseSeconds_;
     const qint64 queuedFrames = output_ ? output_->bytesQueued() / (2 * outputChannels_) : 0;
-    const qint64 heard = std::max<qint64>(0, framesWritten_ - queuedFrames);
+    const qint64 heard = std::clamp<qint64>(framesWritten_ + tailWritten_ - queuedFrames, 0, framesWritten_);
     return baseSeconds_ + static_cast<double>(heard) / outputRate_;
 }
 
@@ -283,7 +299,7 @@ void PlaybackWorker::pump() {
         return;
     }
     for (int frames = 0; frames < kMaxFramesPerTick; ++frames) {
-        if (!fillPcm()) break;
+        if (!fillPcm() && !fillTail()) break;
         if (pcmRate_ != outputRate_ || pcmChannels_ != outputChannels_) {
             // The stream changed format: let the old sound play out, then reopen.
             if (output_->bytesQueued() > 0) break;
@@ -298,7 +314,7 @@ void PlaybackWorker::pump() {
         const qint64 n = output_->write(pcm_.constData() + pcmOffset_, pcm_.size() - pcmOffset_);
         if (n <= 0) break;
         pcmOffset_ += static_cast<int>(n);
-        framesWritten_ += n / (2 * outputChannels_);
+        (inTail_ ? tailWritten_ : framesWritten_) += n / (2 * outputChannels_);
         lastProgress_.restart();
     }
     const qint64 queued = output_->bytesQueued();

@@ -40,6 +40,7 @@ public:
 private:
     void pump();
     bool fillPcm();           // decodes until PCM is waiting; false at the end of input
+    bool fillTail();          // queues the closing silence once the input has ended
     bool openOutput();
     void dropOutput();         // closes the output, losing queued sound
     void resetPlayback(double seconds);
@@ -82,6 +83,8 @@ private:
     double gain_ = 1.0;
     bool inputEnded_ = false;
     bool anyPcm_ = false;      // the input produced sound since it was opened or rewound
+    bool inTail_ = false;      // pcm_ holds the silence written after the last sound
+    qint64 tailWritten_ = 0;   // frames of that silence the output took
 
     double baseSeconds_ = 0;   // stream time of the first frame written since the last seek
     qint64 framesWritten_ = 0;
