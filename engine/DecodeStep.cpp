@@ -19,7 +19,7 @@
 #include "cMP3Info.h"
 #include "clsFileIo.h"
 #include "mainbas.h"
-#include "../decoder/src/StreamTables.h"
+#include "StreamTables.h"
 
 namespace sonivex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "../decoder/src/StreamTables.h"
+#include "StreamTables.h"
 
 namespace sonivex {
 

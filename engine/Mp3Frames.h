@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../decoder/src/FrameHeader.h"
-#include "../decoder/src/GaplessInfo.h"
+#include "FrameHeader.h"
+#include "GaplessInfo.h"
 #include "JobHost.h"
 
 namespace sonivex {

@@ -8,7 +8,7 @@
 #include "RegularFile.h"
 #include "Settings.h"
 #include "mainbas.h"
-#include "../decoder/src/GaplessInfo.h"
+#include "GaplessInfo.h"
 
 namespace sonivex {
 namespace {

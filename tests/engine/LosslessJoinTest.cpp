@@ -11,7 +11,7 @@
 #include "GaplessSupport.h"
 #include "ProgramRun.h"
 #include "TestEnvironment.h"
-#include "../decoder/src/GaplessInfo.h"
+#include "GaplessInfo.h"
 
 using namespace sonivex;
 using namespace sonivex::test;
