@@ -72,7 +72,7 @@ CutOutcome CutMp3Losslessly(JobHost& host, const JobPosition& at, const QString&
     QString reason;
     if (!openRegularFile(in, source, &reason)) return failed(QStringLiteral("mp3 input error: cannot read %1: %2").arg(source, reason));
     const qint64 size = in.size();
-    const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const uchar* mapped = MapWholeFile(in, size);
     if (!mapped) return failed(QStringLiteral("mp3 input error: cannot read %1: %2").arg(source, in.errorString()));
     const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
     Mp3Stream stream;

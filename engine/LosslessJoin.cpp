@@ -25,7 +25,7 @@ QString mapSource(const QString& path, MappedSource& source) {
     QString reason;
     if (!openRegularFile(source.file, path, &reason)) return QStringLiteral("cannot read %1: %2").arg(path, reason);
     const qint64 size = source.file.size();
-    const uchar* p = size > 0 ? source.file.map(0, size) : nullptr;
+    const uchar* p = MapWholeFile(source.file, size);
     if (!p) return QStringLiteral("cannot read %1: %2").arg(path, size > 0 ? source.file.errorString() : QStringLiteral("empty file"));
     source.data = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(size));
     if (const QString why = ReadMp3Stream(source.data, source.stream); !why.isEmpty()) return path + QStringLiteral(": ") + why;

@@ -1,5 +1,7 @@
 #include "Mp3Frames.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -106,6 +108,7 @@ QString ReadMp3Stream(const QByteArray& data, Mp3Stream& stream) {
         if (!headerAt(data, at, h)) return QStringLiteral("no audio frame after the information frame");
     }
     stream.shape = h;
+    stream.frames.reserve(size_t((data.size() - at) / std::max(1, quavex::frameBytes(h))) + 16);
     stream.samplesPerFrame = quavex::samplesPerFrame(h);
     stream.rate = quavex::sampleRateHz(h);
     while (headerAt(data, at, h) && sameShape(h, stream.shape) && at + quavex::frameBytes(h) <= data.size()) {
@@ -117,6 +120,15 @@ QString ReadMp3Stream(const QByteArray& data, Mp3Stream& stream) {
     stream.tailBytes = tail;
     if (stream.frames.empty()) return QStringLiteral("no audio frame in the file");
     return QString();
+}
+
+const uchar* MapWholeFile(QFile& file, qint64 size) {
+    uchar* p = size > 0 ? file.map(0, size) : nullptr;
+#ifdef MADV_POPULATE_READ
+    // Only a hint: without it the pages come in one fault at a time.
+    if (p) (void)madvise(p, size_t(size), MADV_POPULATE_READ);  // a mapping from offset 0 starts on a page
+#endif
+    return p;
 }
 
 CopyEnd CopyWithProgress(JobHost& host, QFile& out, const char* data, qint64 bytes, StepBars& bars,

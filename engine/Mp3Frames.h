@@ -39,6 +39,11 @@ struct Mp3Stream {
     long long decodedSamples() const;
 };
 
+// Maps all of `file` (opened, `size` bytes) for reading with its pages brought in at once: a
+// walk over every frame header touches every page, and one request costs far less than a
+// fault per page. nullptr when it cannot be mapped (see file.errorString()).
+const uchar* MapWholeFile(QFile& file, qint64 size);
+
 // Reads the frames of `data` (a whole file). "" or why it is not one MPEG audio stream.
 [[nodiscard]] QString ReadMp3Stream(const QByteArray& data, Mp3Stream& stream);
 

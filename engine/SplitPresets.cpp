@@ -76,7 +76,7 @@ QString ReadSourceLength(const QString& source, SourceLength& length) {
     QString reason;
     if (!openRegularFile(in, source, &reason)) return reason;
     const qint64 size = in.size();
-    const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const uchar* mapped = MapWholeFile(in, size);
     if (mapped) {
         Mp3Stream stream;
         const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
