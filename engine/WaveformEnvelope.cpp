@@ -16,36 +16,57 @@ namespace {
 int binFramesFor(int rate) { return std::max(16, rate / 1000); }
 }  // namespace
 
-WaveformEnvelope::WaveformEnvelope(int rate, const SilenceOptions& silence)
-    : silences_(silence.thresholdDb, std::llround(silence.minSeconds * rate)) {
+WaveformEnvelope::WaveformEnvelope(int rate, const SilenceOptions& silence) : silence_(silence) {
     peaks_.rate = rate;
     peaks_.binFrames = binFramesFor(rate);
 }
 
 void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channels) {
-    silences_.feed(samples, frames, channels);
-    const int16_t* at = samples;
-    for (long long f = 0; f < frames; ++f) {
-        for (int c = 0; c < channels; ++c, ++at) {
-            low_ = std::min<int>(low_, *at);
-            high_ = std::max<int>(high_, *at);
-        }
-        if (++filled_ == peaks_.binFrames) closeBin();
-    }
     peaks_.frames += frames;
+    // A bin's frames lie side by side, all channels alike: one run of samples per bin.
+    while (frames > 0) {
+        const long long take = std::min<long long>(frames, peaks_.binFrames - filled_);
+        int16_t low = low_, high = high_;
+        for (long long i = 0; i < take * channels; ++i) {
+            low = std::min(low, samples[i]);
+            high = std::max(high, samples[i]);
+        }
+        low_ = low;
+        high_ = high;
+        samples += take * channels;
+        frames -= take;
+        filled_ += int(take);
+        if (filled_ == peaks_.binFrames) closeBin();
+    }
 }
 
 void WaveformEnvelope::closeBin() {
-    peaks_.low.append(qint16(low_));
-    peaks_.high.append(qint16(high_));
+    peaks_.low.append(low_);
+    peaks_.high.append(high_);
     low_ = high_ = 0;
     filled_ = 0;
 }
 
+void WaveformEnvelope::findSilences() {
+    // The split presets' level: below `limit` either way is quiet.
+    const int limit = int(std::lround(32768.0 * std::pow(10.0, std::min(silence_.thresholdDb, 0.0) / 20.0)));
+    const double rate = peaks_.rate > 0 ? double(peaks_.rate) : 1.0;
+    const long long leastBins = std::max(1LL, (long long)std::ceil(silence_.minSeconds * rate / peaks_.binFrames));
+    const long long bins = peaks_.bins();
+    long long run = -1;  // first quiet bin of the run, -1 inside sound
+    for (long long b = 0; b <= bins; ++b) {
+        const bool quiet = b < bins && peaks_.high[b] < limit && peaks_.low[b] > -limit;
+        if (quiet && run < 0) run = b;
+        if (quiet || run < 0) continue;
+        if (b - run >= leastBins)
+            peaks_.silences.append({double(run) * peaks_.binFrames / rate, std::min(b * peaks_.binFrames, peaks_.frames) / rate});
+        run = -1;
+    }
+}
+
 WaveformPeaks WaveformEnvelope::finish() {
     if (filled_ > 0) closeBin();
-    const double rate = peaks_.rate > 0 ? double(peaks_.rate) : 1.0;
-    for (const SampleRange& s : silences_.finish()) peaks_.silences.append({s.start / rate, s.end / rate});
+    findSilences();
     WaveformPeaks out = std::move(peaks_);
     peaks_ = WaveformPeaks{};
     peaks_.rate = out.rate;

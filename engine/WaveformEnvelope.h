@@ -12,7 +12,8 @@
 namespace sonivex {
 
 // Gathers interleaved 16-bit samples fed in order into bins of about a millisecond, and finds
-// their silences as the split presets do.
+// their silences with the split presets' threshold and least length, to the bin: runs of
+// bins in which no sample reaches the threshold.
 class WaveformEnvelope {
 public:
     explicit WaveformEnvelope(int rate, const SilenceOptions& silence = {});
@@ -22,11 +23,12 @@ public:
 
 private:
     void closeBin();
+    void findSilences();
 
     WaveformPeaks peaks_;
-    SilenceFinder silences_;
+    SilenceOptions silence_;
     int filled_ = 0;  // frames in the open bin
-    int low_ = 0, high_ = 0;
+    int16_t low_ = 0, high_ = 0;
 };
 
 // Decodes `source` (gapless or not) into `peaks`; `stop`, when it turns true, ends the

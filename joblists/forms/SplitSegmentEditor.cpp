@@ -91,10 +91,11 @@ int SplitSegmentEditor::editedRow() const {
 void SplitSegmentEditor::showRow(int r) {
     if (r < 1 || r > rows_.count()) return;
     const JobRow& row = rows_.row(r);
-    loadWaveform(row.source);
     info_.setFileName(row.source);
     info_.ReadMP3Header();
     info_.ReadTag();
+    // After the probes, which let events through: a kept waveform is shown before this returns.
+    loadWaveform(row.source);
     if (!info_.ValidHeader()) return;
     Labelcutmp3info->setText(QStringLiteral(" %1,  %2,  %3kbps,  %4Hz,  %5")
                                  .arg(info_.id(), info_.Layer())

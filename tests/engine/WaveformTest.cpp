@@ -17,7 +17,7 @@ namespace {
 
 class Waveform : public OracleTest {
 protected:
-    Waveform() : OracleTest({"sox", "lame"}) {}
+    Waveform() : OracleTest({"sox", "lame", "mpg123"}) {}
     // Two seconds of a 1 kHz tone at half of full scale, two of silence, two of tone: an MP3.
     QString toneWithSilentMiddle(const QString& name) {
         const QString tone = path(QStringLiteral("tone.wav")), quiet = path(QStringLiteral("quiet.wav")),
@@ -41,11 +41,18 @@ TEST_F(Waveform, ToneLevelAndSilentMiddleOfALameFile) {
     ASSERT_EQ(ReadWaveform(mp3, true, peaks), QString());
     EXPECT_EQ(peaks.rate, 44100);
     EXPECT_NEAR(peaks.seconds(), 6.0, 0.001);  // gapless: the encoded samples exactly
-    // Half of full scale is 16384, both ways; within 1 %.
+    // The tone's peaks as mpg123 decodes the same file, within 1 %; the encoding itself
+    // keeps the half of full scale (16384) within a few percent.
+    const Pcm oracle = readWavPcm(mpg123ToWav(mp3, path(QStringLiteral("oracle.wav"))));
+    ASSERT_GT(oracle.frames(), 0);
+    const int oracleHigh = *std::max_element(oracle.samples.begin(), oracle.samples.end());
+    const int oracleLow = *std::min_element(oracle.samples.begin(), oracle.samples.end());
     const int high = *std::max_element(peaks.high.begin(), peaks.high.end());
     const int low = *std::min_element(peaks.low.begin(), peaks.low.end());
-    EXPECT_NEAR(high, 16384, 164);
-    EXPECT_NEAR(low, -16384, 164);
+    EXPECT_NEAR(high, oracleHigh, oracleHigh / 100.0);
+    EXPECT_NEAR(low, oracleLow, -oracleLow / 100.0);
+    EXPECT_NEAR(high, 16384, 16384 * 0.05);
+    EXPECT_NEAR(low, -16384, 16384 * 0.05);
     // The middle's bins are (near) silent, the tone's are loud.
     for (double t : {2.2, 3.0, 3.8}) EXPECT_LT(peaks.high[peaks.binAt(t)], 110) << t;
     for (double t : {0.5, 1.5, 4.5, 5.5}) EXPECT_GT(peaks.high[peaks.binAt(t)], 15000) << t;

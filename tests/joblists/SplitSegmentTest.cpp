@@ -316,9 +316,8 @@ protected:
 
 TEST_F(WaveformArea, ReadsInTheBackgroundAndKeepsItForAReselect) {
     EXPECT_EQ(view()->message(), "Select a file of the list to see its waveform.");
-    // The selection's event returns at once: the area says the waveform is coming.
-    split.grid->selectRow(0);
-    split.rowSelectionChanged(1);
+    // Showing a row returns at once: the area says the waveform is coming.
+    split.segment->showRow(1);
     EXPECT_EQ(view()->message(), QString::fromUtf8(SplitSegmentEditor::kReadingWaveform));
     EXPECT_TRUE(split.segment->waveforms->reading());
     ASSERT_TRUE(waitForWaveform());
