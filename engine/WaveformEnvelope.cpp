@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 #include "PrivateDecoder.h"
@@ -14,6 +15,28 @@ namespace sonivex {
 namespace {
 // About a millisecond per bin: a second across the waveform still shows its shape.
 int binFramesFor(int rate) { return std::max(16, rate / 1000); }
+
+// Widens [low, high] to take in `count` samples; in blocks of a fixed length, which the
+// compiler turns into vector instructions.
+void extremes(const int16_t* samples, long long count, int16_t& low, int16_t& high) {
+    constexpr int kBlock = 8;
+    int16_t lows[kBlock], highs[kBlock];
+    std::fill(std::begin(lows), std::end(lows), low);
+    std::fill(std::begin(highs), std::end(highs), high);
+    long long i = 0;
+    for (; i + kBlock <= count; i += kBlock) {
+        for (int k = 0; k < kBlock; ++k) {
+            lows[k] = std::min(lows[k], samples[i + k]);
+            highs[k] = std::max(highs[k], samples[i + k]);
+        }
+    }
+    for (; i < count; ++i) {
+        lows[0] = std::min(lows[0], samples[i]);
+        highs[0] = std::max(highs[0], samples[i]);
+    }
+    low = *std::min_element(std::begin(lows), std::end(lows));
+    high = *std::max_element(std::begin(highs), std::end(highs));
+}
 }  // namespace
 
 WaveformEnvelope::WaveformEnvelope(int rate, const SilenceOptions& silence) : silence_(silence) {
@@ -26,13 +49,7 @@ void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channe
     // A bin's frames lie side by side, all channels alike: one run of samples per bin.
     while (frames > 0) {
         const long long take = std::min<long long>(frames, peaks_.binFrames - filled_);
-        int16_t low = low_, high = high_;
-        for (long long i = 0; i < take * channels; ++i) {
-            low = std::min(low, samples[i]);
-            high = std::max(high, samples[i]);
-        }
-        low_ = low;
-        high_ = high;
+        extremes(samples, take * channels, low_, high_);
         samples += take * channels;
         frames -= take;
         filled_ += int(take);
