@@ -28,9 +28,10 @@ SplitPanel::SplitPanel(QWidget* parent)
     buildCommon(QStringLiteral("Output Directory:"), 108);
     grid->setObjectName(QStringLiteral("gridcut"));
     cmdOutputSelect->setToolTip(QStringLiteral("select output directory"));
-    grid->setGeometry(8, 8, 392, 150);
+    grid->setGeometry(8, 8, 392, 86);  // the waveform below it
     segment = new SplitSegmentEditor(this, grid, rows_, info_);
     connect(segment, &SplitSegmentEditor::editing, this, &SplitPanel::stopPlayback);
+    connect(segment->waveform, &WaveformView::clicked, this, &SplitPanel::previewFrom);
     buildPreviewControls();
     connect(grid, &vbalGrid::rowSelected, this, &SplitPanel::rowSelectionChanged);
     connect(cmdOutputSelect, &QAbstractButton::clicked, this, &SplitPanel::selectOutputFolder);
@@ -88,6 +89,11 @@ void SplitPanel::rowsChanged() { rowSelectionChanged(grid->SelectedRow()); }
 
 void SplitPanel::cmdCutPlay_Click() {
     const int r = grid->SelectedRow();
+    previewFrom(r > 0 && r <= rows_.count() ? rows_.row(r).startSeconds : 0.0);
+}
+
+void SplitPanel::previewFrom(double s) {
+    const int r = grid->SelectedRow();
     if (rows_.isEmpty() || r == 0) {
         inform(QStringLiteral("You must select a mp3 file to play its segment!"), PromptIcon::Information, kTitle);
         return;
@@ -99,7 +105,8 @@ void SplitPanel::cmdCutPlay_Click() {
     }
     stopPlayback();
     const QString path = rows_.row(r).source;
-    const double s = rows_.row(r).startSeconds;
+    // From inside the segment the preview ends with it; from past its end it plays on.
+    previewEnd_ = s < rows_.row(r).endSeconds ? rows_.row(r).endSeconds : -1.0;
     info_.setFileName(path);
     info_.ReadMP3Header();
     const double t = info_.ValidHeader() ? double(RoundHalfEven(info_.totaltime())) : 1.0;
@@ -128,7 +135,7 @@ void SplitPanel::previewTimerCode(const QString& text) {
     if (!isCurrentTab()) return;
     labelPlayTimer->setText(text);
     const int r = grid->SelectedRow();
-    if (!rows_.isEmpty() && r > 0 && PreviewPassedEnd(text, rows_.row(r).endSeconds)) stopPlayback();
+    if (!rows_.isEmpty() && r > 0 && previewEnd_ >= 0 && PreviewPassedEnd(text, previewEnd_)) stopPlayback();
 }
 
 void SplitPanel::previewStateEvent(const QString& state) {

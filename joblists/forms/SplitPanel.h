@@ -53,6 +53,9 @@ public:
         std::function<void()> release;
     } previewPlayer;
     void cmdCutPlay_Click();
+    // Plays the selected row's file from `seconds` (a click on the waveform): up to the
+    // segment's end when it starts inside the segment, else on to the file's end.
+    void previewFrom(double seconds);
     void stopPlayback() override;  // the preview's Stop
     // The player control's events: its time text (mm:ss or hh:mm:ss) and state ("EOF").
     void previewTimerCode(const QString& text);
@@ -79,6 +82,7 @@ private:
 
     SplitListModel rows_;
     bool segmentPreviewOn_ = false;
+    double previewEnd_ = -1.0;  // where the playing preview stops, -1 for the file's end
 };
 
 }  // namespace sonivex

@@ -8,6 +8,7 @@
 #include "GradientScrollBar.h"
 #include "JobListModel.h"
 #include "PanelParts.h"
+#include "WaveformLoader.h"
 #include "cMP3Info.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
@@ -38,6 +39,14 @@ SplitSegmentEditor::SplitSegmentEditor(QWidget* panel, vbalGrid* grid, SplitList
     scrollEndTime->setObjectName(QStringLiteral("scrollEndTime"));
     connect(scrollStartTime, &GradientScrollBar::changed, this, &SplitSegmentEditor::startBarChanged);
     connect(scrollEndTime, &GradientScrollBar::changed, this, &SplitSegmentEditor::endBarChanged);
+
+    waveform = new WaveformView(panel);
+    waveform->setObjectName(QStringLiteral("waveformSegment"));
+    waveform->setGeometry(8, 98, 392, 60);
+    waveforms = new WaveformLoader(6, this);
+    connect(waveforms, &WaveformLoader::ready, this, &SplitSegmentEditor::waveformReady);
+    connect(waveforms, &WaveformLoader::failed, this, &SplitSegmentEditor::waveformFailed);
+    connect(waveform, &WaveformView::markerMoved, this, &SplitSegmentEditor::markerMoved);
 
     makeLabel(QStringLiteral("MP3 Info:"), QRect(8, 236, 60, 16), panel);
     Labelcutmp3info = makeLabel(QString(), QRect(68, 236, 332, 16), panel);
@@ -85,6 +94,8 @@ void SplitSegmentEditor::showRow(int r) {
     info_.setFileName(row.source);
     info_.ReadMP3Header();
     info_.ReadTag();
+    // After the probes, which let events through: a kept waveform is shown before this returns.
+    loadWaveform(row.source);
     if (!info_.ValidHeader()) return;
     Labelcutmp3info->setText(QStringLiteral(" %1,  %2,  %3kbps,  %4Hz,  %5")
                                  .arg(info_.id(), info_.Layer())
@@ -102,7 +113,31 @@ void SplitSegmentEditor::showRow(int r) {
     scrollEndTime->setMax(length * 100);
     scrollStartTime->setValue(hundredths(start));
     scrollEndTime->setValue(hundredths(end));
+    syncMarkers();
 }
+
+void SplitSegmentEditor::loadWaveform(const QString& source) {
+    waveSource_ = source;
+    if (!waveforms->request(source)) waveform->setMessage(QString::fromUtf8(kReadingWaveform));
+}
+
+void SplitSegmentEditor::waveformReady(const QString& path, std::shared_ptr<const WaveformPeaks> peaks) {
+    if (path != waveSource_) return;
+    waveform->setPeaks(std::move(peaks));
+    syncMarkers();
+}
+
+void SplitSegmentEditor::waveformFailed(const QString& path, const QString& reason) {
+    if (path == waveSource_) waveform->setMessage(QStringLiteral("No waveform: %1").arg(reason));
+}
+
+void SplitSegmentEditor::markerMoved(WaveformView::Marker marker, double seconds) {
+    if (editedRow() == 0) return;
+    (marker == WaveformView::Marker::Start ? scrollStartTime : scrollEndTime)->setValue(hundredths(seconds));
+    syncMarkers();  // as the bars took it
+}
+
+void SplitSegmentEditor::syncMarkers() { waveform->setMarkers(scrollStartTime->Value() / 100.0, scrollEndTime->Value() / 100.0); }
 
 void SplitSegmentEditor::reset() {
     LabelStartTime->setText(QStringLiteral("00:00:00"));
@@ -113,6 +148,10 @@ void SplitSegmentEditor::reset() {
     scrollStartTime->setValue(0);
     scrollEndTime->setValue(0);
     Labelcutmp3info->clear();
+    waveforms->cancel();
+    waveSource_.clear();
+    waveform->setMessage(QStringLiteral("Select a file of the list to see its waveform."));
+    syncMarkers();
 }
 
 void SplitSegmentEditor::stopStepping() {
@@ -131,6 +170,7 @@ void SplitSegmentEditor::startBarChanged() {
     grid_->setCellText(r, CutCol::Start, text);
     if (scrollEndTime->Value() < v) scrollEndTime->setValue(v);
     scrollEndTime->setMin(v);
+    syncMarkers();
 }
 
 void SplitSegmentEditor::endBarChanged() {
@@ -141,6 +181,7 @@ void SplitSegmentEditor::endBarChanged() {
     LabelEndTime->setText(text);
     rows_.setEnd(r, scrollEndTime->Value() / 100.0);
     grid_->setCellText(r, CutCol::End, text);
+    syncMarkers();
 }
 
 void SplitSegmentEditor::commitTimeBox(QLineEdit* box) {

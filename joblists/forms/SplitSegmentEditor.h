@@ -1,10 +1,15 @@
-// The split tab's segment editor: under the list, the start and end of the selected row, each
-// as a bar between arrows and a time box, and the row's stream information. It shows the
-// row's typed start and end (SplitListModel) and writes every change back into the row and
-// its grid cells.
+// The split tab's segment editor: under the list, the selected row's waveform with its start
+// and end as markers, then the start and end each as a bar between arrows and a time box, and
+// the row's stream information. It shows the row's typed start and end (SplitListModel) and
+// writes every change back into the row and its grid cells.
 #pragma once
 #include <QObject>
 #include <QString>
+
+#include <memory>
+
+#include "WaveformPeaks.h"
+#include "WaveformView.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,6 +23,7 @@ class GradientScrollBar;
 class SplitListModel;
 class cMP3Info;
 class vbalGrid;
+class WaveformLoader;
 
 class SplitSegmentEditor final : public QObject {
     Q_OBJECT
@@ -54,6 +60,10 @@ public:
     QTimer* cutTimer = nullptr;
     QLabel* Labelcutmp3info = nullptr;
     QString stepDirection;
+    // The selected row's waveform, read in the background and kept for the last few files.
+    WaveformView* waveform = nullptr;
+    WaveformLoader* waveforms = nullptr;
+    static constexpr const char* kReadingWaveform = "Reading the waveform\u2026";
 
 signals:
     // The selected row's segment is about to change (the preview stops).
@@ -66,10 +76,18 @@ private:
     int editedRow() const;
     void startBarChanged();
     void endBarChanged();
+    // The waveform of `source` for the area: at once when it is kept, else read.
+    void loadWaveform(const QString& source);
+    void waveformReady(const QString& path, std::shared_ptr<const WaveformPeaks> peaks);
+    void waveformFailed(const QString& path, const QString& reason);
+    void markerMoved(WaveformView::Marker marker, double seconds);
+    // The markers where the bars are.
+    void syncMarkers();
 
     vbalGrid* grid_;
     SplitListModel& rows_;
     cMP3Info& info_;
+    QString waveSource_;  // the file whose waveform the area shows or waits for
 };
 
 }  // namespace sonivex

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "AudioFixtures.h"
 #include "GradientScrollBar.h"
@@ -19,6 +20,8 @@
 #include "Settings.h"
 #include "SplitPanel.h"
 #include "SplitSegmentEditor.h"
+#include "WaveformLoader.h"
+#include "WaveformView.h"
 #include "mainbas.h"
 #include "vbalGrid.h"
 
@@ -96,6 +99,7 @@ protected:
     }
     // Clicks row `r` of the list, as the user does.
     void clickRow(int r) {
+        split.grid->scrollTo(split.grid->model()->index(r - 1, 0));
         const QRect cell = split.grid->visualRect(split.grid->model()->index(r - 1, 0));
         QTest::mouseClick(split.grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
@@ -299,6 +303,124 @@ TEST_F(SegmentControls, PreviewPlaysFromTheStartAndStopsPastTheEnd) {
     EXPECT_EQ(calls, QStringList{"release"});
     EXPECT_FALSE(split.segmentPreviewOn());
     EXPECT_TRUE(split.labelPlayTimer->isHidden());
+}
+
+// The waveform over a row: shown once read, kept for a reselect, markers tied to the row.
+class WaveformArea : public SegmentControls {
+protected:
+    WaveformView* view() const { return split.segment->waveform; }
+    // Waits until the waveform of the selected row is shown.
+    bool waitForWaveform() { return QTest::qWaitFor([&] { return view()->peaks() != nullptr; }, 20000); }
+    QPoint at(double seconds) const { return QPoint(int(std::lround(view()->xAt(seconds))), 20); }
+};
+
+TEST_F(WaveformArea, ReadsInTheBackgroundAndKeepsItForAReselect) {
+    EXPECT_EQ(view()->message(), "Select a file of the list to see its waveform.");
+    // Showing a row returns at once: the area says the waveform is coming.
+    split.segment->showRow(1);
+    EXPECT_EQ(view()->message(), QString::fromUtf8(SplitSegmentEditor::kReadingWaveform));
+    EXPECT_TRUE(split.segment->waveforms->reading());
+    ASSERT_TRUE(waitForWaveform());
+    EXPECT_NEAR(view()->peaks()->seconds(), 5.0, 0.01);
+    EXPECT_DOUBLE_EQ(view()->marker(WaveformView::Marker::End), 5.0);
+    clickRow(2);  // the same file: shown at once, not read again
+    EXPECT_NE(view()->peaks(), nullptr);
+    EXPECT_TRUE(view()->message().isEmpty());
+    EXPECT_EQ(split.segment->waveforms->readingsStarted(), 1);
+}
+
+TEST_F(WaveformArea, DraggingAMarkerMovesTheRowAndTheStartStopsAtTheEnd) {
+    clickRow(1);
+    ASSERT_TRUE(waitForWaveform());
+    type(split.segment->LabelEndTime, QStringLiteral("00:04:00"));
+    EXPECT_DOUBLE_EQ(view()->marker(WaveformView::Marker::End), 4.0);  // the box moves the marker
+
+    QTest::mousePress(view(), Qt::LeftButton, {}, at(0.0));
+    QTest::mouseMove(view(), at(2.0));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at(2.0));
+    const double start = split.rows().row(1).startSeconds;
+    EXPECT_NEAR(start, 2.0, 0.02);  // a pixel is 5 s / 392
+    EXPECT_EQ(cell(1, CutCol::Start), FormatTimeMsc(start));
+    EXPECT_EQ(split.segment->LabelStartTime->text(), FormatTimeMsc(start));
+    EXPECT_EQ(split.segment->scrollStartTime->Value(), int(std::lround(start * 100)));
+
+    // Dragged past the end, the start stops at it; the end stays.
+    QTest::mousePress(view(), Qt::LeftButton, {}, at(start));
+    QTest::mouseMove(view(), at(4.8));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, at(4.8));
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 4.0);
+    EXPECT_DOUBLE_EQ(split.rows().row(1).endSeconds, 4.0);
+
+    // Left and Right step the marker last taken, a hundredth at a time.
+    view()->setFocus();
+    QTest::keyClick(view(), Qt::Key_Left);
+    QTest::keyClick(view(), Qt::Key_Left);
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 3.98);
+    EXPECT_EQ(cell(1, CutCol::Start), "00:03:98");
+    EXPECT_EQ(cell(2, CutCol::Start), "00:00:00");  // only the selected row
+}
+
+TEST_F(WaveformArea, AClickPreviewsFromThatPoint) {
+    ScriptedPrompt prompt;
+    QStringList calls;
+    split.previewPlayer.play = [&](const QString&, int position, int of) { calls << QStringLiteral("play %1/%2").arg(position).arg(of); };
+    split.previewPlayer.stop = [&] { calls << QStringLiteral("stop"); };
+    clickRow(1);
+    ASSERT_TRUE(waitForWaveform());
+    type(split.segment->LabelEndTime, QStringLiteral("00:03:00"));
+    const QPoint point = at(2.5);
+    const double t = view()->timeAt(point.x());
+    QTest::mouseClick(view(), Qt::LeftButton, {}, point);
+    ASSERT_EQ(calls, QStringList{QStringLiteral("play %1/400").arg(std::lround(t * 400 / 5))});
+    EXPECT_DOUBLE_EQ(split.rows().row(1).startSeconds, 0.0);  // a click moves no marker
+    // Inside the segment the preview ends with it.
+    split.previewTimerCode(QStringLiteral("00:04"));
+    EXPECT_FALSE(split.segmentPreviewOn());
+    // From past the end it plays on.
+    QTest::mouseClick(view(), Qt::LeftButton, {}, at(4.0));
+    split.previewTimerCode(QStringLiteral("00:04"));
+    EXPECT_TRUE(split.segmentPreviewOn());
+}
+
+TEST_F(WaveformArea, WheelZoomKeepsTheTimeUnderThePointer) {
+    clickRow(1);
+    ASSERT_TRUE(waitForWaveform());
+    auto wheel = [&](int x, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(x, 20), view()->mapToGlobal(QPointF(x, 20)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view(), &event);
+    };
+    for (int x : {100, 300}) {
+        const double before = view()->timeAt(x);
+        wheel(x, 120, Qt::NoModifier);
+        EXPECT_LT(view()->viewSeconds(), 5.0);
+        EXPECT_NEAR(view()->timeAt(x), before, 1e-9) << x;
+    }
+    for (int i = 0; i < 30; ++i) wheel(200, 120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view()->viewSeconds(), WaveformView::kShortestView);  // about a second at most
+    const double first = view()->viewStart();
+    wheel(200, -120, Qt::ShiftModifier);  // shift+wheel scrolls on
+    EXPECT_NEAR(view()->viewStart(), first + 0.1, 1e-9);
+    EXPECT_DOUBLE_EQ(view()->viewSeconds(), WaveformView::kShortestView);
+    for (int i = 0; i < 30; ++i) wheel(200, -120, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view()->viewSeconds(), view()->peaks()->seconds());  // the whole file at least
+    EXPECT_DOUBLE_EQ(view()->viewStart(), 0.0);
+}
+
+TEST_F(WaveformArea, ADamagedFileShowsTheReason) {
+    const QString junk = dir.filePath(QStringLiteral("damaged.mp3"));
+    QFile out(junk);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(30000, '\x55'));
+    out.close();
+    split.addRow(junk);
+    clickRow(3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view()->message().startsWith("No waveform: "); }, 20000)) << view()->message().toStdString();
+    EXPECT_TRUE(view()->message().contains(junk)) << view()->message().toStdString();
+    EXPECT_EQ(view()->peaks(), nullptr);
+    // Back on a good row its waveform comes back.
+    clickRow(1);
+    EXPECT_TRUE(waitForWaveform());
 }
 
 }  // namespace
