@@ -14,6 +14,7 @@
 #include "AppIdentity.h"
 #include "BrowseFolder.h"
 #include "DefaultTags.h"
+#include "DiscNames.h"
 #include "ModalDriver.h"
 #include "Mp3Fixtures.h"
 #include "Panels.h"
@@ -149,6 +150,37 @@ TEST_F(SettingsDialog, CloseBoxSavesCancelAndEscapeDoNot) {
     }
     EXPECT_EQ(ReadDefaultTags().artist, "Closed");
     EXPECT_EQ(stored(QStringLiteral("AutoPlayNext")), "True");
+}
+
+// The CD names lookups: MusicBrainz on and CDDB off until changed; OK keeps the boxes, Cancel
+// does not; the server address is not shown.
+TEST_F(SettingsDialog, TheNameLookupsAreSwitchedOnTheOthersPage) {
+    Registry::WriteText(kSettingsKey, QStringLiteral("MusicBrainz_Lookup"), QStringLiteral("unset"));
+    Registry::WriteText(kSettingsKey, QStringLiteral("CDDB_Lookup"), QStringLiteral("unset"));
+    const struct {
+        bool musicBrainz, cddb, ok;
+    } steps[] = {{false, true, true}, {true, false, false}, {true, false, true}};
+    bool expectedMusicBrainz = true, expectedCddb = false;
+    for (const auto& step : steps) {
+        frmSettings d;
+        EXPECT_EQ(d.CheckMusicBrainz->isChecked(), expectedMusicBrainz);
+        EXPECT_EQ(d.CheckCddb->isChecked(), expectedCddb);
+        d.show();
+        d.showPage(1);
+        EXPECT_TRUE(d.CheckMusicBrainz->isVisible());
+        EXPECT_TRUE(d.CheckCddb->isVisible());
+        d.CheckMusicBrainz->setChecked(step.musicBrainz);
+        d.CheckCddb->setChecked(step.cddb);
+        (step.ok ? d.cmdOK : d.cmdCancel)->click();
+        if (step.ok) {
+            expectedMusicBrainz = step.musicBrainz;
+            expectedCddb = step.cddb;
+        }
+        EXPECT_EQ(StoredMusicBrainzLookup(), expectedMusicBrainz);
+        EXPECT_EQ(StoredCddbLookup(), expectedCddb);
+    }
+    for (const QLineEdit* edit : frmSettings().findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->text().contains(QStringLiteral("musicbrainz"), Qt::CaseInsensitive));
 }
 
 TEST_F(SettingsDialog, DefaultFileWithoutHeaderShowsEmptyAndIsWrittenAnyway) {
