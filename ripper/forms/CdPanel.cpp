@@ -183,6 +183,12 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     showModel();
     showAllTracksState();
     showStoredOffset();
+    // The first lookup waits until the panel has its place in the window (and is known to be
+    // on a tab not shown, if so).
+    QTimer::singleShot(0, this, [this] {
+        firstLookUpPending_ = false;
+        lookUpNamesOfNewDisc();
+    });
 }
 
 CdPanel::~CdPanel() {
@@ -205,7 +211,7 @@ void CdPanel::storeOffset() {
 
 void CdPanel::lookUpNamesOfNewDisc() {
     const QString disc = model_.identity.isEmpty() ? QString() : model_.selectedPath() + QLatin1Char('|') + model_.identity;
-    if (disc == lookedUpDisc_) return;
+    if (disc == lookedUpDisc_ || firstLookUpPending_) return;
     // A disc is looked up once the tab can be seen, so that a choice of releases is never
     // asked over another tab; a disc taken out is forgotten at once.
     for (const QWidget* w = this; !disc.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
@@ -224,6 +230,7 @@ void CdPanel::lookUpNamesOfNewDisc() {
 }
 
 void CdPanel::restartNameLookup() {
+    firstLookUpPending_ = false;
     lookedUpDisc_.clear();
     lookUpNamesOfNewDisc();
 }

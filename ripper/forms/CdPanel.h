@@ -45,7 +45,7 @@ public:
     std::function<int(QWidget* owner, const QList<MusicBrainzRelease>& releases)> chooseRelease;
     // How long each network lookup of the disc's names may take.
     int lookupTimeoutSeconds = 20;
-    bool lookingUpNames() const { return lookup_ && lookup_->running(); }
+    bool lookingUpNames() const { return firstLookUpPending_ || (lookup_ && lookup_->running()); }
     // Looks the disc shown up again, with the settings as they are now.
     void restartNameLookup();
 
@@ -112,6 +112,7 @@ private:
     bool noticeShown_ = false;
     std::unique_ptr<DiscNameLookup> lookup_;
     QString lookedUpDisc_;  // drive path and identity of the disc last looked up
+    bool firstLookUpPending_ = true;
 };
 
 }  // namespace sonivex

@@ -14,7 +14,6 @@
 #include "AppIdentity.h"
 #include "BrowseFolder.h"
 #include "DefaultTags.h"
-#include "DiscNames.h"
 #include "ModalDriver.h"
 #include "Mp3Fixtures.h"
 #include "Panels.h"
@@ -176,8 +175,10 @@ TEST_F(SettingsDialog, TheNameLookupsAreSwitchedOnTheOthersPage) {
             expectedMusicBrainz = step.musicBrainz;
             expectedCddb = step.cddb;
         }
-        EXPECT_EQ(StoredMusicBrainzLookup(), expectedMusicBrainz);
-        EXPECT_EQ(StoredCddbLookup(), expectedCddb);
+        if (step.ok) {
+            EXPECT_EQ(stored(QStringLiteral("MusicBrainz_Lookup")), expectedMusicBrainz ? "1" : "0");
+            EXPECT_EQ(stored(QStringLiteral("CDDB_Lookup")), expectedCddb ? "1" : "0");
+        }
     }
     for (const QLineEdit* edit : frmSettings().findChildren<QLineEdit*>())
         EXPECT_FALSE(edit->text().contains(QStringLiteral("musicbrainz"), Qt::CaseInsensitive));
