@@ -4,6 +4,7 @@
 // The drive offset field keeps a value per drive, and the rip reads with it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -172,6 +173,35 @@ TEST_F(CdNamesTab, SeveralReleasesAreOfferedAndTheChoiceNamesTheTracks) {
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(again.labelNames->text(), QStringLiteral("Names from MusicBrainz"));
     EXPECT_TRUE(again.listTracks->item(0)->text().contains(QStringLiteral("B One")));
+}
+
+// Fault: the panel looked the disc up as soon as it was made, before the main window placed it
+// on its (hidden) tab, so a choice of releases opened at start-up over another tab. The lookup
+// now waits until the tab is shown.
+TEST_F(CdNamesTab, TheLookupWaitsUntilTheTabIsShown) {
+    HttpTestServer server;
+    server.body = releasesReply({QStringLiteral("First Press|A"), QStringLiteral("Reissue|B")});
+    useServer(server.address());
+    ASSERT_TRUE(writeFile(image, cdTextSheet));
+    ImageEnv env(image);
+    QWidget window;
+    auto* panel = new CdPanel;  // made first and then placed, as the main window does
+    panel->setParent(&window);
+    panel->setVisible(false);
+    window.show();
+    QTest::qWait(1500);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(panel->labelNames->text(), QString());
+    bool offered = false;
+    whenModalOpens([&offered](QDialog* dialog) {
+        offered = dialog->objectName() == QStringLiteral("ReleaseChoiceDialog");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    panel->show();  // the tab is selected
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->labelNames->text() == QStringLiteral("Names from CD-Text"); }, 15000));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 // A server that never answers: the lookup ends within its time while the window's events
