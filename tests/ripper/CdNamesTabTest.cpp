@@ -62,6 +62,12 @@ protected:
     void useServer(const QString& address) {
         Registry::WriteText(kSettingsKey, QStringLiteral("MusicBrainz_Address"), address);
     }
+    // `server` knows two releases of the disc, whose image has CD-Text.
+    bool offerTwoReleases(HttpTestServer& server) {
+        server.body = releasesReply({QStringLiteral("First Press|A"), QStringLiteral("Reissue|B")});
+        useServer(server.address());
+        return writeFile(image, cdTextSheet);
+    }
     // Waits (the window's events running) until the names lookup of `panel` ended.
     static bool lookupEnds(CdPanel& panel, int ms = 15000) {
         return QTest::qWaitFor([&] { return !panel.lookingUpNames(); }, ms);
@@ -122,9 +128,7 @@ TEST_F(CdNamesTab, TheFirstSourceThatKnowsTheDiscNamesItAndTheNoteSaysWhich) {
 // taken again without asking); Escape takes none and the next source (CD-Text) follows.
 TEST_F(CdNamesTab, SeveralReleasesAreOfferedAndTheChoiceNamesTheTracks) {
     HttpTestServer server;
-    server.body = releasesReply({QStringLiteral("First Press|A"), QStringLiteral("Reissue|B")});
-    useServer(server.address());
-    ASSERT_TRUE(writeFile(image, cdTextSheet));
+    ASSERT_TRUE(offerTwoReleases(server));
     ImageEnv env(image);
     const struct {
         const char* name;
@@ -180,9 +184,7 @@ TEST_F(CdNamesTab, SeveralReleasesAreOfferedAndTheChoiceNamesTheTracks) {
 // now waits until the tab is shown.
 TEST_F(CdNamesTab, TheLookupWaitsUntilTheTabIsShown) {
     HttpTestServer server;
-    server.body = releasesReply({QStringLiteral("First Press|A"), QStringLiteral("Reissue|B")});
-    useServer(server.address());
-    ASSERT_TRUE(writeFile(image, cdTextSheet));
+    ASSERT_TRUE(offerTwoReleases(server));
     ImageEnv env(image);
     QWidget window;
     auto* panel = new CdPanel;  // made first and then placed, as the main window does
