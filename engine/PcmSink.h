@@ -47,6 +47,8 @@ protected:
 class WavSink final : public PcmSink {
 public:
     explicit WavSink(QString path, int rate = 0, int channels = 0);
+    // The 44-byte header (WavWriter::usePlainHeader), for audio that stays within 4 GB.
+    void usePlainHeader() { wav_.usePlainHeader(); }
     bool open() override;
     bool take(const char* pcm, int64_t bytes, int rate, int channels) override;
     bool takeBlock(const PcmBlock& block) override;

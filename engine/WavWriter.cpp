@@ -69,6 +69,12 @@ void WavWriter::setFormat(int rate, int channels, int bits) {
 bool WavWriter::write(const char* pcm, int64_t bytes, int rate, int channels) {
     if (!fd_) return false;
     if (rate_ == 0) setFormat(rate, channels);
+    const uint64_t plainRoom = g_plainLimitForTesting ? g_plainLimitForTesting : 0xFFFFFFFFull - (kWavPlainHeaderBytes - 8);
+    if (plain_ && uint64_t(dataBytes_ + bytes) > plainRoom) {
+        if (error_.isEmpty()) error_ = QStringLiteral("cannot write %1: the audio passes the 4 GB a WAV file can hold").arg(path_);
+        fd_.reset();
+        return false;
+    }
     buffer_.append(pcm, qsizetype(bytes));
     dataBytes_ += bytes;
     return buffer_.size() < kBufferBytes || flush();
@@ -96,12 +102,35 @@ bool WavWriter::fail(int code) {
     return false;
 }
 
-QByteArray WavWriter::header() const {
-    const uint64_t limit = g_plainLimitForTesting ? g_plainLimitForTesting : wavPlainLimit();
-    const bool rf64 = uint64_t(dataBytes_) > limit;
+int WavWriter::blockAlign() const { return (bits_ + 7) / 8 * (channels_ > 0 ? channels_ : 2); }
+
+// The "fmt " chunk and the data chunk's header (32 bytes) at `p`.
+void WavWriter::putFormatAndData(char* p, uint32_t dataSize) const {
     const int channels = channels_ > 0 ? channels_ : 2;
     const int rate = rate_ > 0 ? rate_ : 44100;
-    const int blockAlign = (bits_ + 7) / 8 * channels;
+    std::memcpy(p, "fmt ", 4);
+    put32(p + 4, 16);
+    put16(p + 8, 1);
+    put16(p + 10, uint32_t(channels));
+    put32(p + 12, uint32_t(rate));
+    put32(p + 16, uint32_t(rate * blockAlign()));
+    put16(p + 20, uint32_t(blockAlign()));
+    put16(p + 22, uint32_t(bits_));
+    std::memcpy(p + 24, "data", 4);
+    put32(p + 28, dataSize);
+}
+
+QByteArray WavWriter::header() const {
+    if (plain_) {
+        QByteArray h(kWavPlainHeaderBytes, '\0');
+        std::memcpy(h.data(), "RIFF", 4);
+        put32(h.data() + 4, uint32_t(dataBytes_ + (kWavPlainHeaderBytes - 8)));
+        std::memcpy(h.data() + 8, "WAVE", 4);
+        putFormatAndData(h.data() + 12, uint32_t(dataBytes_));
+        return h;
+    }
+    const uint64_t limit = g_plainLimitForTesting ? g_plainLimitForTesting : wavPlainLimit();
+    const bool rf64 = uint64_t(dataBytes_) > limit;
     const uint64_t riffSize = uint64_t(dataBytes_) + (kWavHeaderBytes - 8);
 
     QByteArray h(kWavHeaderBytes, '\0');
@@ -114,19 +143,10 @@ QByteArray WavWriter::header() const {
     if (rf64) {
         put64(p + 20, riffSize);
         put64(p + 28, uint64_t(dataBytes_));
-        put64(p + 36, uint64_t(dataBytes_) / uint64_t(blockAlign));
+        put64(p + 36, uint64_t(dataBytes_) / uint64_t(blockAlign()));
         put32(p + 44, 0);  // no table of other chunks' sizes
     }
-    std::memcpy(p + 48, "fmt ", 4);
-    put32(p + 52, 16);
-    put16(p + 56, 1);
-    put16(p + 58, uint32_t(channels));
-    put32(p + 60, uint32_t(rate));
-    put32(p + 64, uint32_t(rate * blockAlign));
-    put16(p + 68, uint32_t(blockAlign));
-    put16(p + 70, uint32_t(bits_));
-    std::memcpy(p + 72, "data", 4);
-    put32(p + 76, rf64 ? 0xFFFFFFFFu : uint32_t(dataBytes_));
+    putFormatAndData(p + 48, rf64 ? 0xFFFFFFFFu : uint32_t(dataBytes_));
     return h;
 }
 

@@ -20,11 +20,14 @@ namespace sonivex {
 
 // The header's bytes before the PCM: RIFF, JUNK (ds64's room), fmt and data chunk headers.
 inline constexpr int kWavHeaderBytes = 80;
+// The plain header without the reserved room: RIFF, fmt and data chunk headers.
+inline constexpr int kWavPlainHeaderBytes = 44;
 
 // The largest PCM size a plain RIFF WAV of this layout can declare.
 uint64_t wavPlainLimit();
 // The PCM size past which the writer turns a file into RF64: wavPlainLimit() unless a test
 // set a lower one (so that RF64 files can be made without writing gigabytes); 0 restores it.
+// A plain-header writer refuses audio past the same lower limit.
 void setWavPlainLimitForTesting(uint64_t bytes);
 
 class WavWriter {
@@ -36,6 +39,9 @@ public:
 
     // Creates `path` or empties the regular file there; a symbolic link is not followed.
     [[nodiscard]] bool open(const QString& path);
+    // Before open(): the 44-byte header without room for 64-bit sizes, for audio known to stay
+    // within the 32-bit sizes (a CD track); a write past them fails instead of growing into RF64.
+    void usePlainHeader() { plain_ = true; }
     // The format the header declares, when known before the first write.
     void setFormat(int rate, int channels, int bits = 16);
     // Appends interleaved samples (16-bit unless setFormat said otherwise); the first write
@@ -52,6 +58,8 @@ private:
     [[nodiscard]] bool flush();
     [[nodiscard]] bool fail(int code);
     QByteArray header() const;
+    void putFormatAndData(char* p, uint32_t dataSize) const;
+    int blockAlign() const;
 
     UniqueFd fd_;
     QString path_;
@@ -60,6 +68,7 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     int bits_ = 16;
+    bool plain_ = false;
     QString error_;
 };
 

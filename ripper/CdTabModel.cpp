@@ -41,7 +41,18 @@ void CdTabModel::clear() {
     cdInformation().clear();
     trackItems.clear();
     trackLengths.clear();
+    identity.clear();
     autoSelect = false;
+}
+
+void CdTabModel::setFoundNames(const QString& disc, const CdInformation& info) {
+    foundIdentity_ = disc;
+    found_ = info;
+}
+
+void CdTabModel::forgetFoundNames() {
+    foundIdentity_.clear();
+    found_.clear();
 }
 
 bool CdTabModel::openSelected(int selectedRow) {
@@ -66,7 +77,9 @@ void CdTabModel::refresh(int selectedRow) {
     length = minutesSeconds(reply);
     if (!query(QStringLiteral("info cd identity"), &reply)) return;
     CdInformation& info = cdInformation();
-    info.loaded = ReadLocalCdDb(cutAtNul(reply).left(64).trimmed(), info);
+    identity = cutAtNul(reply).left(64).trimmed();
+    if (!identity.isEmpty() && identity == foundIdentity_) info = found_;
+    else info.loaded = ReadLocalCdDb(identity, info);
     for (int t = 1; t <= n; ++t) {
         if (!query(QStringLiteral("status cd length track %1").arg(t), &reply)) return;
         const QString len = QString(reply).remove(QChar(0));

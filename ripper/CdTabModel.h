@@ -22,6 +22,12 @@ public:
     QStringList trackLengths;  // 1-based list as 0-based: the reply per track (mm:ss:ff)
     bool playing = false;
     bool autoSelect = false;
+    QString identity;  // the disc's identity ("" without a disc)
+
+    // Names the lookup found for the disc `identity`: shown before the local CD database's for
+    // that disc. forgetFoundNames() goes back to the local CD database alone.
+    void setFoundNames(const QString& identity, const CdInformation& info);
+    void forgetFoundNames();
 
     // Fills the drive box from the CD access layer.
     void listDrives();
@@ -51,6 +57,10 @@ public:
     // Opens the tray, or takes an image out; the fields empty. False (the reason was shown)
     // when the drive did not eject.
     bool eject();
+
+private:
+    QString foundIdentity_;
+    CdInformation found_;
 };
 
 }  // namespace sonivex

@@ -83,7 +83,8 @@ QString StoredMusicBrainzServer() {
     return v == kMissing || v.trimmed().isEmpty() ? kDefaultMusicBrainzServer : v.trimmed();
 }
 
-MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int timeoutSeconds, const std::function<void()>& pump) {
+MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int timeoutSeconds, const std::function<void()>& pump,
+                                    const std::function<bool()>& cancelled) {
     MusicBrainzLookup result;
     const QUrl url(server);
     const QString id = MusicBrainzDiscId(toc);
@@ -100,6 +101,7 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
     const QByteArray agent = "Sonivex/1.0 ( " + kWebPage.toLatin1() + " )";
     auto reply = std::make_shared<HttpReply>();
     auto done = std::make_shared<std::atomic<bool>>(false);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
     const QString host = url.host();
     const int port = url.port(80);
     std::thread worker([=] {
@@ -111,11 +113,12 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
             g_lastRequest = MonotonicMs();
         }
         *reply = HttpGet(host, port, target, {{"User-Agent", agent}, {"Accept", "application/json"}},
-                         FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000});
+                         FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000}, [stop] { return stop->load(); });
         done->store(true);
     });
     while (!done->load()) {
         if (pump) pump();
+        if (cancelled && cancelled()) stop->store(true);
         QThread::msleep(10);
     }
     worker.join();
@@ -127,6 +130,7 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
     case FetchFailure::TooLarge:
         result.error = QStringLiteral("The MusicBrainz server %1 sent more than %2 KB; the lookup was stopped.").arg(host).arg(kMaxMetadataReplyBytes / 1024);
         return result;
+    case FetchFailure::Cancelled: result.error = QStringLiteral("The MusicBrainz lookup was cancelled."); return result;
     default: result.error = QStringLiteral("The MusicBrainz server %1 closed the connection early.").arg(host); return result;
     }
     if (reply->status == 404) return result;  // the disc is unknown: no releases

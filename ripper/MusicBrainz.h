@@ -34,8 +34,10 @@ inline const QString kDefaultMusicBrainzServer = QStringLiteral("https://musicbr
 QString StoredMusicBrainzServer();
 
 // Looks the disc up at `server` ("http://host:port"; https is not spoken here and is refused
-// in words). Waits so that requests are a second apart; `pump` runs meanwhile.
+// in words). Waits so that requests are a second apart; `pump` runs meanwhile. When
+// `cancelled` (asked between pumps) turns true the connection ends at once.
 [[nodiscard]] MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int timeoutSeconds = 20,
-                                                  const std::function<void()>& pump = {});
+                                                  const std::function<void()>& pump = {},
+                                                  const std::function<bool()>& cancelled = {});
 
 }  // namespace sonivex

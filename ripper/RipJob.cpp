@@ -138,31 +138,12 @@ TrackRead readTrack(JobHost& host, const JobPosition& at, TrackReader& reader,
 
 }  // namespace
 
+// A CD track stays far below 4 GB: the plain 44-byte header.
 RipStepResult RipTrackToWav(JobHost& host, const JobPosition& at, int position, const QString& outputPath,
                             const QString& destination) {
-    TrackReader reader(position);
-    if (!reader.valid() || reader.blocks() == 0) return {unreadableTrackText(reader, position)};
-    clsFileIo file;
-    const auto fileFailure = [&] { return destination + QStringLiteral(": ") + file.errorText(); };
-    const uint32_t fullLength = uint32_t(reader.blocks()) * kCdBlockBytes;
-    if (!file.OpenFile(outputPath) || !file.writeWavHeader(fullLength)) return {fileFailure()};
-
-    uint32_t written = 0;
-    bool fileFailed = false;
-    const TrackRead read = readTrack(host, at, reader, [&](const uint8_t* samples, int blocks) {
-        const uint32_t bytes = uint32_t(blocks) * kCdBlockBytes;
-        fileFailed = !file.WriteBytes(samples, bytes);
-        written += bytes;
-        return fileFailed ? fileFailure() : QString();
-    });
-    if (fileFailed) return {read.error};
-    // A short file states what it holds, not the whole track.
-    if (written != fullLength && (!file.Seek(0) || !file.writeWavHeader(written))) fileFailed = true;
-    if (!file.FlushBuffers() || !file.CloseFile()) fileFailed = true;
-    QString result = read.error;
-    if (fileFailed && result.isEmpty()) result = fileFailure();
-    // A track that could not be read whole fails and leaves nothing under its name.
-    return {result};
+    WavSink sink(outputPath, 44100, 2);
+    sink.usePlainHeader();
+    return RipTrackToSink(host, at, position, sink, destination);
 }
 
 RipStepResult RipTrackToSink(JobHost& host, const JobPosition& at, int position, PcmSink& sink, const QString& destination) {

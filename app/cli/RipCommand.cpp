@@ -5,6 +5,7 @@
 
 #include "CddbQuery.h"
 #include "CdInformation.h"
+#include "DiscNames.h"
 #include "JobCommand.h"
 #include "MusicBrainz.h"
 #include "RipJob.h"
@@ -81,35 +82,21 @@ bool ParseTrackList(const QString& text, int trackCount, QList<int>* positions) 
 
 namespace {
 
-// The release `release` (1-based) of the disc on MusicBrainz, kept in the local CD database;
-// not loaded when the service knows none or fails (said on standard error).
-CdInformation fromMusicBrainz(const CdToc& toc, const QString& identity, int release) {
-    const MusicBrainzLookup found = LookupMusicBrainz(StoredMusicBrainzServer(), toc);
-    if (!found.error.isEmpty()) {
-        print(stderr, QStringLiteral("tarnwick rip: ") + found.error);
-        return {};
-    }
-    if (found.releases.isEmpty()) {
-        print(stderr, QStringLiteral("tarnwick rip: MusicBrainz knows no release of this disc."));
-        return {};
-    }
-    for (int i = 0; i < found.releases.size(); ++i) {
-        const MusicBrainzRelease& r = found.releases[i];
-        print(stdout, QStringLiteral("MusicBrainz release %1: %2 / %3 (%4 %5)%6")
-                          .arg(i + 1)
-                          .arg(EscapedControls(r.artist), EscapedControls(r.album), EscapedControls(r.year), EscapedControls(r.country),
-                               i + 1 == release ? QStringLiteral("  <- chosen") : QString()));
-    }
-    if (release > found.releases.size()) {
-        print(stderr, QStringLiteral("tarnwick rip: there is no release %1; the disc has %2").arg(release).arg(found.releases.size()));
-        return {};
-    }
-    const MusicBrainzRelease& r = found.releases[release - 1];
-    const CdDbRecord record{identity, r.artist, r.album, QString(), r.year, FormatCddbLength((toc.leadOut - toc.starts.value(0)) / 75),
-                            r.titles};
-    QString error;
-    if (!WriteLocalCdDb(identity, record, &error)) print(stderr, QStringLiteral("tarnwick rip: ") + error);
-    return CdInformation{r.artist, r.album, QString(), r.year, true, r.titles};
+// Prints the disc's MusicBrainz releases and takes release `release` (1-based); none when
+// there is no such release (said on standard error).
+ReleaseChooser releaseNumber(int release) {
+    return [release](const QList<MusicBrainzRelease>& releases) {
+        for (int i = 0; i < releases.size(); ++i) {
+            const MusicBrainzRelease& r = releases[i];
+            print(stdout, QStringLiteral("MusicBrainz release %1: %2 / %3 (%4 %5)%6")
+                              .arg(i + 1)
+                              .arg(EscapedControls(r.artist), EscapedControls(r.album), EscapedControls(r.year), EscapedControls(r.country),
+                                   i + 1 == release ? QStringLiteral("  <- chosen") : QString()));
+        }
+        if (release <= releases.size()) return release - 1;
+        print(stderr, QStringLiteral("tarnwick rip: there is no release %1; the disc has %2").arg(release).arg(releases.size()));
+        return -1;
+    };
 }
 
 int runRipCommand(const CommandLine& commandLine) {
@@ -179,33 +166,19 @@ int runRipCommand(const CommandLine& commandLine) {
     options.driveOffset = StoredDriveOffset(device);
     options.drive = device;
     options.writeLog = true;
-    const QString identity = DiscIdentity(toc);
     options.musicBrainzId = MusicBrainzDiscId(toc);
     int release = 1;
     if (!commandLine.number("release", 1, 1000, release)) return commandLine.usageError(QStringLiteral("--release takes a number from 1"));
     // Names from the first source that has them: MusicBrainz (when asked), CD-Text, the local
     // CD database, CDDB (when asked).
-    if (commandLine.isSet("musicbrainz")) options.cdInfo = fromMusicBrainz(toc, identity, release);
-    const CdDevice::CdText cdText = OpenCdText();
-    if (!options.cdInfo.loaded && cdText.found) {
-        options.cdInfo = CdInformation{cdText.performer, cdText.album, QString(), QString(), true, cdText.titles};
-        print(stdout, QStringLiteral("CD-Text: %1 / %2").arg(EscapedControls(cdText.performer), EscapedControls(cdText.album)));
-    }
-    if (!options.cdInfo.loaded) options.cdInfo.loaded = ReadLocalCdDb(identity, options.cdInfo);
-    if (commandLine.isSet("cddb") && !options.cdInfo.loaded) {
-        const CddbResult found = QueryCddb(LoadCddbServerSettings(), toc);
-        if (found.kind == CddbResult::Kind::Match) {
-            QString error;
-            if (!WriteLocalCdDb(identity, found.record, &error)) print(stderr, QStringLiteral("tarnwick rip: ") + error);
-            options.cdInfo = CdInformation{found.record.artist, found.record.album, found.record.genre,
-                                           found.record.year, true, found.record.titles};
-            print(jobReportMode().json ? stderr : stdout, QStringLiteral("CDDB: %1 / %2").arg(EscapedControls(found.record.artist), EscapedControls(found.record.album)));
-        } else if (found.kind == CddbResult::Kind::NoMatch) {
-            print(stderr, QStringLiteral("tarnwick rip: ") + kCddbNoMatch);
-        } else {
-            print(stderr, QStringLiteral("tarnwick rip: ") + found.error);
-        }
-    }
+    const DiscNames names = FindDiscNames(toc, OpenCdText(), commandLine.isSet("musicbrainz"), commandLine.isSet("cddb"),
+                                          releaseNumber(release));
+    for (const QString& problem : names.problems) print(stderr, QStringLiteral("tarnwick rip: ") + problem);
+    options.cdInfo = names.info;
+    if (names.source == NameSource::CdText || names.source == NameSource::Cddb)
+        print(jobReportMode().json ? stderr : stdout, QStringLiteral("%1: %2 / %3")
+                                                          .arg(names.source == NameSource::Cddb ? QStringLiteral("CDDB") : QStringLiteral("CD-Text"),
+                                                               EscapedControls(names.info.artist), EscapedControls(names.info.album)));
 
     if (commandLine.isSet("accuraterip")) {
         const AccurateRipLookup found = LookupAccurateRip(StoredAccurateRipServer(), toc);

@@ -20,6 +20,7 @@
 #include "Registry.h"
 #include "TagSettings.h"
 #include "cMP3Info.h"
+#include "DiscNames.h"
 #include "SecureRead.h"
 #include "Settings.h"
 #include "YearBox.h"
@@ -33,7 +34,7 @@ const QString kAutoPlayValue = QStringLiteral("AutoPlayNext");
 const QString kGaplessValue = QStringLiteral("GaplessDecoding");
 const QString kLosslessSplitValue = QStringLiteral("LosslessSplit");
 
-constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 292;
+constexpr int kColumnLeft = 10, kColumnTop = 14, kColumnWidth = 96, kColumnHeight = 344;
 constexpr int kFrameWidth = 297;
 
 const char* const kPageCaptions[2] = {"Default Tags", "Others"};
@@ -125,6 +126,15 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     spinFlacLevel->setRange(0, 8);
     spinFlacLevel->setGeometry(222, 260, 60, 22);
     levelLabel->setBuddy(spinFlacLevel);
+    CheckMusicBrainz = new QCheckBox(QStringLiteral("Name CD tracks from MusicBrainz"), otherPage);
+    CheckMusicBrainz->setObjectName(QStringLiteral("CheckMusicBrainz"));
+    CheckMusicBrainz->setToolTip(QStringLiteral("Look a new disc up on MusicBrainz before its CD-Text and the local CD database"));
+    CheckMusicBrainz->setGeometry(12, 286, 275, 22);
+    CheckCddb = new QCheckBox(QStringLiteral("Ask CDDB when nothing else names a disc"), otherPage);
+    CheckCddb->setObjectName(QStringLiteral("CheckCddb"));
+    CheckCddb->setToolTip(QStringLiteral("Look a new disc up on the CDDB server when MusicBrainz, CD-Text and the local CD database "
+                                         "have no names for it"));
+    CheckCddb->setGeometry(12, 310, 275, 22);
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
         const QString folder = BrowseFolder(this);
         if (!folder.isEmpty()) txtOutputDirectory->setText(folder);
@@ -173,6 +183,8 @@ void frmSettings::loadOptions() {
     ComboReplayGain->setCurrentIndex(ComboReplayGain->findData(static_cast<int>(StoredReplayGainMode())));
     comboReadMode->setCurrentIndex(StoredCdReadMode() == CdReadMode::Burst ? 0 : 1);
     spinFlacLevel->setValue(StoredFlacLevel());
+    CheckMusicBrainz->setChecked(StoredMusicBrainzLookup());
+    CheckCddb->setChecked(StoredCddbLookup());
 }
 
 void frmSettings::showPage(int index) {
@@ -215,6 +227,8 @@ void frmSettings::save() {
     StoreReplayGainMode(static_cast<ReplayGainMode>(ComboReplayGain->currentData().toInt()));
     StoreCdReadMode(comboReadMode->currentIndex() == 0 ? CdReadMode::Burst : CdReadMode::Secure);
     StoreFlacLevel(spinFlacLevel->value());
+    StoreMusicBrainzLookup(CheckMusicBrainz->isChecked());
+    StoreCddbLookup(CheckCddb->isChecked());
 }
 
 void frmSettings::confirm() {

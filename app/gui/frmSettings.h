@@ -36,6 +36,8 @@ public:
     QCheckBox* CheckAutoPlayNext = nullptr;
     QCheckBox* CheckGapless = nullptr;
     QCheckBox* CheckLosslessSplit = nullptr;
+    QCheckBox* CheckMusicBrainz = nullptr;  // name new discs from MusicBrainz first
+    QCheckBox* CheckCddb = nullptr;         // ask CDDB when nothing else names a disc
     QComboBox* ComboId3v1Encoding = nullptr;  // the code page of ID3v1 texts
     QComboBox* ComboReplayGain = nullptr;     // Off, Track, Album
     QPushButton* cmdOK = nullptr;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QUrl>
 
 #include "AppIdentity.h"
@@ -20,9 +21,11 @@
 #include "OutputFormatBlock.h"
 #include "PictureButton.h"
 #include "Prompt.h"
+#include "ReleaseChoice.h"
 #include "Remembered.h"
 #include "RipFileNames.h"
 #include "RipJob.h"
+#include "SecureRead.h"
 #include "Settings.h"
 #include "frmQueryCDDB.h"
 #include "frmRipperStatus.h"
@@ -68,13 +71,29 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
         window.exec();
         informKeptPartial(window.result().cancelled, window.result().keptPartialFile, kTitle);
     };
+    chooseRelease = ChooseRelease;
+    lookup_ = std::make_unique<DiscNameLookup>(
+        [this](const QList<MusicBrainzRelease>& releases) { return chooseRelease ? chooseRelease(window(), releases) : -1; },
+        [this](const QString& identity, const DiscNames& names) { namesFound(identity, names); });
 
     makeLabel(QStringLiteral("CD Drive:"), QRect(8, 10, 60, 18), this);
     ComboCDDrive = new QComboBox(this);
     ComboCDDrive->setGeometry(70, 8, 330, 22);
     checkAllTracks = new QCheckBox(QStringLiteral("Select all tracks"), this);
     checkAllTracks->setObjectName(QStringLiteral("checkAllTracks"));
-    checkAllTracks->setGeometry(8, 34, 200, 18);
+    checkAllTracks->setGeometry(8, 34, 150, 18);
+    // The read offset belongs to the drive: it sits under the drive box and follows it.
+    auto* offsetLabel = makeLabel(QStringLiteral("Drive offset (samples):"), QRect(160, 34, 136, 18), this);
+    offsetLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    spinOffset = new QSpinBox(this);
+    spinOffset->setObjectName(QStringLiteral("spinOffset"));
+    spinOffset->setGeometry(300, 32, 100, 21);
+    spinOffset->setRange(-5000, 5000);
+    spinOffset->setKeyboardTracking(false);
+    spinOffset->setToolTip(QStringLiteral("The read offset of the selected drive in samples (-5000 to 5000), kept for that drive. "
+                                          "Escape brings back the kept value."));
+    offsetLabel->setBuddy(spinOffset);
+    spinOffset->installEventFilter(this);
     listTracks = new QListWidget(this);
     listTracks->setGeometry(8, 54, 392, 120);
     listTracks->installEventFilter(this);
@@ -122,6 +141,8 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     checkOverwrite = new QCheckBox(QStringLiteral("Overwrite existing file"), this);
     checkOverwrite->setGeometry(410, 236, 192, 20);
     cmdQuery = makeButton(QStringLiteral("Query CD Information"), QRect(410, 262, 192, 26), this, QStringLiteral("cmdQuery"));
+    labelNames = makeLabel(QString(), QRect(410, 292, 192, 18), this);
+    labelNames->setObjectName(QStringLiteral("labelNames"));
     cmdStart = makeButton(QStringLiteral("Start"), QRect(510, 318, 92, 30), this, QStringLiteral("cmdStart"));
 
     connect(ComboCDDrive, &QComboBox::activated, this, &CdPanel::driveChosen);
@@ -131,6 +152,7 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     connect(checkAllTracks, &QAbstractButton::clicked, this, &CdPanel::toggleAllTracks);
     connect(cboFileNames, &QComboBox::currentIndexChanged, this,
             [](int index) { Remember(kRememberedNaming, RipNamingText(RipNaming(index))); });
+    connect(spinOffset, &QSpinBox::editingFinished, this, &CdPanel::storeOffset);
     connect(cmdPlay, &QAbstractButton::clicked, this, &CdPanel::play);
     connect(cmdStop, &QAbstractButton::clicked, this, &CdPanel::stop);
     connect(cmdEject, &QAbstractButton::clicked, this, &CdPanel::eject);
@@ -160,6 +182,67 @@ CdPanel::CdPanel(QWidget* parent) : TabPanel(parent) {
     }
     showModel();
     showAllTracksState();
+    showStoredOffset();
+    // The first lookup waits until the panel has its place in the window (and is known to be
+    // on a tab not shown, if so).
+    QTimer::singleShot(0, this, [this] {
+        firstLookUpPending_ = false;
+        lookUpNamesOfNewDisc();
+    });
+}
+
+CdPanel::~CdPanel() {
+    // Closing the window takes the focus from the field, which would store into a panel whose
+    // members are gone.
+    disconnect(spinOffset, nullptr, this, nullptr);
+}
+
+void CdPanel::showStoredOffset() {
+    const QString drive = model_.selectedPath();
+    const QSignalBlocker quiet(spinOffset);
+    spinOffset->setEnabled(!drive.isEmpty());
+    spinOffset->setValue(drive.isEmpty() ? 0 : StoredDriveOffset(drive));
+}
+
+void CdPanel::storeOffset() {
+    const QString drive = model_.selectedPath();
+    if (!drive.isEmpty() && spinOffset->value() != StoredDriveOffset(drive)) StoreDriveOffset(drive, spinOffset->value());
+}
+
+void CdPanel::lookUpNamesOfNewDisc() {
+    const QString disc = model_.identity.isEmpty() ? QString() : model_.selectedPath() + QLatin1Char('|') + model_.identity;
+    if (disc == lookedUpDisc_ || firstLookUpPending_) return;
+    // A disc is looked up once the tab can be seen, so that a choice of releases is never
+    // asked over another tab; a disc taken out is forgotten at once.
+    for (const QWidget* w = this; !disc.isEmpty() && w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden()) return;  // on a tab not shown
+    lookedUpDisc_ = disc;
+    model_.forgetFoundNames();
+    if (disc.isEmpty()) {
+        lookup_->cancel();
+        labelNames->clear();
+        labelNames->setToolTip(QString());
+        return;
+    }
+    labelNames->setText(QStringLiteral("Looking up names..."));
+    labelNames->setToolTip(QString());
+    lookup_->start(model_.selectedPath(), {StoredMusicBrainzLookup(), StoredCddbLookup(), lookupTimeoutSeconds});
+}
+
+void CdPanel::restartNameLookup() {
+    firstLookUpPending_ = false;
+    lookedUpDisc_.clear();
+    lookUpNamesOfNewDisc();
+}
+
+void CdPanel::namesFound(const QString& identity, const DiscNames& names) {
+    if (identity != model_.identity) return;  // the disc changed meanwhile
+    labelNames->setText(NameSourceNote(names.source));
+    labelNames->setToolTip(names.problems.join(QLatin1Char('\n')));
+    if (!names.info.loaded || names.source == NameSource::LocalDatabase) return;  // already shown
+    model_.setFoundNames(identity, names.info);
+    model_.refresh(listTracks->currentRow());
+    showModel();
 }
 
 void CdPanel::showModel() {
@@ -174,6 +257,7 @@ void CdPanel::showModel() {
     labelGenre->setText(info.genre);
     labelYear->setText(info.year);
     cmdPlay->setDown(model_.playing);
+    lookUpNamesOfNewDisc();
     // The list is rebuilt only when its texts changed, so check marks and selection stay.
     QStringList shown;
     for (int i = 0; i < listTracks->count(); ++i) shown << listTracks->item(i)->text();
@@ -212,6 +296,11 @@ void CdPanel::toggleAllTracks() {
 }
 
 bool CdPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == spinOffset && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        showStoredOffset();  // the typed value is dropped
+        spinOffset->selectAll();
+        return true;
+    }
     if (watched == listTracks && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::SelectAll)) {
@@ -233,6 +322,7 @@ QList<int> CdPanel::checkedPositions() const {
 
 void CdPanel::driveChosen(int index) {
     model_.selectedDrive = index;
+    showStoredOffset();
     (void)model_.openSelected(listTracks->currentRow());  // a failure is shown
     showModel();
 }
@@ -284,6 +374,7 @@ void CdPanel::offerNoDriveNotice() {
 
 void CdPanel::showEvent(QShowEvent* event) {
     TabPanel::showEvent(event);
+    lookUpNamesOfNewDisc();
     // A program that starts on this tab selects it before its window is up; the notice
     // follows once the window shows.
     QTimer::singleShot(0, this, &CdPanel::offerNoDriveNotice);
@@ -305,7 +396,10 @@ void CdPanel::refreshCdInfo() {
     showModel();
 }
 
-void CdPanel::shutdown() { stop(); }
+void CdPanel::shutdown() {
+    stop();
+    lookup_->cancel();
+}
 
 bool CdPanel::mp3Format() const { return outputFormat->mp3(); }
 
@@ -325,8 +419,12 @@ void CdPanel::query() {
     stop();
     const QString drive = model_.selectedPath();
     if (runQueryDialog && runQueryDialog(window(), drive)) {
+        lookup_->cancel();  // the names just chosen stand
+        model_.forgetFoundNames();  // they are in the local CD database
         (void)model_.openSelected(listTracks->currentRow());  // a failure is shown
         cdInformation().loaded = true;
+        labelNames->setText(NameSourceNote(NameSource::Cddb));
+        labelNames->setToolTip(QString());
         showModel();
     }
 }
@@ -360,6 +458,7 @@ void CdPanel::start() {
     options.naming = RipNaming(cboFileNames->currentIndex());
     options.mode = StoredCdReadMode();
     options.drive = model_.selectedPath();
+    storeOffset();  // a value typed but not yet confirmed counts
     options.driveOffset = StoredDriveOffset(options.drive);
     options.writeLog = true;
     if (runRipWindow) runRipWindow(window(), model_.selectedPath(), positions, options);

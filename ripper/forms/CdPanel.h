@@ -2,8 +2,10 @@
 // output settings, "Query CD Information" and Start. The state lives in CdTabModel.
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "CdTabModel.h"
+#include "DiscNameLookup.h"
 #include "TabPanel.h"
 
 class QCheckBox;
@@ -12,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class QSpinBox;
 
 namespace sonivex {
 
@@ -23,6 +26,7 @@ class CdPanel final : public TabPanel {
     Q_OBJECT
 public:
     explicit CdPanel(QWidget* parent = nullptr);
+    ~CdPanel() override;
 
     void stopPlayback() override;
     void refreshOutputInfo() override;  // the tab was shown
@@ -37,6 +41,13 @@ public:
     // Seams for tests and screenshots: the dialogs the tab opens.
     std::function<bool(QWidget* owner, const QString& drive)> runQueryDialog;
     std::function<void(QWidget* owner, const QString& drive, const QList<int>& positions, const RipOptions& options)> runRipWindow;
+    // The choice among several MusicBrainz releases (-1: none; the next source follows).
+    std::function<int(QWidget* owner, const QList<MusicBrainzRelease>& releases)> chooseRelease;
+    // How long each network lookup of the disc's names may take.
+    int lookupTimeoutSeconds = 20;
+    bool lookingUpNames() const { return firstLookUpPending_ || (lookup_ && lookup_->running()); }
+    // Looks the disc shown up again, with the settings as they are now.
+    void restartNameLookup();
 
     QComboBox* ComboCDDrive = nullptr;
     QListWidget* listTracks = nullptr;
@@ -65,6 +76,8 @@ public:
     QRadioButton* optionCdInfo = nullptr;
     QCheckBox* checkAllTracks = nullptr;  // ticks or unticks every track
     QComboBox* cboFileNames = nullptr;    // RipNamingChoices(), remembered between runs
+    QLabel* labelNames = nullptr;         // where the names came from (details in its tool tip)
+    QSpinBox* spinOffset = nullptr;       // the selected drive's read offset in samples
 
 public slots:
     void driveChosen(int index);
@@ -90,8 +103,16 @@ private:
     void showAllTracksState();
     void setAllTracks(bool checked);
     void ShowOutputInfo(int i);
+    // Starts the names lookup when the disc shown is not the one last looked up.
+    void lookUpNamesOfNewDisc();
+    void namesFound(const QString& identity, const DiscNames& names);
+    void showStoredOffset();
+    void storeOffset();
     CdTabModel model_;
     bool noticeShown_ = false;
+    std::unique_ptr<DiscNameLookup> lookup_;
+    QString lookedUpDisc_;  // drive path and identity of the disc last looked up
+    bool firstLookUpPending_ = true;
 };
 
 }  // namespace sonivex

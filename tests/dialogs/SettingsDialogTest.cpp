@@ -151,6 +151,39 @@ TEST_F(SettingsDialog, CloseBoxSavesCancelAndEscapeDoNot) {
     EXPECT_EQ(stored(QStringLiteral("AutoPlayNext")), "True");
 }
 
+// The CD names lookups: MusicBrainz on and CDDB off until changed; OK keeps the boxes, Cancel
+// does not; the server address is not shown.
+TEST_F(SettingsDialog, TheNameLookupsAreSwitchedOnTheOthersPage) {
+    Registry::WriteText(kSettingsKey, QStringLiteral("MusicBrainz_Lookup"), QStringLiteral("unset"));
+    Registry::WriteText(kSettingsKey, QStringLiteral("CDDB_Lookup"), QStringLiteral("unset"));
+    const struct {
+        bool musicBrainz, cddb, ok;
+    } steps[] = {{false, true, true}, {true, false, false}, {true, false, true}};
+    bool expectedMusicBrainz = true, expectedCddb = false;
+    for (const auto& step : steps) {
+        frmSettings d;
+        EXPECT_EQ(d.CheckMusicBrainz->isChecked(), expectedMusicBrainz);
+        EXPECT_EQ(d.CheckCddb->isChecked(), expectedCddb);
+        d.show();
+        d.showPage(1);
+        EXPECT_TRUE(d.CheckMusicBrainz->isVisible());
+        EXPECT_TRUE(d.CheckCddb->isVisible());
+        d.CheckMusicBrainz->setChecked(step.musicBrainz);
+        d.CheckCddb->setChecked(step.cddb);
+        (step.ok ? d.cmdOK : d.cmdCancel)->click();
+        if (step.ok) {
+            expectedMusicBrainz = step.musicBrainz;
+            expectedCddb = step.cddb;
+        }
+        if (step.ok) {
+            EXPECT_EQ(stored(QStringLiteral("MusicBrainz_Lookup")), expectedMusicBrainz ? "1" : "0");
+            EXPECT_EQ(stored(QStringLiteral("CDDB_Lookup")), expectedCddb ? "1" : "0");
+        }
+    }
+    for (const QLineEdit* edit : frmSettings().findChildren<QLineEdit*>())
+        EXPECT_FALSE(edit->text().contains(QStringLiteral("musicbrainz"), Qt::CaseInsensitive));
+}
+
 TEST_F(SettingsDialog, DefaultFileWithoutHeaderShowsEmptyAndIsWrittenAnyway) {
     writeAll(DefaultTagFilePath(), QByteArray(300, '\0') + id3v1Record("Hidden", "", "", "", "", 3));
     frmSettings d;

@@ -162,3 +162,32 @@ TEST_F(WavSizeTest, DecodedWavPastTheLimitIsRf64ThatOthersReadWhole) {
 }
 
 }  // namespace
+
+// The plain layout (a CD track's WAV): the 44-byte header sox reads as the audio given, and a
+// write past the 32-bit sizes fails naming the file instead of wrapping a size.
+TEST_F(WavSizeTest, PlainHeaderIsFortyFourBytesAndRefusesAudioPastTheLimit) {
+    const QByteArray pcm(4 * 1000, '\x11');
+    WavWriter w;
+    w.usePlainHeader();
+    ASSERT_TRUE(w.open(path("plain.wav")));
+    w.setFormat(44100, 2);
+    ASSERT_TRUE(w.write(pcm.constData(), pcm.size(), 44100, 2));
+    ASSERT_TRUE(w.finish()) << w.errorText().toStdString();
+    const QByteArray bytes = readFile(path("plain.wav"));
+    ASSERT_EQ(bytes.size(), kWavPlainHeaderBytes + pcm.size());
+    EXPECT_EQ(bytes.left(4), QByteArray("RIFF"));
+    EXPECT_EQ(bytes.mid(12, 4), QByteArray("fmt "));
+    EXPECT_EQ(bytes.mid(36, 4), QByteArray("data"));
+    EXPECT_EQ(bytes, makeWavHeader(uint32_t(pcm.size()), 2, 44100) + pcm);
+    if (!haveTool("soxi")) SONIVEX_SKIP_WITHOUT_ORACLE("soxi is needed");
+    EXPECT_EQ(toolOutput(QStringLiteral("soxi"), {QStringLiteral("-s"), path("plain.wav")}), QStringLiteral("1000"));
+
+    const LoweredLimit limit(6000);
+    WavWriter over;
+    over.usePlainHeader();
+    ASSERT_TRUE(over.open(path("over.wav")));
+    EXPECT_TRUE(over.write(pcm.constData(), pcm.size(), 44100, 2));
+    EXPECT_FALSE(over.write(pcm.constData(), pcm.size(), 44100, 2));
+    EXPECT_TRUE(over.errorText().contains(path("over.wav"))) << over.errorText().toStdString();
+    EXPECT_TRUE(over.errorText().contains(QStringLiteral("4 GB"))) << over.errorText().toStdString();
+}
