@@ -41,8 +41,9 @@ int main(int argc, char** argv) {
         timer.restart();
         panel.loadPlaylist();
         const qint64 shown = timer.elapsed();
-        // A long list's files are read after it shows: until the last row is read.
-        while (panel.playlist().isFilling()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // A long list's files are read after it shows: until the last row is read. The loop
+        // sleeps until the reader hands over rows, so that it takes no processor time itself.
+        while (panel.playlist().isFilling()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const qint64 all = timer.elapsed();
         std::printf("reload %d: %lld ms, every row read after %lld ms, processor time %lld ms\n", i + 1,
                     static_cast<long long>(shown), static_cast<long long>(all),
