@@ -11,6 +11,7 @@
 #include <taglib/tbytevectorstream.h>
 #include <taglib/textidentificationframe.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -133,14 +134,60 @@ void applyChanges(TagLib::ID3v2::Tag& tag, const Id3v2Changes& c) {
     for (auto it = c.userTexts.cbegin(); it != c.userTexts.cend(); ++it) setUserText(tag, it.key(), it.value());
 }
 
-}  // namespace
+// Makes every frame other than text and comment frames an unknown frame, which keeps its
+// bytes as they are (shared with the tag's, not copied) instead of parsing them: a cover
+// picture then costs a list row nothing. The frames kept are parsed as the standard
+// factory parses them, so their values are the same.
+//
+// The frame header type is a protected member of TagLib's frame class, which only the
+// library's own factory may name; its type is taken from the function it overrides.
+template <typename F>
+struct FirstParameter;
+template <typename C, typename R, typename P>
+struct FirstParameter<R (C::*)(P) const> {
+    using type = P;
+};
+class FrameFactoryHook : public TagLib::ID3v2::FrameFactory {
+protected:
+    using FrameHeader = FirstParameter<decltype(&FrameFactoryHook::updateFrame)>::type;
+};
 
-Id3v2Info ReadId3v2FromBytes(const QByteArray& head) {
+class TextFramesOnly final : public FrameFactoryHook {
+public:
+    static TextFramesOnly* instance() {
+        static TextFramesOnly factory;
+        return &factory;
+    }
+
+protected:
+    bool updateFrame(FrameHeader header) const override {
+        // The standard update first: it renames the frames of older versions (PIC, TT2, COM...).
+        if (!FrameFactory::updateFrame(header)) return false;
+        const ByteVector id = header->frameID();
+        return id.startsWith("T") || id == "COMM";
+    }
+};
+
+// The bytes of the ID3v2 tag that begins the regular file `path` (header included, cut
+// short by the end of the file); empty without one.
+ByteVector readTagBytes(const QString& path) {
+    QFile file;
+    if (!openRegularFile(file, path)) return {};
+    const QByteArray header = file.read(10);
+    const qint64 length = std::min(tagLength(header), file.size());
+    if (length < 10) return {};
+    ByteVector bytes(static_cast<unsigned>(length), '\0');
+    std::memcpy(bytes.data(), header.constData(), 10);
+    const qint64 got = file.read(bytes.data() + 10, length - 10);
+    bytes.resize(static_cast<unsigned>(10 + std::max<qint64>(got, 0)));
+    return bytes;
+}
+
+Id3v2Info readTag(ByteVector bytes, TagLib::ID3v2::FrameFactory* factory, bool pictures) {
     Id3v2Info info;
-    if (tagLength(head) == 0) return info;
-    ByteVector bytes = toBytes(head);
+    if (bytes.size() < 10 || !bytes.startsWith("ID3")) return info;
     TagLib::ByteVectorStream stream(bytes);
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+    TagLib::MPEG::File file(&stream, factory, false);
     if (!file.isValid() || !file.hasID3v2Tag()) return info;
     const TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
     info.present = true;
@@ -153,20 +200,20 @@ Id3v2Info ReadId3v2FromBytes(const QByteArray& head) {
     info.year = frameText(tag, "TDRC");
     if (info.year.isEmpty() && tag.year() != 0) info.year = QString::number(tag.year());
     parseTrack(frameText(tag, "TRCK"), info);
-    readPictures(tag, info);
+    if (pictures) readPictures(tag, info);
     readUserTexts(tag, info);
     return info;
 }
 
-Id3v2Info ReadId3v2(const QString& path) {
-    QFile file;
-    if (!openRegularFile(file, path)) return {};
-    QByteArray head = file.read(10);
-    const qint64 length = tagLength(head);
-    if (length == 0) return {};
-    head += file.read(length - head.size());
-    return ReadId3v2FromBytes(head);
-}
+}  // namespace
+
+Id3v2Info ReadId3v2FromBytes(const QByteArray& head) { return readTag(toBytes(head), TagLib::ID3v2::FrameFactory::instance(), true); }
+
+Id3v2Info ReadId3v2FieldsFromBytes(const QByteArray& head) { return readTag(toBytes(head), TextFramesOnly::instance(), false); }
+
+Id3v2Info ReadId3v2(const QString& path) { return readTag(readTagBytes(path), TagLib::ID3v2::FrameFactory::instance(), true); }
+
+Id3v2Info ReadId3v2Fields(const QString& path) { return readTag(readTagBytes(path), TextFramesOnly::instance(), false); }
 
 QByteArray ApplyId3v2Changes(const QByteArray& content, const Id3v2Changes& changes, QString* error) {
     ByteVector bytes = toBytes(content);

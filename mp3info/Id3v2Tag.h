@@ -51,6 +51,12 @@ Id3v2Info ReadId3v2(const QString& path);
 // The ID3v2 tag of the bytes of a file's beginning (at least the whole tag).
 Id3v2Info ReadId3v2FromBytes(const QByteArray& head);
 
+// The same reads for a list row: the text fields, the track and the user texts with the
+// values the full read gives, while pictures, objects, private data and the other frames
+// that are not text are passed over unparsed (`cover` stays null, `pictureCount` 0).
+Id3v2Info ReadId3v2Fields(const QString& path);
+Id3v2Info ReadId3v2FieldsFromBytes(const QByteArray& head);
+
 // A file's bytes with `changes` applied to its ID3v2 tag (created when missing and
 // `changes.any()`); the rest of the data is kept. Empty with `error` set when TagLib fails.
 QByteArray ApplyId3v2Changes(const QByteArray& file, const Id3v2Changes& changes, QString* error);

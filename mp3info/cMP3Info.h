@@ -90,6 +90,9 @@ public:
     // Loads the last 128 bytes of FileName() (TagPresent() tells whether they begin with
     // "TAG") and the ID3v2 tag at its start (Id3v2Present()).
     void ReadTag();
+    // ReadTag for showing a list row: the same fields and user texts, but the ID3v2 tag's
+    // pictures and other binary frames are passed over (id3v2().cover stays null).
+    void ReadTagFields();
     // Writes the record (identifier set to "TAG") into `path`: over its tag when its last 128
     // bytes begin with "TAG", else appended. A missing file is created. On failure the file
     // is left as it was and false is returned.
@@ -171,6 +174,7 @@ private:
     void clearHeaderFields();
     ProbeResult probe(const QString& scratchName, bool forHeader);
     void clearRecord();
+    void readTags(Id3v2Info (*readId3v2)(const QString&));
     QString field(int offset, int width) const;
     void setField(int offset, int width, const QString& text);
     Id3v2Changes allFields() const;

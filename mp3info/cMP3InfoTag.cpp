@@ -85,10 +85,14 @@ void cMP3Info::clearRecord() {
     recordEdited_ = false;
 }
 
-void cMP3Info::ReadTag() {
+void cMP3Info::ReadTag() { readTags(&ReadId3v2); }
+
+void cMP3Info::ReadTagFields() { readTags(&ReadId3v2Fields); }
+
+void cMP3Info::readTags(Id3v2Info (*readId3v2)(const QString&)) {
     clearRecord();
     changes_ = {};
-    id3v2_ = ReadId3v2(fileName_);
+    id3v2_ = readId3v2(fileName_);
     QFile file;
     if (!openRegularFile(file, fileName_)) return;
     const qint64 length = file.size();

@@ -40,7 +40,7 @@ ManagerRow BuildManagerRow(cMP3Info& info, const QString& path) {
     stampRow(row);
     info.setFileName(path);
     info.ReadMP3Header();
-    info.ReadTag();
+    info.ReadTagFields();  // a row shows no cover
     if (info.ValidHeader()) {
         row.valid = true;
         row.seconds = static_cast<int>(std::lround(info.totaltime()));

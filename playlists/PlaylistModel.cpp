@@ -279,7 +279,7 @@ void PlaylistModel::refreshTag(int index) {
         return;
     }
     reader_.setFileName(rows_.at(index).path);
-    reader_.ReadTag();
+    reader_.ReadTagFields();
     rows_[index].artistTitle = ArtistTitle(reader_, false);
     emit rowChanged(index);
 }

@@ -93,6 +93,20 @@ QByteArray coverImage() {
 
 QByteArray audio() { return silentFrame() + silentFrame() + silentFrame(); }
 
+// The fields-only read of list rows finds what the full read finds in `path`.
+void expectRowReadSame(const QString& path) {
+    cMP3Info full, row;
+    full.setFileName(path);
+    row.setFileName(path);
+    full.ReadTag();
+    row.ReadTagFields();
+    EXPECT_EQ(row.Id3v2Texts(), full.Id3v2Texts()) << path.toStdString();
+    EXPECT_EQ(row.id3v2().userTexts, full.id3v2().userTexts) << path.toStdString();
+    EXPECT_EQ(row.id3v2().majorVersion, full.id3v2().majorVersion) << path.toStdString();
+    EXPECT_EQ(row.title(), full.title()) << path.toStdString();
+    EXPECT_EQ(row.Genre(), full.Genre()) << path.toStdString();
+}
+
 class Id3v2Interop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -202,6 +216,7 @@ TEST_F(Id3v2Interop, WhatOthersWriteWeRead) {
         EXPECT_EQ(info.trackTotal(), 12) << c.name;
         EXPECT_EQ(info.Genre(), QLatin1String(c.genre)) << c.name;
         EXPECT_EQ(info.Comment(), QString::fromUtf8("Cömment")) << c.name;
+        expectRowReadSame(file);
     }
 
     // The mid3v2 command itself, and kid3-cli.
@@ -226,6 +241,7 @@ TEST_F(Id3v2Interop, WhatOthersWriteWeRead) {
         EXPECT_EQ(info.Artist(), QString::fromUtf8("Zoë")) << file.toStdString();
         EXPECT_EQ(info.track(), 5) << file.toStdString();
         EXPECT_EQ(info.trackTotal(), 9) << file.toStdString();
+        expectRowReadSame(file);
     }
 }
 
@@ -245,6 +261,29 @@ TEST_F(Id3v2Interop, LameId3v2OnlyFileShowsInInfo) {
     for (const char* line : {"Title: Ångström Song\n", "Artist: Zoë Artist\n", "Album: Disc\n", "Year: 2011\n",
                              "Genre: Rock\n", "Track: 3/12\n", "Tags: ID3v2."})
         EXPECT_TRUE(r.out.contains(QString::fromUtf8(line))) << line << "\n" << r.out.toStdString();
+    expectRowReadSame(mp3);
+}
+
+// lame's tag with a cover and a ReplayGain user text: a list row reads its fields, not the cover.
+TEST_F(Id3v2Interop, LameCoverAndUserTextReadForARow) {
+    const QString wav = dir.path("in.wav"), mp3 = dir.path("lame-cover.mp3"), cover = dir.path("cover.png");
+    writeToneWav(wav, 1.0);
+    writeAll(cover, coverImage());
+    const ProgramRun lame = runTool(
+        QStringLiteral("lame"), {QStringLiteral("--quiet"), QStringLiteral("--ti"), cover, QStringLiteral("--tt"),
+                                 QString::fromUtf8("Ångström Song"), QStringLiteral("--ta"), QString::fromUtf8("Zoë Artist"),
+                                 QStringLiteral("--tv"), QStringLiteral("TXXX=REPLAYGAIN_TRACK_GAIN=-3.10 dB"), wav, mp3});
+    ASSERT_EQ(lame.exitCode, 0) << lame.err.toStdString();
+    cMP3Info full, row;
+    full.setFileName(mp3);
+    row.setFileName(mp3);
+    full.ReadTag();
+    row.ReadTagFields();
+    EXPECT_EQ(full.id3v2().cover.data, coverImage());
+    EXPECT_TRUE(row.id3v2().cover.isNull());
+    EXPECT_EQ(row.title(), QString::fromUtf8("Ångström Song"));
+    EXPECT_EQ(row.id3v2().userTexts.value(QStringLiteral("REPLAYGAIN_TRACK_GAIN")), "-3.10 dB");
+    expectRowReadSame(mp3);
 }
 
 // A write keeps the frames it does not edit byte for byte, in the tag's own version.
