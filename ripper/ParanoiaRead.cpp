@@ -195,6 +195,7 @@ QString ParanoiaSession::read(int32_t trackStart, int32_t start, int count, uint
             markSuspicious(check, first, first + kFramesPerBlock - 1);
         }
     }
+    check.paranoia = events_;
     check.corrected = check.corrected || events_.fixed > 0 || events_.readErrors > 0 || events_.skipped > 0;
     return {};
 }

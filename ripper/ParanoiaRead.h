@@ -18,19 +18,10 @@
 #include <set>
 #include <vector>
 
+#include "SecureRead.h"
 #include "modAKRip32.h"
 
 namespace sonivex {
-
-struct TrackReadCheck;
-
-// What libcdio-paranoia reported while reading.
-struct ParanoiaEvents {
-    int64_t verified = 0;   // overlaps it compared
-    int64_t fixed = 0;      // jitter, dropped or duplicated samples and drift it mended
-    int64_t readErrors = 0; // reads the reader failed (then read again)
-    int64_t skipped = 0;    // stretches it gave up on after its retries
-};
 
 class ParanoiaSession {
 public:

@@ -36,6 +36,14 @@ void StoreDriveOffset(const QString& drive, int samples);
 // The standard CRC-32 (as zip and the rip logs use), continued from `crc`.
 uint32_t Crc32(uint32_t crc, const uint8_t* data, size_t bytes);
 
+// What libcdio-paranoia reported while reading.
+struct ParanoiaEvents {
+    int64_t verified = 0;   // overlaps it compared
+    int64_t fixed = 0;      // jitter, dropped or duplicated samples and drift it mended
+    int64_t readErrors = 0; // reads the reader failed (then read again)
+    int64_t skipped = 0;    // stretches it gave up on after its retries
+};
+
 // How a track's reads went.
 struct TrackReadCheck {
     bool corrected = false;                   // some reads differed, but two always agreed at last
@@ -45,6 +53,7 @@ struct TrackReadCheck {
     uint32_t copyCrc = 0;                     // what was kept
     uint32_t accurateRipV1 = 0, accurateRipV2 = 0;
     int peak = 0;                             // the largest sample value (0 .. 32768)
+    ParanoiaEvents paranoia;                  // paranoia mode: what libcdio-paranoia reported
 
     // "accurate", "corrected" or "suspicious (N positions)".
     QString verdict() const;

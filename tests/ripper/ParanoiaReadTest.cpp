@@ -80,6 +80,25 @@ private:
     std::mt19937 rng_{99};
 };
 
+// Fails the first `times` reads that touch blocks [first, last], then reads them well.
+class FlakyReader final : public CdBlockReader {
+public:
+    FlakyReader(CdBlockReader& inner, int32_t first, int32_t last, int times) : inner_(inner), first_(first), last_(last), left_(times) {}
+    QString read(int32_t start, int count, uint8_t* buffer) override {
+        if (start <= last_ && start + count > first_ && left_ > 0) {
+            --left_;
+            return QStringLiteral("block %1 cannot be read this time").arg(first_);
+        }
+        return inner_.read(start, count, buffer);
+    }
+    int left() const { return left_; }
+
+private:
+    CdBlockReader& inner_;
+    int32_t first_, last_;
+    int left_;
+};
+
 // A four-track disc, so that the tracks read here are not the disc's last (libcdio-paranoia
 // has no audio after the disc's end to set a moved last read against).
 const QList<int> kLongDisc{150, 300, 200, 40};
@@ -140,6 +159,7 @@ TEST_F(ParanoiaReadTest, ACleanImageReadsAsInBurstModeAndIsAccurate) {
     const QString log = QString::fromUtf8(readFile(out + QStringLiteral("/disc.log")));
     EXPECT_TRUE(log.contains(QStringLiteral("Read mode:    paranoia"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Test CRC"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral(" overlaps verified, 0 fixes, 0 read errors, 0 stretches given up")), 3) << log.toStdString();
 }
 
 // Reads that land up to N samples off are set against their overlaps and the track comes out
@@ -219,6 +239,27 @@ TEST_F(ParanoiaReadTest, AStretchThatCannotBeReadIsSuspiciousAndReported) {
         const QString log = QString::fromUtf8(readFile(out + QStringLiteral("/disc.log")));
         EXPECT_TRUE(log.contains(QStringLiteral("  Reads:         ") + check.verdict())) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("    suspicious samples %1 - ").arg(check.stretches.value(0).first))) << log.toStdString();
+        CloseCdDrive();
+    }
+}
+
+// Reads that fail a few times and then succeed: the track comes out exact, and "corrected".
+TEST_F(ParanoiaReadTest, ReadErrorsThatARetryMendsAreCorrected) {
+    for (int times : {1, 3}) {
+        openDisc(kLongDisc);
+        FlakyReader* flaky = nullptr;
+        WrapCdReader([&](CdBlockReader& inner) {
+            auto r = std::make_unique<FlakyReader>(inner, 300, 301, times);
+            flaky = r.get();
+            return r;
+        });
+        QList<TrackReadCheck> checks;
+        ASSERT_TRUE(rip({2}, CdReadMode::Paranoia, &checks).allSucceeded()) << times;
+        EXPECT_EQ(flaky->left(), 0);
+        EXPECT_EQ(verdicts(checks), QStringList({QStringLiteral("corrected")})) << times;
+        EXPECT_TRUE(ripped(2) == trackAudio(2, 300)) << times;
+        EXPECT_GE(checks[0].paranoia.readErrors, times);
+        EXPECT_EQ(checks[0].paranoia.skipped, 0);
         CloseCdDrive();
     }
 }
