@@ -59,7 +59,7 @@ public:
         start_ = next_;
         readSetup().last = {};
         if (!valid_) return;
-        secure_.emplace(*OpenCdReader(), readSetup().mode, readSetup().offset, OpenToc().leadOut);
+        secure_.emplace(*OpenCdReader(), readSetup().mode, readSetup().offset, OpenToc());
         accurateRip_.emplace(int64_t(end_ - start_) * 588, position == 1, position == OpenToc().trackCount());
     }
     ~TrackReader() {

@@ -77,6 +77,14 @@ QString RipLogText(const RipLog& log) {
                  .arg(hex8(t.check.accurateRipV1), hex8(t.check.accurateRipV2),
                       t.accurateRip.isEmpty() ? QStringLiteral("not looked up") : t.accurateRip);
         l << QStringLiteral("  Reads:         %1").arg(t.check.verdict());
+        if (log.mode == CdReadMode::Paranoia) {
+            const ParanoiaEvents& e = t.check.paranoia;
+            l << QStringLiteral("  Paranoia:      %1 overlaps verified, %2 fixes, %3 read errors, %4 stretches given up")
+                     .arg(e.verified)
+                     .arg(e.fixed)
+                     .arg(e.readErrors)
+                     .arg(e.skipped);
+        }
         for (const auto& [first, last] : t.check.stretches)
             l << QStringLiteral("    suspicious samples %1 - %2 (%3 - %4)")
                      .arg(first)

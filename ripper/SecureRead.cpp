@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ParanoiaRead.h"
 #include "Registry.h"
 #include "modAKRip32.h"
 
@@ -33,10 +34,17 @@ QString offsetKey(const QString& drive) {
 
 }  // namespace
 
-QString CdReadModeName(CdReadMode mode) { return mode == CdReadMode::Burst ? QStringLiteral("burst") : QStringLiteral("secure"); }
+QString CdReadModeName(CdReadMode mode) {
+    switch (mode) {
+    case CdReadMode::Burst: return QStringLiteral("burst");
+    case CdReadMode::Secure: return QStringLiteral("secure");
+    case CdReadMode::Paranoia: return QStringLiteral("paranoia");
+    }
+    return {};
+}
 
 std::optional<CdReadMode> CdReadModeNamed(const QString& name) {
-    for (CdReadMode m : {CdReadMode::Burst, CdReadMode::Secure})
+    for (CdReadMode m : {CdReadMode::Burst, CdReadMode::Secure, CdReadMode::Paranoia})
         if (name.compare(CdReadModeName(m), Qt::CaseInsensitive) == 0) return m;
     return std::nullopt;
 }
@@ -69,11 +77,8 @@ QString TrackReadCheck::verdict() const {
     return corrected ? QStringLiteral("corrected") : QStringLiteral("accurate");
 }
 
-SecureReader::SecureReader(CdBlockReader& reader, CdReadMode mode, int offsetSamples, int32_t discEnd)
-    : reader_(reader), mode_(mode), offset_(offsetSamples), discEnd_(discEnd) {}
-
-QString SecureReader::readShifted(int32_t start, int count, uint8_t* out) {
-    if (offset_ == 0) return reader_.read(start, count, out);
+QString OffsetReader::read(int32_t start, int count, uint8_t* out) {
+    if (offset_ == 0 && start >= 0 && start + count <= discEnd_) return inner_.read(start, count, out);
     // The samples of [start, start + count) lie `offset_` samples later on the disc: read the
     // blocks that cover them, silence for what lies beyond the disc's ends.
     const int64_t firstByte = int64_t(start) * kCdBlockBytes + int64_t(offset_) * kFrameBytes;
@@ -85,19 +90,33 @@ QString SecureReader::readShifted(int32_t start, int count, uint8_t* out) {
     raw_.assign(size_t(span) * kCdBlockBytes, 0);
     const int32_t from = std::max<int32_t>(firstBlock, 0), to = std::min<int32_t>(lastBlock + 1, discEnd_);
     if (to > from) {
-        if (QString e = reader_.read(from, to - from, raw_.data() + size_t(from - firstBlock) * kCdBlockBytes); !e.isEmpty()) return e;
+        if (QString e = inner_.read(from, to - from, raw_.data() + size_t(from - firstBlock) * kCdBlockBytes); !e.isEmpty()) return e;
     }
     std::memcpy(out, raw_.data() + (firstByte - int64_t(firstBlock) * kCdBlockBytes), size_t(bytes));
     return {};
 }
 
+SecureReader::SecureReader(CdBlockReader& reader, CdReadMode mode, int offsetSamples, const CdToc& toc)
+    : reader_(reader, offsetSamples, toc.leadOut), mode_(mode), toc_(toc) {}
+
+SecureReader::~SecureReader() = default;
+
 QString SecureReader::read(int32_t trackStart, int32_t start, int count, uint8_t* out) {
     const size_t bytes = size_t(count) * kCdBlockBytes;
-    if (QString e = readShifted(start, count, out); !e.isEmpty()) return e;
+    if (mode_ == CdReadMode::Paranoia) {
+        if (!paranoia_) {
+            QString error;
+            paranoia_ = ParanoiaSession::open(reader_, toc_, &error);
+            if (!paranoia_) return error;
+        }
+        if (QString e = paranoia_->read(trackStart, start, count, out, check_); !e.isEmpty()) return e;
+    } else if (QString e = reader_.read(start, count, out); !e.isEmpty()) {
+        return e;
+    }
     if (mode_ == CdReadMode::Secure) {
         // The second read goes into a buffer kept from chunk to chunk.
         second_.resize(bytes);
-        if (QString e = readShifted(start, count, second_.data()); !e.isEmpty()) return e;
+        if (QString e = reader_.read(start, count, second_.data()); !e.isEmpty()) return e;
         check_.testCrc = Crc32(check_.testCrc, second_.data(), bytes);
         if (std::memcmp(out, second_.data(), bytes) != 0) {
             std::vector<std::vector<uint8_t>> reads{std::vector<uint8_t>(out, out + bytes), second_};
@@ -130,7 +149,7 @@ void SecureReader::resolve(int32_t trackStart, int32_t start, int count, uint8_t
     size_t open = settle();
     for (int retry = 0; retry < kRetryReads && open > 0; ++retry) {
         std::vector<uint8_t> again(frames * kFrameBytes);
-        if (!readShifted(start, count, again.data()).isEmpty()) continue;
+        if (!reader_.read(start, count, again.data()).isEmpty()) continue;
         reads.push_back(std::move(again));
         open = settle();
     }

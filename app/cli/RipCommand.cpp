@@ -21,8 +21,8 @@ constexpr CommandOption kRipOptions[] = {
     {nullptr, "tracks", "LIST", "the tracks, such as 1,3-5 (default: all)"},
     kWavOption,
     {nullptr, "format", "mp3|wav|flac", "the output format (default: mp3; --wav is short for --format wav)"},
-    {nullptr, "mode", "burst|secure", "how the disc is read (default: the stored read mode, secure: every track read twice "
-                                      "and compared)"},
+    {nullptr, "mode", "burst|secure|paranoia", "how the disc is read (default: the stored read mode, secure: every track read "
+                                               "twice and compared, paranoia: libcdio-paranoia's verified, jitter-mending reads)"},
     {"o", "output", "DIR", "the output folder (default: the stored CD folder)"},
     kOverwriteOption,
     {nullptr, "offset", "SAMPLES", "the drive's read offset, kept for the drive (default: the stored one, 0)"},
@@ -154,7 +154,7 @@ int runRipCommand(const CommandLine& commandLine) {
     options.mode = StoredCdReadMode();
     if (commandLine.isSet("mode")) {
         const std::optional<CdReadMode> mode = CdReadModeNamed(commandLine.value("mode"));
-        if (!mode) return commandLine.usageError(QStringLiteral("--mode takes burst or secure, not \"%1\"").arg(commandLine.value("mode")));
+        if (!mode) return commandLine.usageError(QStringLiteral("--mode takes burst, secure or paranoia, not \"%1\"").arg(commandLine.value("mode")));
         options.mode = *mode;
     }
     if (commandLine.isSet("offset")) {
@@ -209,7 +209,7 @@ int runRipCommand(const CommandLine& commandLine) {
 
 const Command kRipCommand = {
     "rip", runRipCommand, "Rip the tracks of an audio CD or CD image to MP3, WAV or FLAC files",
-    "rip [--device PATH] [--tracks LIST] [--wav | --format mp3|wav|flac] [--mode burst|secure] [--offset SAMPLES] [-o DIR] [--overwrite] [--accuraterip] [--musicbrainz [--release N]] [--cddb] [--write-tags] [--quiet] [--json]\nrip --list [--device PATH]",
+    "rip [--device PATH] [--tracks LIST] [--wav | --format mp3|wav|flac] [--mode burst|secure|paranoia] [--offset SAMPLES] [-o DIR] [--overwrite] [--accuraterip] [--musicbrainz [--release N]] [--cddb] [--write-tags] [--quiet] [--json]\nrip --list [--device PATH]",
     kRipOptions, Operands::None,
 };
 

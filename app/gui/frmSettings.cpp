@@ -115,8 +115,11 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent) {
     modeLabel->setGeometry(12, 234, 120, 22);
     comboReadMode = new QComboBox(otherPage);
     comboReadMode->setObjectName(QStringLiteral("comboReadMode"));
-    comboReadMode->addItems({QStringLiteral("burst: read once"), QStringLiteral("secure: read twice")});
-    comboReadMode->setToolTip(QStringLiteral("Secure reads every track twice, compares the reads and reads again where they differ"));
+    comboReadMode->addItem(QStringLiteral("burst: read once"), static_cast<int>(CdReadMode::Burst));
+    comboReadMode->addItem(QStringLiteral("secure: read twice"), static_cast<int>(CdReadMode::Secure));
+    comboReadMode->addItem(QStringLiteral("paranoia: verify and fix"), static_cast<int>(CdReadMode::Paranoia));
+    comboReadMode->setToolTip(QStringLiteral("Secure reads every track twice, compares the reads and reads again where they differ; "
+                                             "paranoia overlaps its reads, verifies them against each other and mends jitter"));
     comboReadMode->setGeometry(120, 234, 162, 22);
     modeLabel->setBuddy(comboReadMode);
     auto* levelLabel = new QLabel(QStringLiteral("FLAC compression level:"), otherPage);
@@ -181,7 +184,7 @@ void frmSettings::loadOptions() {
     const int encoding = ComboId3v1Encoding->findText(cMP3Info::Id3v1Encoding());
     ComboId3v1Encoding->setCurrentIndex(std::max(encoding, 0));
     ComboReplayGain->setCurrentIndex(ComboReplayGain->findData(static_cast<int>(StoredReplayGainMode())));
-    comboReadMode->setCurrentIndex(StoredCdReadMode() == CdReadMode::Burst ? 0 : 1);
+    comboReadMode->setCurrentIndex(std::max(comboReadMode->findData(static_cast<int>(StoredCdReadMode())), 0));
     spinFlacLevel->setValue(StoredFlacLevel());
     CheckMusicBrainz->setChecked(StoredMusicBrainzLookup());
     CheckCddb->setChecked(StoredCddbLookup());
@@ -225,7 +228,7 @@ void frmSettings::save() {
     programValues().losslessSplit = lossless;
     (void)StoreId3v1Encoding(ComboId3v1Encoding->currentText());
     StoreReplayGainMode(static_cast<ReplayGainMode>(ComboReplayGain->currentData().toInt()));
-    StoreCdReadMode(comboReadMode->currentIndex() == 0 ? CdReadMode::Burst : CdReadMode::Secure);
+    StoreCdReadMode(static_cast<CdReadMode>(comboReadMode->currentData().toInt()));
     StoreFlacLevel(spinFlacLevel->value());
     StoreMusicBrainzLookup(CheckMusicBrainz->isChecked());
     StoreCddbLookup(CheckCddb->isChecked());

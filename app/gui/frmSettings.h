@@ -31,7 +31,7 @@ public:
     QComboBox* ComboGenre = nullptr;
     QLineEdit* txtOutputDirectory = nullptr;
     QPushButton* cmdBrowse = nullptr;
-    QComboBox* comboReadMode = nullptr;  // the CD's read mode: burst, secure
+    QComboBox* comboReadMode = nullptr;  // the CD's read mode: burst, secure, paranoia
     QSpinBox* spinFlacLevel = nullptr;   // 0 .. 8
     QCheckBox* CheckAutoPlayNext = nullptr;
     QCheckBox* CheckGapless = nullptr;

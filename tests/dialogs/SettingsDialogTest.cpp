@@ -120,6 +120,22 @@ TEST_F(SettingsDialog, OkSavesTrimmedValuesAndSetsAutoPlayAtOnce) {
     EXPECT_TRUE(prompt.asked.isEmpty());
 }
 
+// The CD read mode offers burst, secure and paranoia; the dialog shows the stored one and OK
+// stores the chosen one.
+TEST_F(SettingsDialog, ReadModeChoiceRoundTrips) {
+    const QStringList modes{QStringLiteral("burst"), QStringLiteral("secure"), QStringLiteral("paranoia")};
+    for (int i = 0; i < 3; ++i) {
+        Registry::WriteText(kSettingsKey, QStringLiteral("ReadMode"), modes[i]);
+        frmSettings d;
+        ASSERT_EQ(d.comboReadMode->count(), 3);
+        EXPECT_TRUE(d.comboReadMode->currentText().startsWith(modes[i])) << d.comboReadMode->currentText().toStdString();
+        d.comboReadMode->setCurrentIndex((d.comboReadMode->currentIndex() + 1) % 3);
+        d.show();
+        d.cmdOK->click();
+        EXPECT_EQ(stored(QStringLiteral("ReadMode")), modes[(i + 1) % 3]);
+    }
+}
+
 TEST_F(SettingsDialog, CloseBoxSavesCancelAndEscapeDoNot) {
     const QByteArray before = readAll(DefaultTagFilePath());
     {
