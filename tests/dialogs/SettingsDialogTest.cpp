@@ -196,7 +196,8 @@ TEST_F(SettingsDialog, TheNameLookupsAreSwitchedOnTheOthersPage) {
             EXPECT_EQ(stored(QStringLiteral("CDDB_Lookup")), expectedCddb ? "1" : "0");
         }
     }
-    for (const QLineEdit* edit : frmSettings().findChildren<QLineEdit*>())
+    const frmSettings shown;  // alive while its line edits are read
+    for (const QLineEdit* edit : shown.findChildren<QLineEdit*>())
         EXPECT_FALSE(edit->text().contains(QStringLiteral("musicbrainz"), Qt::CaseInsensitive));
 }
 
