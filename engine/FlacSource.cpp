@@ -22,7 +22,8 @@ QString errorReason(FLAC__StreamDecoderErrorStatus status) {
     case FLAC__STREAM_DECODER_ERROR_STATUS_FRAME_CRC_MISMATCH:
         return QStringLiteral("the stream is damaged (a frame's CRC does not match its data)");
     case FLAC__STREAM_DECODER_ERROR_STATUS_UNPARSEABLE_STREAM:
-        return QStringLiteral("the stream uses a form the decoder cannot parse");
+        // Reserved values in a stream that began as FLAC: damage, as far as the user can tell.
+        return QStringLiteral("the stream is damaged (it uses reserved values the decoder cannot parse)");
     default: return QStringLiteral("the stream is damaged");
     }
 }
