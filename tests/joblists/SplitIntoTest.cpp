@@ -20,6 +20,7 @@
 #include "Settings.h"
 #include "SplitIntoDialog.h"
 #include "SplitPanel.h"
+#include "SplitPanelFixture.h"
 #include "SplitSegmentEditor.h"
 #include "vbalGrid.h"
 
@@ -113,19 +114,8 @@ TEST(SplitIntoDialog, AWrongValueKeepsTheDialogOpenAndSaysWhat) {
     EXPECT_EQ(choice.kind, SplitPreset::Kind::Parts);
 }
 
-class SplitIntoPanel : public ::testing::Test {
+class SplitIntoPanel : public test::SplitPanelFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        mp3 = dir.filePath(QStringLiteral("five.mp3"));
-        if (!test::makeMp3(mp3, 5.0)) {
-            if (qEnvironmentVariable("SONIVEX_REQUIRE_ORACLES") == QLatin1String("1")) FAIL() << "lame is missing";
-            GTEST_SKIP() << "the lame program is needed to make test MP3s";
-        }
-        programValues() = ProgramValues{};
-        programValues().splitOutputFolder = dir.path();
-        split.show();
-    }
     // The dialog answered with `choice` (as if typed and accepted).
     void answer(const SplitIntoChoice& choice) {
         split.chooseSplit = [choice](QWidget*, SplitIntoChoice& shown) {
@@ -139,9 +129,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    QString mp3;
-    SplitPanel split;
     ScriptedPrompt prompt;
 };
 

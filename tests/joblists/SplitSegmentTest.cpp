@@ -19,6 +19,7 @@
 #include "ScriptedPrompt.h"
 #include "Settings.h"
 #include "SplitPanel.h"
+#include "SplitPanelFixture.h"
 #include "SplitSegmentEditor.h"
 #include "WaveformLoader.h"
 #include "WaveformView.h"
@@ -82,21 +83,9 @@ TEST(PreviewEnd, ComparesTheTypedEndAsShown) {
         EXPECT_EQ(PreviewPassedEnd(QString::fromLatin1(c.shown), c.end), c.stops) << c.shown << " vs " << c.end;
 }
 
-class SegmentControls : public ::testing::Test {
+class SegmentControls : public test::SplitPanelFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        mp3 = dir.filePath(QStringLiteral("five.mp3"));
-        if (!test::makeMp3(mp3, 5.0)) {
-            if (qEnvironmentVariable("SONIVEX_REQUIRE_ORACLES") == QLatin1String("1")) FAIL() << "lame is missing";
-            GTEST_SKIP() << "the lame program is needed to make test MP3s";
-        }
-        programValues() = ProgramValues{};
-        programValues().splitOutputFolder = dir.path();
-        split.addRow(mp3);
-        split.addRow(mp3);
-        split.show();
-    }
+    SegmentControls() : SplitPanelFixture(2) {}
     // Clicks row `r` of the list, as the user does.
     void clickRow(int r) {
         split.grid->scrollTo(split.grid->model()->index(r - 1, 0));
@@ -109,10 +98,6 @@ protected:
         QTest::keyClick(box, Qt::Key_Return);
     }
     QString cell(int r, int c) const { return split.grid->CellText(r, c); }
-
-    QTemporaryDir dir;
-    QString mp3;
-    SplitPanel split;
 };
 
 TEST_F(SegmentControls, SelectingARowLoadsItsSegment) {
