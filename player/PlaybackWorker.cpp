@@ -169,6 +169,10 @@ void PlaybackWorker::stop() {
 void PlaybackWorker::pause() {
     if (state_ != kStatePlaying) return;
     pump_.stop();
+    // Between the once-a-second time codes the window counts the time itself, which runs
+    // ahead of the sound while the output is slow to start: the place where the sound stops
+    // is told exactly, so that a resume goes on from there and not from an earlier place.
+    reportTimecode(heardSeconds());
     if (output_) output_->suspend();
     setState(kStatePaused);
 }
@@ -362,19 +366,21 @@ void PlaybackWorker::reportDuration() {
     post(n);
 }
 
+void PlaybackWorker::reportTimecode(double seconds) {
+    const int whole = static_cast<int>(seconds);
+    lastSecond_ = whole;
+    Notification n;
+    n.code = kNotifyTimecode;
+    n.bytes[0] = static_cast<quint8>(std::min(whole / 3600, 255));
+    n.bytes[1] = static_cast<quint8>(whole / 60 % 60);
+    n.bytes[2] = static_cast<quint8>(whole % 60);
+    n.bytes[3] = static_cast<quint8>(static_cast<int>((seconds - whole) * 100) % 100);
+    post(n);
+}
+
 void PlaybackWorker::reportProgress() {
     const double seconds = heardSeconds();
-    const int whole = static_cast<int>(seconds);
-    if (whole != lastSecond_) {
-        lastSecond_ = whole;
-        Notification n;
-        n.code = kNotifyTimecode;
-        n.bytes[0] = static_cast<quint8>(std::min(whole / 3600, 255));
-        n.bytes[1] = static_cast<quint8>(whole / 60 % 60);
-        n.bytes[2] = static_cast<quint8>(whole % 60);
-        n.bytes[3] = static_cast<quint8>(static_cast<int>((seconds - whole) * 100) % 100);
-        post(n);
-    }
+    if (static_cast<int>(seconds) != lastSecond_) reportTimecode(seconds);
     const PlaybackDecoder* file = heard();
     const int durationMs = file ? file->durationMs() : 0;
     const double fraction =

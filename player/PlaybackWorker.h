@@ -47,6 +47,7 @@ private:
     void setState(PlayerState s);
     void failPlayback();       // output gone: stopped, nothing queued
     void reportProgress();
+    void reportTimecode(double seconds);
     void reportDuration();
     void post(const Notification& n);
     double heardSeconds() const;

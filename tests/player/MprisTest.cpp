@@ -140,7 +140,12 @@ TEST_F(LongManagerPlayback, SpacePausesASecondSpaceResumesAndPlayResumes) {
     vbalGrid* grid = panel_->gridmp3manage;
     QTest::keyClick(grid, Qt::Key_Space);  // nothing plays: Space plays the selected row
     ASSERT_TRUE(waitForState("PLAYING"));
-    QTest::qWait(1200);
+    // A second of sound heard, as the player's time code tells (a busy machine may be slow to
+    // start the output, and the window's own count runs ahead meanwhile).
+    QStringList timeCodes;
+    const auto watch = QObject::connect(&player_, &CVireoCtrl::TimerCode, [&](const QString& t) { timeCodes << t; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeCodes.contains(QStringLiteral("00:01")); }, 8000));
+    QObject::disconnect(watch);
 
     QTest::keyClick(grid, Qt::Key_Space);
     ASSERT_TRUE(waitForState("PAUSED"));
@@ -149,7 +154,7 @@ TEST_F(LongManagerPlayback, SpacePausesASecondSpaceResumesAndPlayResumes) {
     EXPECT_TRUE(panel_->labelPlayTimer->text().endsWith(QStringLiteral("paused")))
         << panel_->labelPlayTimer->text().toStdString();
     const qint64 pausedAt = player_.positionMs();
-    EXPECT_GE(pausedAt, 900);
+    EXPECT_GE(pausedAt, 1000);
     QTest::qWait(700);
     EXPECT_EQ(player_.positionMs(), pausedAt) << "the position moved while paused";
 
