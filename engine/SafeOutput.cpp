@@ -168,10 +168,19 @@ SafeOutputResult WriteThroughSafeOutput(const QString& destination, bool overwri
         r.file = out.placed();
         return r;
     }
-    if (r.result.isEmpty()) r.result = out.commit(overwrite);
-    // Valid audio up to the failure is kept, but never over an existing file; the row's
-    // result stays its failure.
-    else if (stepped.partialUsable) (void)out.commit(false);
+    if (r.result.isEmpty()) {
+        r.result = out.commit(overwrite);
+    } else if (stepped.partialUsable) {
+        // Audio worth keeping from a row that failed is kept as a stop keeps it: never over an
+        // existing file, beside it under a free name. The row's result stays its failure and
+        // tells where the audio went when that is not the destination.
+        const QString kept = out.keepPartial();
+        r.keptPartial = kept.isEmpty();
+        if (!r.keptPartial)
+            r.result += QStringLiteral("; the audio was not kept: ") + kept;
+        else if (out.placed() != destination)
+            r.result += QStringLiteral("; kept as %1 beside the existing file, which stays").arg(out.placed());
+    }
     r.file = out.placed();
     return r;
 }

@@ -78,13 +78,14 @@ struct RowStepResult {
 // How a row's output ended.
 struct SafeOutputResult {
     QString result;            // "" = success, kStoppedPartialKept, or the failure text
-    bool keptPartial = false;  // a cancelled row left its partial file
+    bool keptPartial = false;  // a cancelled row left its partial file, or a failed one its usable audio
     QString file;              // where the output is: the finished file, or the partial one kept
 };
 
 // One row's output step, written safely: `step` writes into the temporary path it is given and
 // returns "" or its failure text. Success moves the file into place; a failure removes it,
-// unless the step left valid audio up to the failure and no file of the name exists; a
+// unless the step left audio worth keeping (`partialUsable`), which is kept like a partial
+// file (the failure text then says where, when that is beside an existing file); a
 // cancel (`cancelled()` true after the step) keeps the partial file, when the step left one,
 // as SafeOutput::keepPartial does: an existing destination is never replaced by a partial
 // file. `overwrite` allows a finished file to replace an existing destination.

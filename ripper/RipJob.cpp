@@ -249,7 +249,8 @@ public:
         });
         const TrackReadCheck check = readSetup().last;
         if (options_.onTrackRead) options_.onTrackRead(p, check, step.error);
-        // A suspicious track is kept (never over an older file) and counts as failed.
+        // A suspicious track is kept (beside an older file of its name, never over it) and
+        // counts as failed.
         if (step.error.isEmpty() && check.suspicious > 0) {
             step.error = QStringLiteral("CD Track %1 is %2: kept, but it may hold read errors").arg(p).arg(check.verdict());
             step.partialUsable = true;
@@ -257,6 +258,7 @@ public:
         return step;
     }
     QString tag(int i, const QString& file) override {
+        if (options_.onTrackPlaced) options_.onTrackPlaced(rows_[i], file);
         if (options_.format == OutputFormat::Flac)
             return WriteFlacComments(file, CdInfoComments(options_.cdInfo, rows_[i], OpenToc().trackCount()));
         if (!mp3()) return QString();
@@ -291,9 +293,14 @@ RipJobResult RunRipJob(JobHost& host, const QList<int>& positions, const RipOpti
         const QString accurateRip =
             error.isEmpty() && options.accurateRipLookedUp ? AccurateRipResult(options.accurateRip, options.accurateRipFound, position, check.accurateRipV1, check.accurateRipV2)
                             : QString();
-        log.tracks << RipLogTrack{position, check, error, accurateRip,
-                                  error.isEmpty() ? QFileInfo(RipOutputName(options, position)).fileName() : QString()};
+        // The file is named once it is in place.
+        log.tracks << RipLogTrack{position, check, error, accurateRip, QString()};
         if (options.onTrackRead) options.onTrackRead(position, check, error);
+    };
+    withLog.onTrackPlaced = [&](int position, const QString& file) {
+        for (RipLogTrack& t : log.tracks)
+            if (t.position == position) t.file = QFileInfo(file).fileName();
+        if (options.onTrackPlaced) options.onTrackPlaced(position, file);
     };
     RipRows job(host, positions, withLog, {QStringLiteral("ripped"), kFinishRipping, QStringLiteral("ripped")});
     RipJobResult result = RunRowJob(host, job, options.overwrite);

@@ -42,6 +42,9 @@ struct RipOptions {
     int driveOffset = 0;  // samples, applied to every read
     // Told after each track's reads: its position, how the reads went and the step's error.
     std::function<void(int position, const TrackReadCheck& check, const QString& error)> onTrackRead;
+    // Told where a track's file went once it is in place (a suspicious track beside an older
+    // file of its name goes under another name); not told for a track that left no file.
+    std::function<void(int position, const QString& file)> onTrackPlaced;
     // The rip log and CUE sheet beside the tracks ("" names no log); `drive` for the log.
     bool writeLog = false;
     QString drive;

@@ -205,14 +205,15 @@ TEST(SafeOutput, RowOutcomes) {
         {"cancel keeps the partial file beside the old one", writing("part", QString()), yes, kStoppedPartialKept, "old",
          dir.filePath(QStringLiteral("row.partial.wav"))},
         {"cancel before writing keeps the old file", writing(QByteArray(), QString()), yes, kStopped, "old", QString()},
-        {"a usable part of a failure never replaces", writing("part", QStringLiteral("read error"), true), no,
-         QStringLiteral("read error"), "old", QString()},
+        {"a usable part of a failure is kept beside the old file", writing("part", QStringLiteral("read error"), true), no,
+         QStringLiteral("read error; kept as %1 beside the existing file, which stays").arg(dir.filePath(QStringLiteral("row.partial.wav"))),
+         "old", dir.filePath(QStringLiteral("row.partial.wav"))},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(writeFile(dest, "old"));
         const SafeOutputResult r = WriteThroughSafeOutput(dest, true, c.step, c.cancelled);
         EXPECT_EQ(r.result, c.result) << c.name;
-        EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept) << c.name;
+        EXPECT_EQ(r.keptPartial, c.result == kStoppedPartialKept || c.result.contains(QStringLiteral("kept as"))) << c.name;
         EXPECT_EQ(r.file, c.file) << c.name;
         EXPECT_EQ(readFile(dest), c.after) << c.name;
         if (r.keptPartial) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
@@ -130,6 +131,39 @@ TEST_F(SecureReadTest, AStretchThatNeverReadsTheSameIsSuspicious) {
     ASSERT_EQ(kept.size(), trackAudio(3, 461).size());
     EXPECT_EQ(kept.left(5000 * 4), trackAudio(3, 461).left(5000 * 4));
     EXPECT_EQ(kept.mid(6000 * 4), trackAudio(3, 461).mid(6000 * 4));
+}
+
+// Ripped again over an older file of the same name, a suspicious track never replaces it (the
+// older rip may be the good one): it is kept beside it, and the row, the log and the CUE sheet
+// name the file it went to.
+TEST_F(SecureReadTest, ASuspiciousTrackGoesBesideAnOlderFileAndTheLogNamesIt) {
+    const int64_t trackStart = 252 * 588;
+    spoil(trackStart + 5000, trackStart + 5999, true);
+    const QString older = RipOutputName(out, 3, OutputFormat::Wave);
+    ASSERT_TRUE(writeFile(older, "an older rip"));
+    RipOptions o;
+    o.outputFolder = out;
+    o.format = OutputFormat::Wave;
+    o.overwrite = true;
+    o.writeLog = true;
+    QStringList placed;
+    o.onTrackPlaced = [&](int, const QString& file) { placed << file; };
+    RecordingHost host;
+    const RipJobResult r = RunRipJob(host, {3}, o);
+    EXPECT_FALSE(r.allSucceeded());
+    const QString beside = out + QStringLiteral("/track03.partial.wav");
+    EXPECT_EQ(r.rows[0].result, QStringLiteral("CD Track 3 is suspicious (1000 positions): kept, but it may hold read "
+                                               "errors; kept as %1 beside the existing file, which stays")
+                                    .arg(beside));
+    EXPECT_EQ(readFile(older), QByteArray("an older rip"));
+    EXPECT_EQ(placed, QStringList{beside});
+    EXPECT_EQ(readFile(beside).mid(44).left(5000 * 4), trackAudio(3, 461).left(5000 * 4));
+    QStringList logs = QDir(out).entryList({QStringLiteral("*.log")});
+    ASSERT_EQ(logs.size(), 1);
+    const QString log = QString::fromUtf8(readFile(out + QLatin1Char('/') + logs[0]));
+    EXPECT_TRUE(log.contains(QStringLiteral("File:          track03.partial.wav"))) << log.toStdString();
+    const QString cue = QString::fromUtf8(readFile(out + QLatin1Char('/') + QFileInfo(logs[0]).completeBaseName() + QStringLiteral(".cue")));
+    EXPECT_TRUE(cue.contains(QStringLiteral("FILE \"track03.partial.wav\" WAVE"))) << cue.toStdString();
 }
 
 TEST(SecureRead, Crc32AndModeNames) {
