@@ -103,6 +103,13 @@ TEST_F(HttpsLookup, CertificatesThatFailVerificationEndTheLookupWithTheReason) {
         EXPECT_TRUE(r.releases.isEmpty());
         EXPECT_TRUE(server.requests().isEmpty()) << "the request went out over an unverified connection";
     }
+    // A server that speaks no TLS (a CDDBP greeting comes first) is no secure connection.
+    CddbTestServer plain(CddbTestServer::Mode::Match, false);
+    const MusicBrainzLookup p = LookupMusicBrainz(QStringLiteral("https://127.0.0.1:%1").arg(plain.port()), testDiscToc(), 5);
+    EXPECT_TRUE(p.error.startsWith(QLatin1String("The lookup at the MusicBrainz server 127.0.0.1 was stopped: no secure connection could "
+                                                 "be made: ")))
+        << p.error.toStdString();
+    EXPECT_FALSE(p.error.endsWith(QLatin1String(": ."))) << "OpenSSL's reason is missing";
     // The same verification guards AccurateRip.
     TlsHttpServer server(certificates(), QStringLiteral("stranger"));
     const AccurateRipLookup a = LookupAccurateRip(server.address() + QStringLiteral("/accuraterip"), testDiscToc(), 5);
