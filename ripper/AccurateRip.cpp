@@ -61,6 +61,10 @@ AccurateRipLookup LookupAccurateRip(const QString& server, const CdToc& toc, int
         return result;
     }
     if (reply->status == 404) return result;  // not in the database
+    if (reply->status == 0) {
+        result.error = QStringLiteral("The AccurateRip server %1 sent no HTTP reply.").arg(host);
+        return result;
+    }
     if (reply->status != 200) {
         result.error = QStringLiteral("The AccurateRip server %1 answered with status %2.").arg(host).arg(reply->status);
         return result;

@@ -136,6 +136,10 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
     default: result.error = QStringLiteral("The MusicBrainz server %1 closed the connection early.").arg(host); return result;
     }
     if (reply->status == 404) return result;  // the disc is unknown: no releases
+    if (reply->status == 0) {
+        result.error = QStringLiteral("The MusicBrainz server %1 sent no HTTP reply.").arg(host);
+        return result;
+    }
     if (reply->status != 200) {
         result.error = QStringLiteral("The MusicBrainz server %1 answered with status %2.").arg(host).arg(reply->status);
         return result;

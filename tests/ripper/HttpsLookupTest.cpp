@@ -82,7 +82,7 @@ TEST_F(HttpsLookup, MusicBrainzNamesTheTracksOverAVerifiedConnection) {
     EXPECT_EQ(server.serverNames(), QStringList({QStringLiteral("localhost"), QString()}));  // no SNI for an address
 }
 
-TEST_F(HttpsLookup, CertificatesThatFailVerificationEndTheLookupWithTheReason) {
+TEST_F(HttpsLookup, UnverifiedCertificatesAndPlainServersEndTheLookupWithTheReason) {
     const struct {
         const char* certificate;
         const char* host;
@@ -110,6 +110,10 @@ TEST_F(HttpsLookup, CertificatesThatFailVerificationEndTheLookupWithTheReason) {
                                                  "be made: ")))
         << p.error.toStdString();
     EXPECT_FALSE(p.error.endsWith(QLatin1String(": ."))) << "OpenSSL's reason is missing";
+    // And plain HTTP to a TLS server gets no HTTP reply back.
+    TlsHttpServer secure(certificates(), QStringLiteral("local"));
+    const MusicBrainzLookup h = LookupMusicBrainz(QStringLiteral("http://localhost:%1").arg(secure.port()), testDiscToc(), 5);
+    EXPECT_EQ(h.error, QStringLiteral("The MusicBrainz server localhost sent no HTTP reply."));
     // The same verification guards AccurateRip.
     TlsHttpServer server(certificates(), QStringLiteral("stranger"));
     const AccurateRipLookup a = LookupAccurateRip(server.address() + QStringLiteral("/accuraterip"), testDiscToc(), 5);
