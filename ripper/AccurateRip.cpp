@@ -1,7 +1,6 @@
 #include "AccurateRip.h"
 
 #include <QThread>
-#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -32,21 +31,20 @@ QString StoredAccurateRipServer() {
 
 AccurateRipLookup LookupAccurateRip(const QString& server, const CdToc& toc, int timeoutSeconds, const std::function<void()>& pump) {
     AccurateRipLookup result;
-    const QUrl url(server);
-    if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
-        result.error = QStringLiteral("The AccurateRip address %1 is not an http:// address; the lookup was not made.").arg(server);
+    const std::optional<FetchEndpoint> at = ParseFetchUrl(server);
+    if (!at) {
+        result.error = QStringLiteral("The AccurateRip address %1 is not an http:// or https:// address; the lookup was not made.").arg(server);
         return result;
     }
     const AccurateRipId id = AccurateRipIdOf(toc);
-    QString folder = url.path();
+    QString folder = at->path;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     const QByteArray target = (folder + id.path()).toUtf8();
     auto reply = std::make_shared<HttpReply>();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    const QString host = url.host();
-    const int port = url.port(80);
-    std::thread worker([=] {
-        *reply = HttpGet(host, port, target, {{"User-Agent", "Sonivex/1.0"}}, FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000});
+    const QString host = at->host;
+    std::thread worker([=, at = *at] {
+        *reply = HttpGet(at, target, {{"User-Agent", "Sonivex/1.0"}}, FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000});
         done->store(true);
     });
     while (!done->load()) {
@@ -55,12 +53,18 @@ AccurateRipLookup LookupAccurateRip(const QString& server, const CdToc& toc, int
     }
     worker.join();
     if (reply->failure != FetchFailure::None) {
+        const QString secure = SecureFailureText(reply->failure, reply->detail);
         result.error = reply->failure == FetchFailure::TooLarge
                            ? QStringLiteral("The AccurateRip server %1 sent more than %2 KB; the lookup was stopped.").arg(host).arg(kMaxMetadataReplyBytes / 1024)
-                           : QStringLiteral("The AccurateRip server %1 did not answer in time or refused the connection.").arg(host);
+                       : !secure.isEmpty() ? QStringLiteral("The lookup at the AccurateRip server %1 was stopped: %2.").arg(host, secure)
+                                           : QStringLiteral("The AccurateRip server %1 did not answer in time or refused the connection.").arg(host);
         return result;
     }
     if (reply->status == 404) return result;  // not in the database
+    if (reply->status == 0) {
+        result.error = QStringLiteral("The AccurateRip server %1 sent no HTTP reply.").arg(host);
+        return result;
+    }
     if (reply->status != 200) {
         result.error = QStringLiteral("The AccurateRip server %1 answered with status %2.").arg(host).arg(reply->status);
         return result;

@@ -55,7 +55,7 @@ struct AccurateRipLookup {
 inline const QString kDefaultAccurateRipServer = QStringLiteral("http://www.accuraterip.com/accuraterip");
 // The stored "AccurateRip_Address", or the default.
 QString StoredAccurateRipServer();
-// Fetches the disc's database file from `server` ("http://host[:port]/folder"), capped in size
+// Fetches the disc's database file from `server` ("http[s]://host[:port]/folder"), capped in size
 // and time; `pump` runs meanwhile.
 [[nodiscard]] AccurateRipLookup LookupAccurateRip(const QString& server, const CdToc& toc, int timeoutSeconds = 20,
                                                   const std::function<void()>& pump = {});

@@ -30,15 +30,17 @@ CddbFailure failureOf(FetchFailure f) {
     case FetchFailure::TooLarge: return CddbFailure::TooLarge;
     case FetchFailure::Closed: return CddbFailure::BadReply;
     case FetchFailure::Cancelled: return CddbFailure::Other;
+    case FetchFailure::Untrusted:
+    case FetchFailure::Insecure: return CddbFailure::Insecure;
     }
     return CddbFailure::Other;
 }
 
-CddbResult failed(CddbFailure failure, const CddbEndpoint& at) {
+CddbResult failed(CddbFailure failure, const CddbEndpoint& at, const QString& detail = {}) {
     CddbResult r;
     r.failure = failure;
     r.kind = failure == CddbFailure::NoMatch ? CddbResult::Kind::NoMatch : CddbResult::Kind::Error;
-    r.error = CddbFailureText(failure, at);
+    r.error = CddbFailureText(failure, at, detail);
     return r;
 }
 
@@ -60,6 +62,8 @@ public:
         hello_ = QUrl::toPercentEncoding(user) + ' ' + QUrl::toPercentEncoding(host) + " Sonivex 1.0";
         started_ = MonotonicMs();
     }
+    // Why the last exchange failed at the TLS level, in words; "" otherwise.
+    const QString& secureDetail() const { return detail_; }
     // The reply to `command`, or a failure.
     FetchFailure ask(const QByteArray& command, QByteArray* reply) {
         return at_.http ? askHttp(command, reply) : askCddbp(command, reply);
@@ -77,8 +81,9 @@ private:
     FetchFailure askHttp(const QByteArray& command, QByteArray* reply) {
         QByteArray target = at_.path.toUtf8() + "?cmd=" + QByteArray(command).replace(' ', '+') + "&hello=" +
                             QByteArray(hello_).replace(' ', '+') + "&proto=6";
-        const HttpReply r = HttpGet(at_.host, at_.port, target, {}, left());
+        const HttpReply r = HttpGet(FetchEndpoint{at_.tls, at_.host, at_.port, at_.path}, target, {}, left());
         spent_ += r.body.size();
+        detail_ = SecureFailureText(r.failure, r.detail);
         if (r.failure != FetchFailure::None) return r.failure;
         if (r.status != 200) return FetchFailure::Closed;
         *reply = r.body;
@@ -108,6 +113,7 @@ private:
     FetchLimits limits_;
     BoundedConnection connection_;
     QByteArray hello_;
+    QString detail_;
     qint64 started_ = 0;
     qint64 spent_ = 0;
     bool open_ = false;
@@ -117,7 +123,7 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
     CddbSession session(at, email, FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000});
     QByteArray reply;
     if (const FetchFailure f = session.ask(queryCommand(toc), &reply); f != FetchFailure::None)
-        return failed(failureOf(f), at);
+        return failed(failureOf(f), at, session.secureDetail());
     const CddbQueryReply query = ParseCddbQueryReply(reply);
     if (query.code == 0) return failed(CddbFailure::BadReply, at);
     if (query.code == 202 || query.matches.isEmpty()) {
@@ -127,7 +133,7 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
     const CddbMatch& first = query.matches.first();
     if (const FetchFailure f = session.ask("cddb read " + first.category.toUtf8() + ' ' + first.discId.toUtf8(), &reply);
         f != FetchFailure::None)
-        return failed(failureOf(f), at);
+        return failed(failureOf(f), at, session.secureDetail());
     if (CddbReplyCode(reply) == 0) return failed(CddbFailure::BadReply, at);
     const std::optional<CddbEntry> entry = ParseCddbEntry(reply);
     CddbResult result;
@@ -149,7 +155,7 @@ CddbResult runQuery(const CddbEndpoint& at, const QString& email, const CdToc& t
 
 }  // namespace
 
-QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at) {
+QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at, const QString& detail) {
     switch (failure) {
     case CddbFailure::None: return {};
     case CddbFailure::HostNotFound:
@@ -172,6 +178,9 @@ QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at) {
                               "in the settings.")
             .arg(at.host)
             .arg(kMaxMetadataReplyBytes / 1024);
+    case CddbFailure::Insecure:
+        return QStringLiteral("The lookup at the CDDB server %1 was stopped: %2. Check the server address in the settings.")
+            .arg(at.host, detail.isEmpty() ? QStringLiteral("no secure connection could be made") : detail);
     case CddbFailure::Other: break;
     }
     return QStringLiteral("The CDDB lookup at %1 failed.").arg(at.host);
@@ -206,8 +215,10 @@ CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& s) {
     if (scheme) {
         const QUrl url(address);
         e.http = url.scheme().compare(QLatin1String("cddbp"), Qt::CaseInsensitive) != 0;
+        e.tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        const bool boxApplies = ok && boxPort > 0 && !(e.tls && boxPort == 80);
+        e.port = url.port(boxApplies ? boxPort : !e.http ? 8880 : e.tls ? 443 : 80);
         e.host = url.host();
-        e.port = url.port(ok && boxPort > 0 ? boxPort : (e.http ? 80 : 8880));
         if (e.http && !url.path().isEmpty() && url.path() != QLatin1String("/")) e.path = url.path();
     } else {
         e.host = address;

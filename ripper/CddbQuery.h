@@ -12,7 +12,7 @@ namespace sonivex {
 
 // The server values of the settings store, with their defaults applied.
 struct CddbServerSettings {
-    QString address;  // "host", "http://host[:port][/path]" or "cddbp://host[:port]"
+    QString address;  // "host", "http[s]://host[:port][/path]" or "cddbp://host[:port]"
     QString port;
     QString email;
 };
@@ -45,6 +45,7 @@ enum class CddbFailure {
     NoMatch,       // the server knows no such disc
     BadReply,      // the server's answer is not a CDDB reply
     TooLarge,      // the server sent more than kMaxMetadataReplyBytes
+    Insecure,      // https: the certificate failed verification or TLS could not be set up
     Other,
 };
 
@@ -61,12 +62,14 @@ struct CddbResult {
 // How the connection is made from the settings: protocol, host, port, HTTP path.
 struct CddbEndpoint {
     bool http = true;
+    bool tls = false;  // https
     QString host;
     int port = 80;
     QString path = QStringLiteral("/~cddb/cddb.cgi");
 };
 // A plain host uses HTTP, except on the CDDBP ports 8880 and 888; a "cddbp://" or
-// "http://" prefix chooses the protocol. The port box applies unless the address names one.
+// "http://" or "https://" prefix chooses the protocol. The port box applies unless the address
+// names one; for https its HTTP default 80 does not, the port is then 443.
 CddbEndpoint ResolveCddbEndpoint(const CddbServerSettings& settings);
 
 inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of this CD.");
@@ -74,8 +77,8 @@ inline const QString kCddbNoMatch = QStringLiteral("Could not find a match of th
 // What a lookup receives at most, over all its replies.
 inline constexpr qint64 kMaxMetadataReplyBytes = 1024 * 1024;
 
-// The message for a failed lookup at `at`.
-QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at);
+// The message for a failed lookup at `at`; `detail` gives OpenSSL's words for Insecure.
+QString CddbFailureText(CddbFailure failure, const CddbEndpoint& at, const QString& detail = {});
 
 // Looks the disc up. The lookup runs on a helper thread; `pump` (optional) runs every few
 // milliseconds meanwhile so that the window stays responsive. Returns within about

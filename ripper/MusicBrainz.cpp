@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
-#include <QUrl>
 
 #include <discid/discid.h>
 
@@ -86,25 +85,24 @@ QString StoredMusicBrainzServer() {
 MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int timeoutSeconds, const std::function<void()>& pump,
                                     const std::function<bool()>& cancelled) {
     MusicBrainzLookup result;
-    const QUrl url(server);
+    const std::optional<FetchEndpoint> at = ParseFetchUrl(server);
     const QString id = MusicBrainzDiscId(toc);
     if (id.isEmpty()) {
         result.error = QStringLiteral("No MusicBrainz disc id can be made from this disc's table of contents.");
         return result;
     }
-    if (url.scheme() != QLatin1String("http") || url.host().isEmpty()) {
-        result.error = QStringLiteral("The MusicBrainz server %1 is not an http:// address; the lookup was not made.").arg(server);
+    if (!at) {
+        result.error = QStringLiteral("The MusicBrainz server %1 is not an http:// or https:// address; the lookup was not made.").arg(server);
         return result;
     }
-    const QByteArray target = (url.path().endsWith(QLatin1Char('/')) ? url.path().chopped(1) : url.path()).toUtf8() +
+    const QByteArray target = (at->path.endsWith(QLatin1Char('/')) ? at->path.chopped(1) : at->path).toUtf8() +
                               "/ws/2/discid/" + id.toLatin1() + "?inc=artist-credits+recordings&fmt=json";
     const QByteArray agent = "Sonivex/1.0 ( " + kWebPage.toLatin1() + " )";
     auto reply = std::make_shared<HttpReply>();
     auto done = std::make_shared<std::atomic<bool>>(false);
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    const QString host = url.host();
-    const int port = url.port(80);
-    std::thread worker([=] {
+    const QString host = at->host;
+    std::thread worker([=, at = *at] {
         {
             // The service asks for one request a second at most.
             std::lock_guard<std::mutex> lock(g_paceMutex);
@@ -112,7 +110,7 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
             if (wait > 0) QThread::msleep(ulong(wait));
             g_lastRequest = MonotonicMs();
         }
-        *reply = HttpGet(host, port, target, {{"User-Agent", agent}, {"Accept", "application/json"}},
+        *reply = HttpGet(at, target, {{"User-Agent", agent}, {"Accept", "application/json"}},
                          FetchLimits{kMaxMetadataReplyBytes, timeoutSeconds * 1000}, [stop] { return stop->load(); });
         done->store(true);
     });
@@ -131,9 +129,17 @@ MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int
         result.error = QStringLiteral("The MusicBrainz server %1 sent more than %2 KB; the lookup was stopped.").arg(host).arg(kMaxMetadataReplyBytes / 1024);
         return result;
     case FetchFailure::Cancelled: result.error = QStringLiteral("The MusicBrainz lookup was cancelled."); return result;
+    case FetchFailure::Untrusted:
+    case FetchFailure::Insecure:
+        result.error = QStringLiteral("The lookup at the MusicBrainz server %1 was stopped: %2.").arg(host, SecureFailureText(reply->failure, reply->detail));
+        return result;
     default: result.error = QStringLiteral("The MusicBrainz server %1 closed the connection early.").arg(host); return result;
     }
     if (reply->status == 404) return result;  // the disc is unknown: no releases
+    if (reply->status == 0) {
+        result.error = QStringLiteral("The MusicBrainz server %1 sent no HTTP reply.").arg(host);
+        return result;
+    }
     if (reply->status != 200) {
         result.error = QStringLiteral("The MusicBrainz server %1 answered with status %2.").arg(host).arg(reply->status);
         return result;

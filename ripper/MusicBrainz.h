@@ -33,8 +33,8 @@ inline const QString kDefaultMusicBrainzServer = QStringLiteral("https://musicbr
 // The stored "MusicBrainz_Address", or the default.
 QString StoredMusicBrainzServer();
 
-// Looks the disc up at `server` ("http://host:port"; https is not spoken here and is refused
-// in words). Waits so that requests are a second apart; `pump` runs meanwhile. When
+// Looks the disc up at `server` ("https://host[:port]" or "http://host[:port]"; any other
+// address is refused in words). Waits so that requests are a second apart; `pump` runs meanwhile. When
 // `cancelled` (asked between pumps) turns true the connection ends at once.
 [[nodiscard]] MusicBrainzLookup LookupMusicBrainz(const QString& server, const CdToc& toc, int timeoutSeconds = 20,
                                                   const std::function<void()>& pump = {},

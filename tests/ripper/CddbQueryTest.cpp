@@ -131,21 +131,26 @@ TEST(CddbQuery, EndpointFromAddressAndPort) {
     struct Case {
         const char* address;
         const char* port;
-        bool http;
+        bool http, tls;
         const char* host;
         int portUsed;
     } cases[] = {
-        {"gnudb.gnudb.org", "80", true, "gnudb.gnudb.org", 80},
-        {"gnudb.gnudb.org", "8880", false, "gnudb.gnudb.org", 8880},
-        {"cddbp://example.org", "", false, "example.org", 8880},
-        {"http://example.org:8080/cgi", "", true, "example.org", 8080},
-        {"example.org", "abc", true, "example.org", 80},
-        {" example.org ", "81", true, "example.org", 81},
+        {"gnudb.gnudb.org", "80", true, false, "gnudb.gnudb.org", 80},
+        {"gnudb.gnudb.org", "8880", false, false, "gnudb.gnudb.org", 8880},
+        {"cddbp://example.org", "", false, false, "example.org", 8880},
+        {"http://example.org:8080/cgi", "", true, false, "example.org", 8080},
+        {"example.org", "abc", true, false, "example.org", 80},
+        {" example.org ", "81", true, false, "example.org", 81},
+        // https: the port box's HTTP default does not apply, another port in it does.
+        {"https://example.org/cgi", "80", true, true, "example.org", 443},
+        {"https://example.org", "8443", true, true, "example.org", 8443},
+        {"https://example.org:9443", "80", true, true, "example.org", 9443},
     };
     for (const Case& c : cases) {
         const CddbEndpoint e =
             ResolveCddbEndpoint({QLatin1String(c.address), QLatin1String(c.port), QStringLiteral("a@b.c")});
         EXPECT_EQ(e.http, c.http) << c.address;
+        EXPECT_EQ(e.tls, c.tls) << c.address;
         EXPECT_EQ(e.host, QLatin1String(c.host)) << c.address;
         EXPECT_EQ(e.port, c.portUsed) << c.address;
     }

@@ -93,6 +93,4 @@ TEST(MusicBrainz, ServersThatHangTrickleOrFloodEndInTime) {
         // The window runs while the lookup waits (a flood ends at its cap before long).
         EXPECT_GT(pumps, c.mode != HttpTestServer::Mode::Flood ? 10 : 0);
     }
-    const MusicBrainzLookup https = LookupMusicBrainz(QStringLiteral("https://example.invalid"), testDiscToc());
-    EXPECT_EQ(https.error, QStringLiteral("The MusicBrainz server https://example.invalid is not an http:// address; the lookup was not made."));
 }
