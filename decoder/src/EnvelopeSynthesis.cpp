@@ -59,20 +59,16 @@ inline F4 load4(const float* p) {
 inline void store4(float* p, F4 x) { std::memcpy(p, &x, sizeof x); }
 inline F4 splat4(float x) { return F4{x, x, x, x}; }
 
-// The largest magnitude of subbands [kM, 32) of a slot.
+// The peak level of subbands [kM, 32) of a slot: the square root of twice their energy, which
+// reads a sinusoid lying across two neighbouring subbands (as the analysis filterbank splits
+// most) at its peak.
 float highest(const float* s) {
-    const I4 magnitudeBits = {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF};
-    I4 top = {};  // non-negative floats order as their bit patterns do
+    F4 energy = {};
     for (int k = kM; k < 32; k += 4) {
-        I4 m;
-        std::memcpy(&m, s + k, sizeof m);
-        m &= magnitudeBits;
-        top = top < m ? m : top;
+        const F4 x = load4(s + k);
+        energy += x * x;
     }
-    const int32_t most = std::max(std::max(top[0], top[1]), std::max(top[2], top[3]));
-    float f;
-    std::memcpy(&f, &most, sizeof f);
-    return f;
+    return std::sqrt(2.0f * (energy[0] + energy[1] + energy[2] + energy[3]));
 }
 
 }  // namespace
@@ -100,10 +96,13 @@ void EnvelopeSynthesis::slot(const float* low, float high, int16_t* out) {
         for (int q = 0; q < kQ; ++q) sum[q] += load4(row + 4 * q) * load4(d + 4 * q);
     }
     ring_ = (ring_ - 1) & 15;
-    // The higher subbands' level now is heard kDelaySlots slots later.
-    const float level = high_[highAt_] * 32768.0f;
+    // The higher subbands' level now is heard about kDelaySlots slots later.
     high_[highAt_] = high;
-    highAt_ = (highAt_ + 1) % kDelaySlots;
+    float most = 0.0f;
+    for (int back = kDelaySlots - kSpreadSlots; back <= kDelaySlots + kSpreadSlots; ++back)
+        most = std::max(most, high_[(highAt_ + kHistory - back) % kHistory]);
+    highAt_ = (highAt_ + 1) % kHistory;
+    const float level = most * 32768.0f;
     // Rounded to nearest even and saturated, by the float adder: 1.5 * 2^23 puts the integer
     // part in the low mantissa bits.
     const F4 alternate = {level, -level, level, -level};

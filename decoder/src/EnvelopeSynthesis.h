@@ -18,7 +18,7 @@ public:
     // 32 / kEnvelopeDivisor subbands of the channels' mean are synthesized exactly at the
     // reduced rate: each output sample equals the full synthesis of those subbands (of the
     // mean of the channels) at every fourth sample. The higher subbands' largest magnitude
-    // in each slot, of either channel, delayed as the filterbank delays, is added with
+    // level in each slot, of either channel, delayed as the filterbank delays, is added with
     // alternating sign, so that a bin's extremes grow by about the level those subbands
     // reach there. `high`, when given, holds each channel's level of the higher subbands in
     // each slot (`slots` values a channel, in the subband samples' units) instead of their
@@ -27,14 +27,19 @@ public:
 
 private:
     static constexpr int kBands = 32 / kEnvelopeDivisor;
-    static constexpr int kDelaySlots = 9;  // how far the window's centre lags, in slots, found by measuring
+    // The higher subbands' level of a slot is laid on the output kDelaySlots later (how far
+    // the window's centre lags), widened by kSpreadSlots either way as the window spreads it;
+    // both found by measuring against the exact synthesis.
+    static constexpr int kDelaySlots = 9;
+    static constexpr int kSpreadSlots = 1;
+    static constexpr int kHistory = kDelaySlots + kSpreadSlots + 1;
     void slot(const float* low, float high, int16_t* out);
 
     // The 16 latest matrixings, newest at `ring_`; each is kept twice (at ring_ and
     // ring_ + 16) so that the windowing reads 16 rows in a row.
     alignas(16) float v_[32][2 * kBands];
     int ring_ = 0;
-    float high_[kDelaySlots];  // the higher subbands' peaks of the latest slots, a ring
+    float high_[kHistory];  // the higher subbands' levels of the latest slots, a ring
     int highAt_ = 0;
 };
 

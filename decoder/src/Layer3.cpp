@@ -597,20 +597,22 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
 }
 
 void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart) {
-    // The energy of the spectral values above the limit: the subbands are orthogonal and
-    // the transform gives 9 times the energy of its input, so this is the RMS of their time
-    // samples over the granule's 18 slots. As a peak level it reads a steady sinusoid about
-    // right and noise somewhat low (its peaks stand further above its RMS).
+    // The energy of the spectral values above the limit. The subbands are orthogonal and
+    // the transform gives 9 times the energy of its input, and a steady sound's energy moves
+    // between the halves of the overlapping transforms: the energy of this granule's and
+    // the one before's values, times 9, is about that of the subbands' time samples over
+    // 18 slots. Its RMS reads a steady sinusoid's peak within a few percent, noise low.
     HighBands& h = high_[ch];
     const float* xr = xr_[ch];
     const int end = std::min(576, nonZero);
     float energy = 0.0f;
     for (int i = subbandLimit_ * 18; i < end; ++i) energy += xr[i] * xr[i];
-    const float level = std::sqrt(energy * 9.0f / 18.0f);
-    // Where the level changes much from the granule before (a sound starting or ending), the
-    // higher subbands are transformed after all, from the two granules' values, so that the
-    // level follows the sound slot by slot there.
-    const bool steady = level <= 4.0f * h.level && h.level <= 4.0f * level;
+    const float level = std::sqrt((energy + h.energy) * 9.0f / 18.0f);
+    // Where the energy changes much from the granule before (a sound starting or ending;
+    // a steady sinusoid's moves by up to about 4 times), the higher subbands are transformed
+    // after all, from the two granules' values, so that the level follows the sound slot by
+    // slot there.
+    const bool steady = energy <= 8.0f * h.energy && h.energy <= 8.0f * energy;
     alignas(32) float scratch[576];
     if (!steady && subbandLimit_ % 8 == 0) {
         alignas(32) float overlap[18][32] = {};
@@ -628,6 +630,7 @@ void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, co
         for (float& slot : highSlots_[ch]) slot = level;
     }
     h.level = level;
+    h.energy = energy;
     h.granule = g;
     std::memcpy(h.values, xr, sizeof h.values);
 }

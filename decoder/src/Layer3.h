@@ -85,6 +85,7 @@ private:
     // The higher subbands of the granule before, for envelope decoding.
     struct HighBands {
         float level = 0.0f;
+        float energy = 0.0f;  // of its values above the limit
         GranuleChannel granule;
         float values[576] = {};  // its spectral values, before the hybrid filterbank
     };
