@@ -605,8 +605,13 @@ void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, co
     HighBands& h = high_[ch];
     const float* xr = xr_[ch];
     const int end = std::min(576, nonZero);
+    float lanes[8] = {};  // partial sums, which the compiler keeps in vector registers
+    int i = subbandLimit_ * 18;
+    for (; i + 8 <= end; i += 8)
+        for (int l = 0; l < 8; ++l) lanes[l] += xr[i + l] * xr[i + l];
+    for (; i < end; ++i) lanes[0] += xr[i] * xr[i];
     float energy = 0.0f;
-    for (int i = subbandLimit_ * 18; i < end; ++i) energy += xr[i] * xr[i];
+    for (float lane : lanes) energy += lane;
     const float level = std::sqrt((energy + h.energy) * 9.0f / 18.0f);
     // Where the energy changes much from the granule before (a sound starting or ending;
     // a steady sinusoid's moves by up to about 4 times), the higher subbands are transformed
