@@ -44,16 +44,21 @@ WaveformEnvelope::WaveformEnvelope(int rate, const SilenceOptions& silence) : si
     peaks_.binFrames = binFramesFor(rate);
 }
 
-void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channels) {
-    peaks_.frames += frames;
+void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channels, int step) {
+    step = std::max(1, step);
+    peaks_.frames += frames * step;
     // A bin's frames lie side by side, all channels alike: one run of samples per bin.
     while (frames > 0) {
-        const long long take = std::min<long long>(frames, peaks_.binFrames - filled_);
+        const long long room = (peaks_.binFrames - filled_ + step - 1) / step;  // frames starting in this bin
+        const long long take = std::min<long long>(frames, room);
         extremes(samples, take * channels, low_, high_);
         samples += take * channels;
         frames -= take;
-        filled_ += int(take);
-        if (filled_ == peaks_.binFrames) closeBin();
+        filled_ += int(take) * step;
+        if (filled_ >= peaks_.binFrames) {
+            closeBin();
+            filled_ -= peaks_.binFrames;  // what the last frame reaches into the next bin
+        }
     }
 }
 
@@ -61,7 +66,6 @@ void WaveformEnvelope::closeBin() {
     peaks_.low.append(low_);
     peaks_.high.append(high_);
     low_ = high_ = 0;
-    filled_ = 0;
 }
 
 void WaveformEnvelope::findSilences() {
@@ -83,6 +87,7 @@ void WaveformEnvelope::findSilences() {
 
 WaveformPeaks WaveformEnvelope::finish() {
     if (filled_ > 0) closeBin();
+    filled_ = 0;
     findSilences();
     WaveformPeaks out = std::move(peaks_);
     peaks_ = WaveformPeaks{};
@@ -91,11 +96,13 @@ WaveformPeaks WaveformEnvelope::finish() {
     return out;
 }
 
-QString ReadWaveform(const QString& source, bool gapless, WaveformPeaks& peaks, const std::atomic_bool* stop) {
+QString ReadWaveform(const QString& source, bool gapless, WaveformPeaks& peaks, const std::atomic_bool* stop,
+                     WaveformDecoding decoding) {
     QString reason;
     if (!openRegularFileDescriptor(source, &reason)) return QStringLiteral("cannot read %1: %2").arg(source, reason);
     quavex::PrivateDecoder decoder;
     decoder.setGapless(gapless);
+    decoder.setEnvelopeMode(decoding == WaveformDecoding::Envelope);
     if (!decoder.open(QFile::encodeName(source).constData())) return QStringLiteral("%1: cannot be decoded").arg(source);
     std::unique_ptr<WaveformEnvelope> envelope;
     for (;;) {
@@ -104,7 +111,8 @@ QString ReadWaveform(const QString& source, bool gapless, WaveformPeaks& peaks, 
         const quavex::PrivateDecoder::Step step = decoder.decode(view);
         if (step == quavex::PrivateDecoder::Step::Pcm && view.channels > 0 && view.sampleRate > 0) {
             if (!envelope) envelope = std::make_unique<WaveformEnvelope>(view.sampleRate);
-            envelope->feed(reinterpret_cast<const int16_t*>(view.data), view.bytes / 2 / view.channels, view.channels);
+            envelope->feed(reinterpret_cast<const int16_t*>(view.data), view.bytes / 2 / view.channels, view.channels,
+                           view.frameStep);
         }
         if (step == quavex::PrivateDecoder::Step::End || step == quavex::PrivateDecoder::Step::Failed) break;
     }

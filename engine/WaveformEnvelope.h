@@ -17,7 +17,10 @@ namespace sonivex {
 class WaveformEnvelope {
 public:
     explicit WaveformEnvelope(int rate, const SilenceOptions& silence = {});
-    void feed(const int16_t* samples, long long frames, int channels);
+    // `frames` frames of `channels` interleaved samples, each standing for `step` frames of
+    // the sound (an envelope decoding gives every step-th frame); a bin takes the frames that
+    // start in it.
+    void feed(const int16_t* samples, long long frames, int channels, int step = 1);
     // The envelope of all that was fed; the envelope starts anew afterwards.
     WaveformPeaks finish();
 
@@ -27,13 +30,20 @@ private:
 
     WaveformPeaks peaks_;
     SilenceOptions silence_;
-    int filled_ = 0;  // frames in the open bin
+    int filled_ = 0;  // frames of the sound in the open bin
     int16_t low_ = 0, high_ = 0;
 };
+
+// How a waveform is decoded: exactly, or by the decoder's cheaper envelope decoding (the
+// lower part of the spectrum exact at every fourth sample, the higher part's level laid on
+// top), whose bins' peaks stay within a few decibels of the exact ones and whose silences
+// match them to a bin.
+enum class WaveformDecoding { Exact, Envelope };
 
 // Decodes `source` (gapless or not) into `peaks`; `stop`, when it turns true, ends the
 // reading early with a failure. "" or why not, naming the file.
 [[nodiscard]] QString ReadWaveform(const QString& source, bool gapless, WaveformPeaks& peaks,
-                                   const std::atomic_bool* stop = nullptr);
+                                   const std::atomic_bool* stop = nullptr,
+                                   WaveformDecoding decoding = WaveformDecoding::Envelope);
 
 }  // namespace sonivex

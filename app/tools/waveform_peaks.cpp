@@ -1,19 +1,24 @@
 // Reads a file's waveform as the split tab does and prints what it found: for timing the
 // reading by hand (scripts/bench-waveform) and for a look at a file's peaks and silences.
+// With --exact the file is decoded exactly instead of by the cheaper envelope decoding.
 #include <QString>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "WaveformEnvelope.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE.mp3\n", argv[0]);
+    const bool exact = argc == 3 && std::strcmp(argv[1], "--exact") == 0;
+    if (argc != 2 && !exact) {
+        std::fprintf(stderr, "usage: %s [--exact] FILE.mp3\n", argv[0]);
         return 2;
     }
     sonivex::WaveformPeaks peaks;
-    const QString reason = sonivex::ReadWaveform(QString::fromLocal8Bit(argv[1]), true, peaks);
+    const QString reason =
+        sonivex::ReadWaveform(QString::fromLocal8Bit(argv[argc - 1]), true, peaks, nullptr,
+                              exact ? sonivex::WaveformDecoding::Exact : sonivex::WaveformDecoding::Envelope);
     if (!reason.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return 1;

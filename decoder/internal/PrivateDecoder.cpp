@@ -2,6 +2,7 @@
 
 #include "quavex.h"
 #include "FileModules.h"
+#include "EnvelopeSynthesis.h"
 #include "Framework.h"
 #include "MpegCodec.h"
 
@@ -22,12 +23,14 @@ bool PrivateDecoder::open(const char* path) {
         if (registerModule(d.get(), kCodec, &mpegCodecModule()) < 0) return false;
         if (registerModule(d.get(), kInput, &fileInputModule()) < 0) return false;
         if (gapless_ && d->services.setDecoderValue(d.get(), kGaplessValue, 1) != 0) return false;
+        if (envelope_ && d->services.setDecoderValue(d.get(), kEnvelopeValue, 1) != 0) return false;
         if (openByName(d.get(), kInput, path) != 0) return false;
         if (openInstance(d.get(), kInput) != 0) return false;
     } catch (...) {
         return false;
     }
     decoder_ = std::move(d);
+    frameStep_ = envelope_ ? kEnvelopeDivisor : 1;
     return true;
 }
 
@@ -64,6 +67,7 @@ PrivateDecoder::Step PrivateDecoder::decode(PcmView& frame) {
     frame.bytes = pcm->samples * pcm->bytesPerSample * pcm->channels;
     frame.sampleRate = pcm->sampleRate;
     frame.channels = pcm->channels;
+    frame.frameStep = frameStep_;
     return Step::Pcm;
 }
 

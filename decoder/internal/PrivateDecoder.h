@@ -16,6 +16,7 @@ struct PcmView {
     int bytes = 0;          // interleaved signed 16-bit samples, bytes in all
     int sampleRate = 0;     // Hz
     int channels = 0;       // 1 or 2
+    int frameStep = 1;      // stream sample frames per frame given (more than 1 in envelope decoding)
 };
 
 // What the stream's information frame says about its exact length (see GaplessInfo.h).
@@ -41,6 +42,12 @@ public:
     // frame gives no samples, and the delays and padding the encoder recorded are dropped,
     // so a decoding from the start gives exactly the samples that were encoded.
     void setGapless(bool on) { gapless_ = on; }
+    // Envelope decoding for the streams opened from now on (off at first): for peak envelopes
+    // only, at a fraction of the cost. Each frame gives every frameStep-th sample frame of the
+    // stream (the sample rate stays the stream's); the lower part of the spectrum is exact at
+    // those samples, and the level of the higher part is laid on top as a signal alternating
+    // in sign, so that a bin's extremes follow the sound's whole peak level.
+    void setEnvelopeMode(bool on) { envelope_ = on; }
     // What the open stream's information frame tells, whether or not trimming is on.
     StreamTrim trim() const;
     bool isOpen() const;
@@ -63,6 +70,8 @@ private:
     };
     std::unique_ptr<Decoder, Deleter> decoder_;
     bool gapless_ = false;
+    bool envelope_ = false;
+    int frameStep_ = 1;  // of the open stream
 };
 
 }  // namespace quavex

@@ -90,7 +90,10 @@ Layer3Decoder::Layer3Decoder() {
     std::memset(sf_, 0, sizeof sf_);
 }
 
-void Layer3Decoder::reset() { std::memset(overlap_, 0, sizeof overlap_); }
+void Layer3Decoder::reset() {
+    std::memset(overlap_, 0, sizeof overlap_);
+    for (HighBands& h : high_) h = HighBands{};
+}
 
 void Layer3Decoder::readSideInfo(const FrameHeader& h, const uint8_t* side, size_t bytes, SideInfo& si) const {
     BitReader r(side, bytes);
@@ -467,8 +470,12 @@ void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, co
 }
 
 void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart, float (*out)[32]) {
+    hybridRange(g, xr_[ch], overlap_[ch], nonZero, shortStart, 0, subbandLimit_, out);
+}
+
+void Layer3Decoder::hybridRange(const GranuleChannel& g, float* xr, float (*ov)[32], int nonZero,
+                                const int16_t* shortStart, int from, int to, float (*out)[32]) {
     const Constants& k = K();
-    float* xr = xr_[ch];
     const bool isShort = g.blockType == 2;
     const bool mixed = isShort && g.mixedBlock;
 
@@ -491,8 +498,10 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
         xr = reordered;
     }
 
-    // Alias reduction between neighbouring long-block subbands.
+    // Alias reduction between neighbouring long-block subbands (up to the subband limit: the
+    // butterflies reach one subband below it).
     int aliasLimit = isShort ? (mixed ? 1 : 0) : std::min(31, (nonZero + 17) / 18);
+    aliasLimit = std::min(aliasLimit, to);
     for (int sb = 1; sb <= aliasLimit; ++sb) {
         float* p = xr + 18 * sb;
         for (int i = 0; i < 8; ++i) {
@@ -502,26 +511,29 @@ void Layer3Decoder::hybrid(const GranuleChannel& g, int ch, int nonZero, const i
         }
     }
 
-    float (*ov)[32] = overlap_[ch];
     if (!isShort) {
         // Long blocks transform only the subbands up to the coded region (the alias
         // butterflies reach one further), in groups of 8 for the vector paths; above them
         // the transform is zero and the output is the previous granule's tail.
-        const int active = std::min(32, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
-        const int count = (active + 7) & ~7;
+        // `from` is a multiple of 8 too; the vector paths take the subbands from there on as
+        // their own (the parity of a subband, which decides its negated slots, is kept).
+        const int active = std::min(to, (nonZero + 17) / 18 + (aliasLimit > 0 ? 1 : 0));
+        const int count = std::max(from, (active + 7) & ~7);
         // With the mixed flag the two lowest subbands take the normal window, whatever
         // the block type (the flag is also seen on start and stop blocks).
         const float* windows[32];
         for (int sb = 0; sb < count; ++sb) windows[sb] = k.window[g.mixedBlock && sb < 2 ? 0 : g.blockType];
-        kernels().imdctLong(xr, windows, count, ov, out);
+        if (count > from)
+            kernels().imdctLong(xr + 18 * from, windows + from, count - from,
+                                reinterpret_cast<float(*)[32]>(&ov[0][from]), reinterpret_cast<float(*)[32]>(&out[0][from]));
         for (int i = 0; i < 18; ++i)
-            for (int sb = count; sb < 32; ++sb) {
+            for (int sb = count; sb < to; ++sb) {
                 out[i][sb] = (sb & i & 1) ? -ov[i][sb] : ov[i][sb];
                 ov[i][sb] = 0.0f;
             }
         return;
     }
-    for (int sb = 0; sb < 32; ++sb) {
+    for (int sb = from; sb < to; ++sb) {
         float res[18];
         if (mixed && sb < 2) {
             const float* win = k.window[0];
@@ -578,7 +590,54 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
         int coded = is ? 576 : std::max(nonZero[0], nonZero[1]);
         nonZero[0] = nonZero[1] = coded;
     }
-    for (int ch = 0; ch < si.channels; ++ch) hybrid(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart, out[ch]);
+    for (int ch = 0; ch < si.channels; ++ch) {
+        if (subbandLimit_ < 32) measureHigh(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart);
+        hybrid(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart, out[ch]);
+    }
+}
+
+void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart) {
+    // The energy of the spectral values above the limit. The subbands are orthogonal and
+    // the transform gives 9 times the energy of its input, and a steady sound's energy moves
+    // between the halves of the overlapping transforms: the energy of this granule's and
+    // the one before's values, times 9, is about that of the subbands' time samples over
+    // 18 slots. Its RMS reads a steady sinusoid's peak within a few percent, noise low.
+    HighBands& h = high_[ch];
+    const float* xr = xr_[ch];
+    const int end = std::min(576, nonZero);
+    float lanes[8] = {};  // partial sums, which the compiler keeps in vector registers
+    int i = subbandLimit_ * 18;
+    for (; i + 8 <= end; i += 8)
+        for (int l = 0; l < 8; ++l) lanes[l] += xr[i + l] * xr[i + l];
+    for (; i < end; ++i) lanes[0] += xr[i] * xr[i];
+    float energy = 0.0f;
+    for (float lane : lanes) energy += lane;
+    const float level = std::sqrt((energy + h.energy) * 9.0f / 18.0f);
+    // Where the energy changes much from the granule before (a sound starting or ending;
+    // a steady sinusoid's moves by up to about 4 times), the higher subbands are transformed
+    // after all, from the two granules' values, so that the level follows the sound slot by
+    // slot there.
+    const bool steady = energy <= 8.0f * h.energy && h.energy <= 8.0f * energy;
+    alignas(32) float scratch[576];
+    if (!steady && subbandLimit_ % 8 == 0) {
+        alignas(32) float overlap[18][32] = {};
+        alignas(32) float samples[18][32];
+        std::memcpy(scratch, h.values, sizeof scratch);
+        hybridRange(h.granule, scratch, overlap, 576, shortStart, subbandLimit_, 32, samples);
+        std::memcpy(scratch, xr, sizeof scratch);
+        hybridRange(g, scratch, overlap, 576, shortStart, subbandLimit_, 32, samples);
+        for (int i = 0; i < 18; ++i) {
+            float most = 0.0f;
+            for (int sb = subbandLimit_; sb < 32; ++sb) most = std::max(most, std::fabs(samples[i][sb]));
+            highSlots_[ch][i] = most;
+        }
+    } else {
+        for (float& slot : highSlots_[ch]) slot = level;
+    }
+    h.level = level;
+    h.energy = energy;
+    h.granule = g;
+    std::memcpy(h.values, xr, sizeof h.values);
 }
 
 }  // namespace quavex

@@ -45,6 +45,15 @@ public:
     // Parses the side information; damaged values abandon the frame.
     void readSideInfo(const FrameHeader& header, const uint8_t* side, size_t bytes, SideInfo& si) const;
 
+    // Envelope decoding: only the lowest `count` subbands (a multiple of 8) go through the
+    // hybrid filterbank; the others' output is left as it was, and instead highLevels() tells
+    // each channel's level there. 32 (all) at first.
+    void setSubbandLimit(int count) { subbandLimit_ = count; }
+    // The peak level of the subbands above the limit in each of the 18 slots of the last
+    // granule decoded, in the subband samples' units: from the spectral values' energy
+    // while it stays steady, from the transformed subbands where it changes.
+    const float* highLevels(int ch) const { return highSlots_[ch]; }
+
     // Decodes one granule of main data into 18 slots of 32 subband samples per channel.
     void decodeGranule(const FrameHeader& header, const SideInfo& si, int gr, MainDataBits& bits,
                        float (*out)[18][32]);
@@ -69,7 +78,22 @@ private:
     void hybrid(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart,
                 float (*out)[32]);
 
+    void measureHigh(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart);
+    void hybridRange(const GranuleChannel& g, float* xr, float (*overlap)[32], int nonZero,
+                     const int16_t* shortStart, int from, int to, float (*out)[32]);
+
+    // The higher subbands of the granule before, for envelope decoding.
+    struct HighBands {
+        float level = 0.0f;
+        float energy = 0.0f;  // of its values above the limit
+        GranuleChannel granule;
+        float values[576] = {};  // its spectral values, before the hybrid filterbank
+    };
+
     ScaleFactors sf_[2];
+    int subbandLimit_ = 32;
+    HighBands high_[2];
+    float highSlots_[2][18] = {};
     int lsfIntensityScale_ = 0;
     alignas(32) float xr_[2][576];
     alignas(32) float overlap_[2][18][32];  // [slot][subband]: the kernels read rows

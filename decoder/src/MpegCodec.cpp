@@ -8,6 +8,7 @@
 
 #include "../quavex.h"
 #include "DamagedFrame.h"
+#include "EnvelopeSynthesis.h"
 #include "GaplessInfo.h"
 #include "Layer12.h"
 #include "Layer3.h"
@@ -35,6 +36,10 @@ struct MpegCodec {
     Decoder* decoder;
     CodecControls controls{};
     SynthesisState synth[2];
+    // Envelope decoding (the decoder value kEnvelopeValue, read when the input opens): every
+    // kEnvelopeDivisor-th sample of a cheaper synthesis, for peak envelopes only.
+    bool envelope = false;
+    EnvelopeSynthesis envelopeSynth;
     FrameReader reader;
     Layer3Decoder layer3;
     SideInfo side;
@@ -61,6 +66,7 @@ struct MpegCodec {
     void reset() {
         synth[0].reset();
         synth[1].reset();
+        envelopeSynth.reset();
         layer3.reset();
         reader.reset();
         samplesDecoded = 0;
@@ -70,9 +76,27 @@ struct MpegCodec {
     }
 };
 
-bool gaplessAsked(Decoder* d) {
+bool valueAsked(Decoder* d, const char* name) {
     int32_t on = 0;
-    return d->services.getDecoderValue(d, kGaplessValue, &on) == 0 && on != 0;
+    return d->services.getDecoderValue(d, name, &on) == 0 && on != 0;
+}
+
+bool gaplessAsked(Decoder* d) { return valueAsked(d, kGaplessValue); }
+
+// Samples per channel a frame gives: fewer in envelope decoding.
+int framesOut(const MpegCodec& c, const FrameHeader& h) {
+    return c.envelope ? samplesPerFrame(h) / kEnvelopeDivisor : samplesPerFrame(h);
+}
+
+// Samples a frame gives per sample frame: one in envelope decoding, which mixes the channels.
+int channelsOut(const MpegCodec& c, const FrameHeader& h) { return c.envelope ? 1 : h.channels(); }
+
+// The synthesis of `slots` slots into `pcm`, exact or for an envelope (`high`: see
+// EnvelopeSynthesis::run).
+void synthesizeSlots(MpegCodec& c, const float* left, const float* right, int slots, int16_t* pcm,
+                     const float* high = nullptr) {
+    if (c.envelope) c.envelopeSynth.run(left, right, slots, pcm, high);
+    else synthesize(c.synth, left, right, slots, pcm);
 }
 
 // Drops the samples of this frame that lie outside the encoded audio; the frame's `samples`
@@ -84,19 +108,22 @@ void trimFrame(MpegCodec& c, PcmBlock* pcm) {
         pcm->samples = 0;
         return;
     }
-    const int64_t n = pcm->samples;
+    // Counted in the stream's samples; an envelope decoding gives every step-th of them.
+    const int64_t step = c.envelope ? kEnvelopeDivisor : 1;
+    const int64_t n = pcm->samples * step;
     const int64_t at = c.audioSamples;
     c.audioSamples += n;
     const int64_t lead = c.gapless.leadingSamples();
     const int64_t exact = c.gapless.exactSamples(n);
     const int64_t from = std::clamp<int64_t>(lead - at, 0, n);
     const int64_t to = exact >= 0 ? std::clamp<int64_t>(lead + exact - at, from, n) : n;
-    if (from > 0 && to > from) {
+    const int64_t first = (from + step - 1) / step, end = std::max(first, (to + step - 1) / step);
+    if (first > 0 && end > first) {
         const int frameBytes = pcm->bytesPerSample * pcm->channels;
         char* base = static_cast<char*>(pcm->buffer);
-        std::memmove(base, base + from * frameBytes, size_t((to - from) * frameBytes));
+        std::memmove(base, base + first * frameBytes, size_t((end - first) * frameBytes));
     }
-    pcm->samples = static_cast<int>(to - from);
+    pcm->samples = static_cast<int>(end - first);
 }
 
 void decodeLayer12(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
@@ -109,7 +136,7 @@ void decodeLayer12(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     else decodeLayer2(h, bits, f);
     const int channels = h.channels();
     const int slots = h.layer() == 1 ? 12 : 36;
-    synthesize(c.synth, f.sample[0][0], channels == 2 ? f.sample[1][0] : nullptr, slots, pcm);
+    synthesizeSlots(c, f.sample[0][0], channels == 2 ? f.sample[1][0] : nullptr, slots, pcm);
 }
 
 void decodeLayer3(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
@@ -118,14 +145,20 @@ void decodeLayer3(MpegCodec& c, const FrameHeader& h, int16_t* pcm) {
     const int channels = h.channels();
     if (!c.reader.fetchMainData(si.mainDataBegin, c.mainBits)) {
         // The reservoir does not reach back far enough: a silent frame of normal length.
-        std::memset(pcm, 0, sizeof(int16_t) * 576 * si.granules * channels);
+        std::memset(pcm, 0, sizeof(int16_t) * framesOut(c, h) * channelsOut(c, h));
         c.layer3.reset();
         return;
     }
+    const int granuleFrames = framesOut(c, h) / si.granules;
     for (int gr = 0; gr < si.granules; ++gr) {
         c.layer3.decodeGranule(h, si, gr, c.mainBits, c.granule);
-        synthesize(c.synth, c.granule[0][0], channels == 2 ? c.granule[1][0] : nullptr, 18,
-                   pcm + gr * 576 * channels);
+        // In envelope decoding the hybrid filterbank leaves the higher subbands out and tells
+        // their level from the spectral values instead.
+        float high[2][18];
+        if (c.envelope)
+            for (int ch = 0; ch < channels; ++ch) std::memcpy(high[ch], c.layer3.highLevels(ch), sizeof high[ch]);
+        synthesizeSlots(c, c.granule[0][0], channels == 2 ? c.granule[1][0] : nullptr, 18,
+                        pcm + gr * granuleFrames * channelsOut(c, h), c.envelope ? high[0] : nullptr);
     }
 }
 
@@ -253,8 +286,8 @@ int decode(void* instance, PcmBlock* pcm, StatusBlock* status) {
     int16_t* out = static_cast<int16_t*>(pcm->buffer);
     if (h.layer() == 3) decodeLayer3(c, h, out);
     else decodeLayer12(c, h, out);
-    pcm->samples = samplesPerFrame(h);
-    pcm->channels = h.channels();
+    pcm->samples = framesOut(c, h);
+    pcm->channels = channelsOut(c, h);
     pcm->sampleRate = sampleRateHz(h);
     pcm->delay = 0;
     trimFrame(c, pcm);
@@ -414,6 +447,8 @@ int start(void* instance, const char*, const char*) {
     c.audioLength = c.decoder->input->size;
     c.gapless = GaplessInfo{};
     c.trimming = gaplessAsked(c.decoder);
+    c.envelope = valueAsked(c.decoder, kEnvelopeValue);
+    c.layer3.setSubbandLimit(c.envelope ? 32 / kEnvelopeDivisor : 32);
     c.reset();
     return 0;
 }

@@ -10,6 +10,11 @@ const CodecModule& mpegCodecModule();
 // Decoder value: 1 asks for gapless decoding of the streams opened after it is set (see
 // GaplessInfo.h); the exported functions never set it.
 inline constexpr const char* kGaplessValue = "mpeg/gapless";
+// Decoder value: 1 asks for envelope decoding of the streams opened after it is set: each
+// frame gives every kEnvelopeDivisor-th sample of a cheaper synthesis (EnvelopeSynthesis.h),
+// for drawing and measuring peak envelopes, never for listening. The exported functions
+// never set it.
+inline constexpr const char* kEnvelopeValue = "mpeg/envelope";
 // Stream values the analysis of an input sets when the stream starts with an information
 // frame: 1; the samples dropped at the start; the samples the trimmed decoding gives (-1 when
 // unknown).

@@ -54,4 +54,38 @@ TEST(WaveformEnvelope, BinsHoldTheExtremesOfEveryChannelAndSilencesAreFound) {
     EXPECT_EQ(envelope.finish().bins(), 0);
 }
 
+// Frames that stand for several of the sound's frames each (as an envelope decoding gives
+// them) fall into the bin they start in; bins keep their length in the sound's frames, also
+// where it is no multiple of the step.
+TEST(WaveformEnvelope, FramesStandingForSeveralGoToTheBinTheyStartIn) {
+    const struct {
+        int rate, step, channels;
+    } cases[] = {{44100, 4, 1}, {22050, 4, 2}, {8000, 4, 1}, {48000, 2, 2}, {44100, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, step " << c.step << ", " << c.channels << " channels");
+        // A ramp of the sound's frames; the step-th of them are fed, in pieces of odd lengths.
+        const long long soundFrames = 3 * c.rate / 10;
+        std::vector<int16_t> fed;
+        for (long long f = 0; f < soundFrames; f += c.step)
+            for (int ch = 0; ch < c.channels; ++ch) fed.push_back(int16_t(f % 30000 * (ch ? -1 : 1)));
+        WaveformEnvelope envelope(c.rate);
+        const long long frames = (long long)fed.size() / c.channels;
+        for (long long at = 0; at < frames; at += 37)
+            envelope.feed(fed.data() + at * c.channels, std::min<long long>(37, frames - at), c.channels, c.step);
+        const WaveformPeaks peaks = envelope.finish();
+        ASSERT_EQ(peaks.frames, frames * c.step);
+        ASSERT_EQ(peaks.bins(), (peaks.frames + peaks.binFrames - 1) / peaks.binFrames);
+        for (qsizetype b = 0; b < peaks.bins(); ++b) {
+            // The last fed frame starting in bin b: the highest value of the ramp there.
+            const long long lastStart = std::min((b + 1) * peaks.binFrames - 1, soundFrames - 1);
+            const long long want = lastStart / c.step * c.step;
+            ASSERT_EQ(peaks.high[b], want % 30000) << b;
+            const long long firstStart = (b * peaks.binFrames + c.step - 1) / c.step * c.step;
+            if (c.channels == 2 && firstStart < soundFrames) {
+                ASSERT_EQ(peaks.low[b], -want % 30000) << b;
+            }
+        }
+    }
+}
+
 }  // namespace
