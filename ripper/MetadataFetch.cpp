@@ -240,17 +240,7 @@ BoundedConnection::Io BoundedConnection::readSome(char* into, int size, int& got
         return n > 0 ? Io::Done : n < 0 && wouldBlock() ? Io::WantRead : Io::Closed;
     }
     ERR_clear_error();
-    const int n = SSL_read(tls_->ssl.get(), into, size);
-    if (n > 0) {
-        got = n;
-        return Io::Done;
-    }
-    switch (lastSslError_ = SSL_get_error(tls_->ssl.get(), n)) {
-    case SSL_ERROR_WANT_READ: return Io::WantRead;
-    case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
-    case SSL_ERROR_SSL: return Io::Failed;
-    default: return Io::Closed;  // a close notice, the end of the stream or a reset, as in plain TCP
-    }
+    return tlsOutcome(SSL_read(tls_->ssl.get(), into, size), got);
 }
 
 BoundedConnection::Io BoundedConnection::writeSome(const char* from, int size, int& put) {
@@ -261,16 +251,19 @@ BoundedConnection::Io BoundedConnection::writeSome(const char* from, int size, i
         return n > 0 ? Io::Done : n < 0 && wouldBlock() ? Io::WantWrite : Io::Closed;
     }
     ERR_clear_error();
-    const int n = SSL_write(tls_->ssl.get(), from, size);
+    return tlsOutcome(SSL_write(tls_->ssl.get(), from, size), put);
+}
+
+BoundedConnection::Io BoundedConnection::tlsOutcome(int n, int& count) {
     if (n > 0) {
-        put = n;
+        count = n;
         return Io::Done;
     }
     switch (lastSslError_ = SSL_get_error(tls_->ssl.get(), n)) {
     case SSL_ERROR_WANT_READ: return Io::WantRead;
     case SSL_ERROR_WANT_WRITE: return Io::WantWrite;
     case SSL_ERROR_SSL: return Io::Failed;
-    default: return Io::Closed;
+    default: return Io::Closed;  // a close notice, the end of the stream or a reset, as in plain TCP
     }
 }
 

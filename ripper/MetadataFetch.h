@@ -68,6 +68,8 @@ private:
     FetchFailure wait(short events);
     Io readSome(char* into, int size, int& got);
     Io writeSome(const char* from, int size, int& put);
+    // How an SSL_read or SSL_write that returned `n` ended; `count` takes the bytes moved.
+    Io tlsOutcome(int n, int& count);
     FetchFailure tlsFailure(int sslError);
     int lastSslError_ = 0;
     FetchLimits limits_;
