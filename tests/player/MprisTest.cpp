@@ -199,8 +199,13 @@ TEST_F(MprisBus, PlayPauseNextSeekAndSetPositionWithEveryChangeAnnounced) {
     EXPECT_EQ(metadata(QStringLiteral("xesam:url")), QUrl::fromLocalFile(files_[0]).toString());
     EXPECT_NEAR(metadata(QStringLiteral("mpris:length")).toDouble(), 8e6, 0.2e6);
 
-    // PlayPause pauses: the position stands still; again, and it goes on from there.
-    QTest::qWait(800);
+    // PlayPause pauses: the position stands still; again, and it goes on from there. First a
+    // second of sound heard, as the player's time code tells (a busy machine may be slow to
+    // start the output, and a pause tells the place where the sound stopped).
+    QStringList timeCodes;
+    const auto heard = QObject::connect(&player_, &CVireoCtrl::TimerCode, [&](const QString& t) { timeCodes << t; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeCodes.contains(QStringLiteral("00:01")); }, 8000));
+    QObject::disconnect(heard);
     ASSERT_EQ(call(QStringLiteral("PlayPause")), 0);
     ASSERT_TRUE(waitForStatus(QStringLiteral("Paused")));
     EXPECT_TRUE(waitForState("PAUSED"));
