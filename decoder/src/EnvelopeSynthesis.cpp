@@ -77,12 +77,12 @@ float highest(const float* s) {
 }
 
 #if defined(__x86_64__)
-// The matrixing and windowing of one slot with eight lanes and fused multiply-adds: a row of
+// One slot (see EnvelopeSynthesis::slot) with eight lanes and fused multiply-adds: a row of
 // kM values is one vector. Run only where the processor has both (the kernels in use are
 // the AVX2 ones).
 static_assert(kM == 8, "the eight-lane path holds a row of the reduced synthesis in one vector");
-__attribute__((target("avx2,fma"))) void matrixAndWindowAvx2(const float* low, float (*v)[2 * kM], int ring,
-                                                               float* sum) {
+__attribute__((target("avx2,fma"))) void slotAvx2(const float* low, float (*v)[2 * kM], int ring, float level,
+                                                    int16_t* out) {
     const EnvelopeTables& t = tables();
     __m256 a = _mm256_setzero_ps(), b = _mm256_setzero_ps();
     for (int k = 0; k < kM; ++k) {
@@ -102,50 +102,25 @@ __attribute__((target("avx2,fma"))) void matrixAndWindowAvx2(const float* low, f
         odd = _mm256_fmadd_ps(_mm256_loadu_ps(rows + 2 * kM * (r + 1) + kM), _mm256_load_ps(t.window + kM * (r + 1)),
                               odd);
     }
-    _mm256_storeu_ps(sum, _mm256_add_ps(even, odd));
+    // The higher subbands' level with alternating sign, clamped to the sample range and
+    // rounded to nearest even.
+    const __m256 alternate = _mm256_setr_ps(level, -level, level, -level, level, -level, level, -level);
+    __m256 x = _mm256_add_ps(_mm256_add_ps(even, odd), alternate);
+    x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+    const __m256i whole = _mm256_cvtps_epi32(x);
+    const __m128i packed = _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extracti128_si256(whole, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
 }
-#endif
 
 bool useAvx2() {
-#if defined(__x86_64__)
     static const bool avx2 = kernels().path == SimdPath::Avx2;
     return avx2;
-#else
-    return false;
-#endif
 }
+#endif
 
 }  // namespace
 
 void EnvelopeSynthesis::slot(const float* low, float high, int16_t* out) {
-    const EnvelopeTables& t = tables();
-    constexpr int kQ = kM / 4;  // vectors per row of kM
-    F4 sum[kQ] = {};
-    if (useAvx2()) {
-        alignas(16) float s[kM];
-        matrixAndWindowAvx2(low, v_, ring_, s);
-        for (int q = 0; q < kQ; ++q) sum[q] = load4(s + 4 * q);
-    } else {
-        // Matrixing, one subband's column at a time.
-        F4 v[2 * kQ] = {};
-        for (int k = 0; k < kM; ++k) {
-            const F4 x = splat4(low[k]);
-            for (int q = 0; q < 2 * kQ; ++q) v[q] += load4(t.matrix[k] + 4 * q) * x;
-        }
-        for (int q = 0; q < 2 * kQ; ++q) {
-            store4(v_[ring_] + 4 * q, v[q]);
-            store4(v_[ring_ + 16] + 4 * q, v[q]);
-        }
-        // Windowing of the 16 latest rows: their two halves alternately.
-        const float* rows = v_[ring_];
-#pragma GCC unroll 16
-        for (int r = 0; r < 16; ++r) {
-            const float* row = rows + 2 * kM * r + kM * (r & 1);
-            const float* d = t.window + kM * r;
-            for (int q = 0; q < kQ; ++q) sum[q] += load4(row + 4 * q) * load4(d + 4 * q);
-        }
-    }
-    ring_ = (ring_ - 1) & 15;
     // The higher subbands' level now is heard about kDelaySlots slots later.
     high_[highAt_] = high;
     float most = 0.0f;
@@ -153,6 +128,35 @@ void EnvelopeSynthesis::slot(const float* low, float high, int16_t* out) {
         most = std::max(most, high_[(highAt_ - back) & (kHistory - 1)]);
     highAt_ = (highAt_ + 1) & (kHistory - 1);
     const float level = most * 32768.0f;
+    const int ring = ring_;
+    ring_ = (ring_ - 1) & 15;
+#if defined(__x86_64__)
+    if (useAvx2()) {
+        slotAvx2(low, v_, ring, level, out);
+        return;
+    }
+#endif
+    const EnvelopeTables& t = tables();
+    constexpr int kQ = kM / 4;  // vectors per row of kM
+    F4 sum[kQ] = {};
+    // Matrixing, one subband's column at a time.
+    F4 v[2 * kQ] = {};
+    for (int k = 0; k < kM; ++k) {
+        const F4 x = splat4(low[k]);
+        for (int q = 0; q < 2 * kQ; ++q) v[q] += load4(t.matrix[k] + 4 * q) * x;
+    }
+    for (int q = 0; q < 2 * kQ; ++q) {
+        store4(v_[ring] + 4 * q, v[q]);
+        store4(v_[ring + 16] + 4 * q, v[q]);
+    }
+    // Windowing of the 16 latest rows: their two halves alternately.
+    const float* rows = v_[ring];
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+        const float* row = rows + 2 * kM * r + kM * (r & 1);
+        const float* d = t.window + kM * r;
+        for (int q = 0; q < kQ; ++q) sum[q] += load4(row + 4 * q) * load4(d + 4 * q);
+    }
     // Rounded to nearest even and saturated, by the float adder: 1.5 * 2^23 puts the integer
     // part in the low mantissa bits.
     const F4 alternate = {level, -level, level, -level};
