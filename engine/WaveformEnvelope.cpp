@@ -56,7 +56,7 @@ void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channe
     peaks_.frames += frames * step;
     // A bin's frames lie side by side, all channels alike: one run of samples per bin.
     while (frames > 0) {
-        const long long room = (peaks_.binFrames - filled_ + step - 1) / step;  // frames starting in this bin
+        const int room = (peaks_.binFrames - filled_ + step - 1) / step;  // frames starting in this bin
         const long long take = std::min<long long>(frames, room);
         extremes(samples, take * channels, low_, high_);
         samples += take * channels;
