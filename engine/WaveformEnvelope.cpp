@@ -16,26 +16,33 @@ namespace {
 // About a millisecond per bin: a second across the waveform still shows its shape.
 int binFramesFor(int rate) { return std::max(16, rate / 1000); }
 
-// Widens [low, high] to take in `count` samples; in blocks of a fixed length, which the
-// compiler turns into vector instructions.
+// Widens [low, high] to take in `count` samples. A bin of the reduced envelope decoding holds
+// about a dozen samples, for which one pass in plain registers is cheapest; longer runs go in
+// blocks of a fixed length, which the compiler turns into vector instructions.
 void extremes(const int16_t* samples, long long count, int16_t& low, int16_t& high) {
-    constexpr int kBlock = 8;
-    int16_t lows[kBlock], highs[kBlock];
-    std::fill(std::begin(lows), std::end(lows), low);
-    std::fill(std::begin(highs), std::end(highs), high);
+    constexpr int kBlock = 16;
+    int lo = low, hi = high;
     long long i = 0;
-    for (; i + kBlock <= count; i += kBlock) {
-        for (int k = 0; k < kBlock; ++k) {
-            lows[k] = std::min(lows[k], samples[i + k]);
-            highs[k] = std::max(highs[k], samples[i + k]);
+    if (count >= 4 * kBlock) {
+        int16_t lows[kBlock], highs[kBlock];
+        std::fill(std::begin(lows), std::end(lows), low);
+        std::fill(std::begin(highs), std::end(highs), high);
+        for (; i + kBlock <= count; i += kBlock) {
+            for (int k = 0; k < kBlock; ++k) {
+                lows[k] = std::min(lows[k], samples[i + k]);
+                highs[k] = std::max(highs[k], samples[i + k]);
+            }
         }
+        lo = *std::min_element(std::begin(lows), std::end(lows));
+        hi = *std::max_element(std::begin(highs), std::end(highs));
     }
     for (; i < count; ++i) {
-        lows[0] = std::min(lows[0], samples[i]);
-        highs[0] = std::max(highs[0], samples[i]);
+        const int s = samples[i];
+        lo = s < lo ? s : lo;
+        hi = s > hi ? s : hi;
     }
-    low = *std::min_element(std::begin(lows), std::end(lows));
-    high = *std::max_element(std::begin(highs), std::end(highs));
+    low = int16_t(lo);
+    high = int16_t(hi);
 }
 }  // namespace
 
@@ -49,7 +56,7 @@ void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channe
     peaks_.frames += frames * step;
     // A bin's frames lie side by side, all channels alike: one run of samples per bin.
     while (frames > 0) {
-        const long long room = (peaks_.binFrames - filled_ + step - 1) / step;  // frames starting in this bin
+        const int room = (peaks_.binFrames - filled_ + step - 1) / step;  // frames starting in this bin
         const long long take = std::min<long long>(frames, room);
         extremes(samples, take * channels, low_, high_);
         samples += take * channels;
@@ -63,8 +70,8 @@ void WaveformEnvelope::feed(const int16_t* samples, long long frames, int channe
 }
 
 void WaveformEnvelope::closeBin() {
-    peaks_.low.append(low_);
-    peaks_.high.append(high_);
+    lows_.push_back(low_);
+    highs_.push_back(high_);
     low_ = high_ = 0;
 }
 
@@ -88,6 +95,10 @@ void WaveformEnvelope::findSilences() {
 WaveformPeaks WaveformEnvelope::finish() {
     if (filled_ > 0) closeBin();
     filled_ = 0;
+    peaks_.low = QList<int16_t>(lows_.begin(), lows_.end());
+    peaks_.high = QList<int16_t>(highs_.begin(), highs_.end());
+    lows_.clear();
+    highs_.clear();
     findSilences();
     WaveformPeaks out = std::move(peaks_);
     peaks_ = WaveformPeaks{};

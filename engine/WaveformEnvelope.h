@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "SplitPresets.h"
 #include "WaveformPeaks.h"
@@ -32,6 +33,9 @@ private:
     SilenceOptions silence_;
     int filled_ = 0;  // frames of the sound in the open bin
     int16_t low_ = 0, high_ = 0;
+    // The closed bins' extremes, moved into peaks_ by finish(): a plain vector appends more
+    // cheaply than the list, a bin at a time.
+    std::vector<int16_t> lows_, highs_;
 };
 
 // How a waveform is decoded: exactly, or by the decoder's cheaper envelope decoding (the

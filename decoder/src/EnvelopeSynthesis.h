@@ -32,7 +32,8 @@ private:
     // both found by measuring against the exact synthesis.
     static constexpr int kDelaySlots = 9;
     static constexpr int kSpreadSlots = 1;
-    static constexpr int kHistory = kDelaySlots + kSpreadSlots + 1;
+    static constexpr int kHistory = 16;  // a power of two above kDelaySlots + kSpreadSlots
+    static_assert(kDelaySlots + kSpreadSlots < kHistory);
     void slot(const float* low, float high, int16_t* out);
 
     // The 16 latest matrixings, newest at `ring_`; each is kept twice (at ring_ and

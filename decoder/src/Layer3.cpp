@@ -335,15 +335,13 @@ int Layer3Decoder::huffmanDecode(const GranuleChannel& g, MainDataBits& bits, si
     return i;
 }
 
-void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
-                               int count, const int16_t* longStart, const int16_t* shortStart, float* xr) {
+int Layer3Decoder::gainRuns(const GranuleChannel& g, const ScaleFactors& sf, int preflag, int count,
+                           const int16_t* longStart, const int16_t* shortStart, GainRun* runs) {
     const Constants& k = K();
     const int shift = 2 * (1 + g.scalefacScale);  // quarter steps per scale-factor unit
     const int base = g.globalGain - 210 + kGainOffset;
-    auto scale = [values, xr](int a, int b, float gain) {
-        for (int i = a; i < b; ++i) xr[i] = values[i] * gain;
-    };
     auto gainAt = [&](int q) { return k.gain[std::max(0, q)]; };
+    int n = 0;
     int i = 0;
     int longBands = 22;
     if (g.blockType == 2) {
@@ -354,7 +352,7 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
     for (int sfb = 0; sfb < longBands && i < count; ++sfb) {
         int q = base - shift * (sf.l[sfb] + (preflag ? l3::kPretab[sfb] : 0));
         int end = std::min<int>(longStart[sfb + 1], count);
-        scale(i, end, gainAt(q));
+        runs[n++] = {i, end, gainAt(q)};
         i = end;
     }
     if (g.blockType == 2) {
@@ -363,12 +361,42 @@ void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, 
             for (int w = 0; w < 3 && i < count; ++w) {
                 int q = base - 8 * g.subblockGain[w] - shift * sf.s[sfb][w];
                 int end = std::min(i + width, count);
-                scale(i, end, gainAt(q));
+                runs[n++] = {i, end, gainAt(q)};
                 i = end;
             }
         }
     }
-    for (; i < 576; ++i) xr[i] = 0.0f;
+    return n;
+}
+
+namespace {
+constexpr int kMaxRuns = 22 + 13 * 3;
+}
+
+void Layer3Decoder::requantizeRuns(const GainRun* runs, int count, const float* values, float* xr, int lines) {
+    int i = 0;
+    for (int r = 0; r < count && runs[r].a < lines; ++r) {
+        const float gain = runs[r].gain;
+        const int end = std::min(runs[r].b, lines);
+        // Four lines at a time, then one by one: runs are short (a band), so the tail matters.
+        typedef float F4 __attribute__((vector_size(16)));
+        const F4 g4 = {gain, gain, gain, gain};
+        for (i = runs[r].a; i + 4 <= end; i += 4) {
+            F4 v;
+            std::memcpy(&v, values + i, sizeof v);
+            v *= g4;
+            std::memcpy(xr + i, &v, sizeof v);
+        }
+        for (; i < end; ++i) xr[i] = values[i] * gain;
+    }
+    for (; i < lines; ++i) xr[i] = 0.0f;
+}
+
+void Layer3Decoder::requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
+                               int count, const int16_t* longStart, const int16_t* shortStart, float* xr) {
+    GainRun runs[kMaxRuns];
+    const int n = gainRuns(g, sf, preflag, count, longStart, shortStart, runs);
+    requantizeRuns(runs, n, values, xr, 576);
 }
 
 void Layer3Decoder::stereo(const FrameHeader& h, const GranuleChannel& right, const int* nonZero,
@@ -565,6 +593,20 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
                                   float (*out)[18][32]) {
     const l3::BandTable& bands = l3::kBands[l3::bandTableIndex(h.version, h.sampleRateIndex)];
     const bool intensity = h.mode == 1 && (h.modeExtension & 1);
+    const bool midSide = si.channels == 2 && h.mode == 1 && (h.modeExtension & 2);
+    // Envelope decoding requantizes and stereo-processes only the lines the lower subbands'
+    // filterbank reads (one subband more for the alias butterflies) and takes the energy above
+    // from the coded values and their gains; intensity stereo is processed in full.
+    const bool envelope = subbandLimit_ < 32;
+    const bool partial = envelope && !intensity;
+    int lines = 576;
+    if (partial) {
+        // Short blocks interleave their three windows band by band: the lower subbands'
+        // frequencies reach up to three times the end of the short band holding the last.
+        int sfb = 0;
+        while (sfb < 13 && bands.shortStart[sfb] < 6 * subbandLimit_) ++sfb;
+        lines = std::min(576, std::max(18 * (subbandLimit_ + 1), 3 * bands.shortStart[sfb]));
+    }
     int nonZero[2] = {0, 0};
     for (int ch = 0; ch < si.channels; ++ch) {
         const GranuleChannel& g = si.gr[gr][ch];
@@ -575,57 +617,204 @@ void Layer3Decoder::decodeGranule(const FrameHeader& h, const SideInfo& si, int 
             readScaleFactorsMpeg1(g, si, ch, gr, bits, sf_[ch]);
         else
             readScaleFactorsLsf(g, intensity && ch == 1, bits, sf_[ch], preflag);
+        float* values = values_;
+        HighSource* kept = nullptr;
+        if (envelope) {
+            HighBands& hb = high_[ch];
+            hb.now ^= 1;
+            kept = &hb.source[hb.now];
+            values = kept->values;
+        }
         int count = 0;
         if (bits.position() <= end)
-            count = huffmanDecode(g, bits, end, values_);
+            count = huffmanDecode(g, bits, end, values);
         else
-            std::memset(values_, 0, sizeof(float) * 576);
+            std::memset(values, 0, sizeof(float) * 576);
         bits.setPosition(end);
-        requantize(g, sf_[ch], preflag, values_, count, bands.longStart, bands.shortStart, xr_[ch]);
         nonZero[ch] = count;
+        if (!kept) {
+            requantize(g, sf_[ch], preflag, values, count, bands.longStart, bands.shortStart, xr_[ch]);
+        } else {
+            kept->runCount = gainRuns(g, sf_[ch], preflag, count, bands.longStart, bands.shortStart, kept->runs);
+            requantizeRuns(kept->runs, kept->runCount, values, xr_[ch], lines);
+            kept->granule = g;
+            kept->sf = sf_[ch];
+            kept->preflag = preflag;
+            kept->count = count;
+            kept->midSide = midSide;
+            kept->final = !partial;
+        }
     }
     if (si.channels == 2 && h.mode == 1) {
-        stereo(h, si.gr[gr][1], nonZero, bands.longStart, bands.shortStart);
+        const int clipped[2] = {std::min(nonZero[0], lines), std::min(nonZero[1], lines)};
+        stereo(h, si.gr[gr][1], partial ? clipped : nonZero, bands.longStart, bands.shortStart);
         bool is = h.modeExtension & 1;
         int coded = is ? 576 : std::max(nonZero[0], nonZero[1]);
         nonZero[0] = nonZero[1] = coded;
     }
-    for (int ch = 0; ch < si.channels; ++ch) {
-        if (subbandLimit_ < 32) measureHigh(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart);
-        hybrid(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart, out[ch]);
+    if (envelope) {
+        float energy[2] = {0.0f, 0.0f};
+        if (partial) {
+            highEnergies(si.channels, energy);
+        } else {
+            for (int ch = 0; ch < si.channels; ++ch) {
+                HighSource& kept = high_[ch].source[high_[ch].now];
+                std::memcpy(kept.values, xr_[ch], sizeof(float) * 576);
+                // The energy of the spectral values above the limit, in partial sums which
+                // the compiler keeps in vector registers.
+                float lanes[8] = {};
+                const int endLine = std::min(576, nonZero[ch]);
+                int i = subbandLimit_ * 18;
+                for (; i + 8 <= endLine; i += 8)
+                    for (int l = 0; l < 8; ++l) lanes[l] += xr_[ch][i + l] * xr_[ch][i + l];
+                for (; i < endLine; ++i) lanes[0] += xr_[ch][i] * xr_[ch][i];
+                for (float lane : lanes) energy[ch] += lane;
+            }
+        }
+        for (int ch = 0; ch < si.channels; ++ch) measureHigh(ch, energy[ch], bands.longStart, bands.shortStart);
+    }
+    for (int ch = 0; ch < si.channels; ++ch) hybrid(si.gr[gr][ch], ch, nonZero[ch], bands.shortStart, out[ch]);
+}
+
+void Layer3Decoder::highEnergies(int channels, float* energy) const {
+    const int from = subbandLimit_ * 18;
+    const GainRun* runs[2] = {};
+    int counts[2] = {0, 0};
+    const HighSource* src[2] = {};
+    for (int ch = 0; ch < channels; ++ch) {
+        src[ch] = &high_[ch].source[high_[ch].now];
+        runs[ch] = src[ch]->runs;
+        counts[ch] = src[ch]->runCount;
+    }
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef float F2 __attribute__((vector_size(8)));
+    // The sum of squares of lines [a, b) of v: four lines at a time, then two. Runs start and
+    // end on even lines but the last coded one, past which the values are zero, so that
+    // reading one line further adds nothing.
+    auto squares = [](const float* v, int a, int b) {
+        F4 sum4 = {};
+        int i = a;
+        for (; i + 4 <= b; i += 4) {
+            F4 x;
+            std::memcpy(&x, v + i, sizeof x);
+            sum4 += x * x;
+        }
+        F2 sum2 = {sum4[0] + sum4[2], sum4[1] + sum4[3]};
+        for (; i < b; i += 2) {
+            F2 x;
+            std::memcpy(&x, v + i, sizeof x);
+            sum2 += x * x;
+        }
+        return sum2[0] + sum2[1];
+    };
+    if (channels == 1 || !src[0]->midSide) {
+        for (int ch = 0; ch < channels; ++ch) {
+            float e = 0.0f;
+            for (int r = 0; r < counts[ch]; ++r) {
+                const GainRun& run = runs[ch][r];
+                if (run.b <= from) continue;
+                e += run.gain * run.gain * squares(src[ch]->values, std::max(run.a, from), run.b);
+            }
+            energy[ch] = e;
+        }
+        return;
+    }
+    // Mid/side: with M and S the requantized values, L = (M + S) / sqrt 2 and
+    // R = (M - S) / sqrt 2, so the channels' energies are (E_M + E_S) / 2 plus or minus the
+    // sum of M S. One pass over the runs where both channels' gains hold takes all three
+    // sums; the runs of one channel past the other's last are squared alone.
+    const float* m = src[0]->values;
+    const float* sv = src[1]->values;
+    float mid = 0.0f, side = 0.0f, cross = 0.0f;
+    int p = 0, q = 0;
+    while (p < counts[0] && q < counts[1]) {
+        const GainRun& x = runs[0][p];
+        const GainRun& y = runs[1][q];
+        const int a = std::max({x.a, y.a, from}), b = std::min(x.b, y.b);
+        if (a < b) {
+            F4 mm = {}, ss = {}, ms = {};
+            int i = a;
+            for (; i + 4 <= b; i += 4) {
+                F4 u, v;
+                std::memcpy(&u, m + i, sizeof u);
+                std::memcpy(&v, sv + i, sizeof v);
+                mm += u * u;
+                ss += v * v;
+                ms += u * v;
+            }
+            for (; i < b; ++i) {
+                mm[0] += m[i] * m[i];
+                ss[0] += sv[i] * sv[i];
+                ms[0] += m[i] * sv[i];
+            }
+            mid += x.gain * x.gain * ((mm[0] + mm[1]) + (mm[2] + mm[3]));
+            side += y.gain * y.gain * ((ss[0] + ss[1]) + (ss[2] + ss[3]));
+            cross += x.gain * y.gain * ((ms[0] + ms[1]) + (ms[2] + ms[3]));
+        }
+        if (x.b <= y.b)
+            ++p;
+        else
+            ++q;
+    }
+    // What is left of one channel: from the end of the last run both had.
+    const int done = p > 0 && q > 0 ? std::min(runs[0][p - 1].b, runs[1][q - 1].b) : 0;
+    for (; p < counts[0]; ++p) {
+        const GainRun& x = runs[0][p];
+        const int a = std::max({x.a, from, done});
+        if (a < x.b) mid += x.gain * x.gain * squares(m, a, x.b);
+    }
+    for (; q < counts[1]; ++q) {
+        const GainRun& y = runs[1][q];
+        const int a = std::max({y.a, from, done});
+        if (a < y.b) side += y.gain * y.gain * squares(sv, a, y.b);
+    }
+    const float half = 0.5f * (mid + side);
+    energy[0] = std::max(0.0f, half + cross);
+    energy[1] = std::max(0.0f, half - cross);
+}
+
+void Layer3Decoder::highSpectrum(const HighSource& self, const HighSource& other, int ch, const int16_t* longStart,
+                                 const int16_t* shortStart, float* xr) const {
+    if (self.final) {
+        std::memcpy(xr, self.values, sizeof(float) * 576);
+        return;
+    }
+    requantize(self.granule, self.sf, self.preflag, self.values, self.count, longStart, shortStart, xr);
+    if (!self.midSide) return;
+    alignas(32) float pair[576];
+    requantize(other.granule, other.sf, other.preflag, other.values, other.count, longStart, shortStart, pair);
+    const float invSqrt2 = static_cast<float>(std::sqrt(0.5));
+    const float* m = ch == 0 ? xr : pair;
+    const float* sv = ch == 0 ? pair : xr;
+    for (int i = 0; i < 576; ++i) {
+        const float mi = m[i], si = sv[i];
+        xr[i] = (ch == 0 ? mi + si : mi - si) * invSqrt2;
     }
 }
 
-void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart) {
+void Layer3Decoder::measureHigh(int ch, float energy, const int16_t* longStart, const int16_t* shortStart) {
     // The energy of the spectral values above the limit. The subbands are orthogonal and
     // the transform gives 9 times the energy of its input, and a steady sound's energy moves
     // between the halves of the overlapping transforms: the energy of this granule's and
     // the one before's values, times 9, is about that of the subbands' time samples over
     // 18 slots. Its RMS reads a steady sinusoid's peak within a few percent, noise low.
     HighBands& h = high_[ch];
-    const float* xr = xr_[ch];
-    const int end = std::min(576, nonZero);
-    float lanes[8] = {};  // partial sums, which the compiler keeps in vector registers
-    int i = subbandLimit_ * 18;
-    for (; i + 8 <= end; i += 8)
-        for (int l = 0; l < 8; ++l) lanes[l] += xr[i + l] * xr[i + l];
-    for (; i < end; ++i) lanes[0] += xr[i] * xr[i];
-    float energy = 0.0f;
-    for (float lane : lanes) energy += lane;
     const float level = std::sqrt((energy + h.energy) * 9.0f / 18.0f);
     // Where the energy changes much from the granule before (a sound starting or ending;
     // a steady sinusoid's moves by up to about 4 times), the higher subbands are transformed
     // after all, from the two granules' values, so that the level follows the sound slot by
     // slot there.
     const bool steady = energy <= 8.0f * h.energy && h.energy <= 8.0f * energy;
-    alignas(32) float scratch[576];
     if (!steady && subbandLimit_ % 8 == 0) {
+        alignas(32) float scratch[576];
         alignas(32) float overlap[18][32] = {};
         alignas(32) float samples[18][32];
-        std::memcpy(scratch, h.values, sizeof scratch);
-        hybridRange(h.granule, scratch, overlap, 576, shortStart, subbandLimit_, 32, samples);
-        std::memcpy(scratch, xr, sizeof scratch);
-        hybridRange(g, scratch, overlap, 576, shortStart, subbandLimit_, 32, samples);
+        const int other = ch ^ 1;
+        for (int age = 1; age >= 0; --age) {  // the granule before, then this one
+            const HighSource& self = h.source[h.now ^ age];
+            highSpectrum(self, high_[other].source[high_[other].now ^ age], ch, longStart, shortStart, scratch);
+            hybridRange(self.granule, scratch, overlap, 576, shortStart, subbandLimit_, 32, samples);
+        }
         for (int i = 0; i < 18; ++i) {
             float most = 0.0f;
             for (int sb = subbandLimit_; sb < 32; ++sb) most = std::max(most, std::fabs(samples[i][sb]));
@@ -634,10 +823,7 @@ void Layer3Decoder::measureHigh(const GranuleChannel& g, int ch, int nonZero, co
     } else {
         for (float& slot : highSlots_[ch]) slot = level;
     }
-    h.level = level;
     h.energy = energy;
-    h.granule = g;
-    std::memcpy(h.values, xr, sizeof h.values);
 }
 
 }  // namespace quavex

@@ -66,29 +66,58 @@ private:
         uint8_t maxS[13];
     };
 
+    // A run of lines [a, b) of one gain (2^(q/4)).
+    struct GainRun {
+        int a, b;
+        float gain;
+    };
+
     void readScaleFactorsMpeg1(const GranuleChannel& g, const SideInfo& si, int ch, int gr,
                                MainDataBits& bits, ScaleFactors& sf);
     void readScaleFactorsLsf(const GranuleChannel& g, bool intensityRight, MainDataBits& bits,
                              ScaleFactors& sf, int& preflag);
     int huffmanDecode(const GranuleChannel& g, MainDataBits& bits, size_t endBit, float* values);
-    void requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
-                    int count, const int16_t* longStart, const int16_t* shortStart, float* xr);
+    // Lines [0, lines) of xr: the values below `count` times their gains, zero above.
+    static void requantize(const GranuleChannel& g, const ScaleFactors& sf, int preflag, const float* values,
+                           int count, const int16_t* longStart, const int16_t* shortStart, float* xr);
+    // The same from the runs of gains, up to line `lines`.
+    static void requantizeRuns(const GainRun* runs, int count, const float* values, float* xr, int lines);
     void stereo(const FrameHeader& header, const GranuleChannel& right, const int* nonZero,
                 const int16_t* longStart, const int16_t* shortStart);
     void hybrid(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart,
                 float (*out)[32]);
 
-    void measureHigh(const GranuleChannel& g, int ch, int nonZero, const int16_t* shortStart);
+    // The runs of lines below `count` with one gain each, in order; returns how many.
+    static int gainRuns(const GranuleChannel& g, const ScaleFactors& sf, int preflag, int count,
+                        const int16_t* longStart, const int16_t* shortStart, GainRun* runs);
+
+    // What envelope decoding keeps of a granule's channel for its higher subbands.
+    struct HighSource {
+        GranuleChannel granule;
+        ScaleFactors sf{};
+        int preflag = 0;
+        int count = 0;          // lines that may be non-zero
+        bool midSide = false;   // the pair is mid/side coded
+        bool final = true;      // values are the spectral values after stereo processing (else
+                                // the Huffman-coded values, before requantization)
+        int runCount = 0;
+        GainRun runs[22 + 13 * 3];  // the values' gains
+        alignas(32) float values[576 + 4] = {};
+    };
+    struct HighBands {
+        float energy = 0.0f;  // of the spectral values above the limit, of the granule before
+        HighSource source[2];  // this granule's and the one before's, by `now`
+        int now = 0;
+    };
+    // The energy of the spectral values above the limit of both channels (`energy`) from the
+    // Huffman-coded values and their gains, without requantizing or stereo processing them.
+    void highEnergies(int channels, float* energy) const;
+    // The spectral values (after stereo processing) of channel `ch` of a kept granule.
+    void highSpectrum(const HighSource& self, const HighSource& other, int ch, const int16_t* longStart,
+                      const int16_t* shortStart, float* xr) const;
+    void measureHigh(int ch, float energy, const int16_t* longStart, const int16_t* shortStart);
     void hybridRange(const GranuleChannel& g, float* xr, float (*overlap)[32], int nonZero,
                      const int16_t* shortStart, int from, int to, float (*out)[32]);
-
-    // The higher subbands of the granule before, for envelope decoding.
-    struct HighBands {
-        float level = 0.0f;
-        float energy = 0.0f;  // of its values above the limit
-        GranuleChannel granule;
-        float values[576] = {};  // its spectral values, before the hybrid filterbank
-    };
 
     ScaleFactors sf_[2];
     int subbandLimit_ = 32;

@@ -135,3 +135,40 @@ TEST(EnvelopeSynthesis, AHigherSubbandRaisesTheExtremesByItsLevelAndMixesTheChan
 }
 
 }  // namespace
+
+namespace {
+
+// Sound in one channel only: the low subbands are synthesized from the mean of the channels,
+// so a sound in the left or the right channel alone comes out at half its level there (6 dB
+// down), sample for sample; a silent channel adds nothing else.
+TEST(EnvelopeSynthesis, ASoundInOneChannelOnlyComesOutAtHalfItsLevelInTheLowSubbands) {
+    const int slots = 36 * 10;
+    std::vector<float> sound(size_t(slots) * 32, 0.0f), silence(size_t(slots) * 32, 0.0f);
+    uint32_t seed = 777u;
+    for (int s = 0; s < slots; ++s)
+        for (int k = 0; k < 32 / quavex::kEnvelopeDivisor; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            sound[size_t(s) * 32 + k] = (float(seed >> 8) / float(1 << 24) - 0.5f) * 0.3f;
+        }
+    quavex::SynthesisState full[2];
+    full[0].reset();
+    std::vector<int16_t> exact(size_t(slots) * 32);
+    quavex::synthesize(full, sound.data(), nullptr, slots, exact.data());
+    for (bool soundLeft : {true, false}) {
+        SCOPED_TRACE(soundLeft ? "left" : "right");
+        quavex::EnvelopeSynthesis envelope;
+        std::vector<int16_t> cheap(size_t(slots) * 32 / quavex::kEnvelopeDivisor);
+        envelope.run(soundLeft ? sound.data() : silence.data(), soundLeft ? silence.data() : sound.data(), slots,
+                     cheap.data());
+        int worst = 0, loudest = 0;
+        for (size_t n = 0; n < cheap.size(); ++n) {
+            const double half = exact[n * quavex::kEnvelopeDivisor] / 2.0;
+            worst = std::max(worst, int(std::ceil(std::fabs(cheap[n] - half))));
+            loudest = std::max(loudest, std::abs(int(cheap[n])));
+        }
+        EXPECT_LE(worst, 1);
+        EXPECT_GT(loudest, 1000);  // the comparison saw sound
+    }
+}
+
+}  // namespace
