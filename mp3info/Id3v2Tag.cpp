@@ -36,14 +36,16 @@ QString frameText(const TagLib::ID3v2::Tag& tag, const char* id) {
     return frames.isEmpty() ? QString() : fromTagLib(frames.front()->toString());
 }
 
-// Bytes of the tag at the start of `head`, header and footer included; 0 without one.
-qint64 tagLength(const QByteArray& head) {
-    if (head.size() < 10 || !head.startsWith("ID3")) return 0;
+// Bytes of the tag at the start of the `count` bytes `head`, header and footer included; 0
+// without one.
+qint64 tagLength(const char* head, qint64 count) {
+    if (count < 10 || std::memcmp(head, "ID3", 3) != 0) return 0;
     qint64 size = 0;
-    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<quint8>(head.at(i)) & 0x7F);
-    const bool footer = static_cast<quint8>(head.at(5)) & 0x10;
+    for (int i = 6; i < 10; ++i) size = (size << 7) | (static_cast<quint8>(head[i]) & 0x7F);
+    const bool footer = static_cast<quint8>(head[5]) & 0x10;
     return 10 + size + (footer ? 10 : 0);
 }
+qint64 tagLength(const QByteArray& head) { return tagLength(head.constData(), head.size()); }
 
 void readPictures(const TagLib::ID3v2::Tag& tag, Id3v2Info& info) {
     const auto& frames = tag.frameList("APIC");
@@ -183,13 +185,75 @@ ByteVector readTagBytes(const QString& path) {
     return bytes;
 }
 
-Id3v2Info readTag(ByteVector bytes, TagLib::ID3v2::FrameFactory* factory, bool pictures) {
+// Reads up to `count` bytes of `fd` from `offset` into `into`; the bytes read (fewer at the
+// end of the file), or -1 on an error.
+qint64 readAt(int fd, char* into, qint64 count, qint64 offset) {
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, into + done, static_cast<size_t>(count - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+// Whether the bytes given end inside the tag: the tag library then keeps a last frame cut
+// short by fewer bytes than a frame header, so the last frame read is dropped (any frame
+// before it ends where the next one begins, inside the bytes).
+enum class TagCut { No, AtTheEnd };
+Id3v2Info readTag(ByteVector bytes, TagLib::ID3v2::FrameFactory* factory, bool pictures, TagCut cut = TagCut::No);
+
+// The buffer of the first part of a file for list rows, one per thread and read into again
+// and again: the tag library's objects that share its bytes are all gone once a read
+// returns, so a row neither allocates nor clears one.
+ByteVector& partBuffer() {
+    thread_local ByteVector kept(static_cast<unsigned>(kId3v2RowPartBytes), '\0');
+    return kept;
+}
+
+// The first `count` bytes of `fd` (fewer at its end): the part buffer's, or a buffer of their
+// own when more than it holds. Empty when the file cannot be read. A result sharing the
+// part buffer must be gone before the next call, or that call copies the buffer.
+ByteVector readStart(int fd, qint64 count) {
+    ByteVector own;
+    ByteVector* buffer = &partBuffer();
+    if (count > static_cast<qint64>(buffer->size())) {
+        own = ByteVector(static_cast<unsigned>(count), '\0');
+        buffer = &own;
+    }
+    const qint64 got = readAt(fd, buffer->data(), count, 0);
+    return got < 0 ? ByteVector() : buffer->mid(0, static_cast<unsigned>(got));
+}
+
+}  // namespace
+
+Id3v2Info ReadId3v2RowFields(int fd, qint64 fileSize) {
+    TagLib::ID3v2::FrameFactory* factory = TextFramesOnly::instance();
+    qint64 length = 0;
+    {
+        const ByteVector part = readStart(fd, std::min(fileSize, kId3v2RowPartBytes));
+        length = std::min(tagLength(part.data(), part.size()), fileSize);
+        if (length < 10) return {};
+        if (length <= static_cast<qint64>(part.size())) return readTag(part.mid(0, static_cast<unsigned>(length)), factory, false);
+        Id3v2Info info = readTag(part, factory, false, TagCut::AtTheEnd);
+        if (!info.title.isEmpty() && !info.artist.isEmpty()) return info;
+    }
+    // The title or the artist may lie further on (after a picture, say): the whole tag.
+    return readTag(readStart(fd, length), factory, false);
+}
+
+namespace {
+
+Id3v2Info readTag(ByteVector bytes, TagLib::ID3v2::FrameFactory* factory, bool pictures, TagCut cut) {
     Id3v2Info info;
     if (bytes.size() < 10 || !bytes.startsWith("ID3")) return info;
     TagLib::ByteVectorStream stream(bytes);
     TagLib::MPEG::File file(&stream, factory, false);
     if (!file.isValid() || !file.hasID3v2Tag()) return info;
-    const TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
+    TagLib::ID3v2::Tag& tag = *file.ID3v2Tag();
+    if (cut == TagCut::AtTheEnd && !tag.frameList().isEmpty()) tag.removeFrame(tag.frameList().back());
     info.present = true;
     info.majorVersion = static_cast<int>(tag.header()->majorVersion());
     info.title = fromTagLib(tag.title());

@@ -57,6 +57,19 @@ Id3v2Info ReadId3v2FromBytes(const QByteArray& head);
 Id3v2Info ReadId3v2Fields(const QString& path);
 Id3v2Info ReadId3v2FieldsFromBytes(const QByteArray& head);
 
+// How many bytes of a file's start a list row reads first.
+constexpr qint64 kId3v2RowPartBytes = 16 * 1024;
+
+// The read of a list row, from the open regular file `fd` of `fileSize` bytes. The first
+// kId3v2RowPartBytes of the file are read at once and the frames lying wholly inside them
+// are parsed as ReadId3v2Fields parses them; a frame that the end of that part cuts is left
+// out, never cut short. When the tag is longer than that part and the title or the artist
+// is missing from it, the whole tag is read and parsed again. So the title and the artist
+// are always those ReadId3v2Fields gives. The other fields are too when the tag fits in the
+// part, when the whole tag was read, or when their frames come before the part's end;
+// otherwise they may be empty.
+Id3v2Info ReadId3v2RowFields(int fd, qint64 fileSize);
+
 // A file's bytes with `changes` applied to its ID3v2 tag (created when missing and
 // `changes.any()`); the rest of the data is kept. Empty with `error` set when TagLib fails.
 QByteArray ApplyId3v2Changes(const QByteArray& file, const Id3v2Changes& changes, QString* error);

@@ -90,8 +90,12 @@ public:
     // Loads the last 128 bytes of FileName() (TagPresent() tells whether they begin with
     // "TAG") and the ID3v2 tag at its start (Id3v2Present()).
     void ReadTag();
-    // ReadTag for showing a list row: the same fields and user texts, but the ID3v2 tag's
-    // pictures and other binary frames are passed over (id3v2().cover stays null).
+    // ReadTag for showing a list row, on one open file. title() and Artist() give what they
+    // give after ReadTag, the ID3v1 record included. Of a long ID3v2 tag only the first
+    // kId3v2RowPartBytes are read, unless the title or the artist is missing from them (see
+    // ReadId3v2RowFields): the other ID3v2 fields and user texts are those of ReadTag when
+    // the tag fits in that part or their frames come before its end, and may be empty
+    // otherwise. Pictures and other binary frames are passed over (id3v2().cover stays null).
     void ReadTagFields();
     // Writes the record (identifier set to "TAG") into `path`: over its tag when its last 128
     // bytes begin with "TAG", else appended. A missing file is created. On failure the file
@@ -174,7 +178,8 @@ private:
     void clearHeaderFields();
     ProbeResult probe(const QString& scratchName, bool forHeader);
     void clearRecord();
-    void readTags(Id3v2Info (*readId3v2)(const QString&));
+    // Loads the ID3v1 record from the last 128 bytes of the open file `fd` of `length` bytes.
+    void readRecord(int fd, qint64 length);
     QString field(int offset, int width) const;
     void setField(int offset, int width, const QString& text);
     Id3v2Changes allFields() const;

@@ -85,20 +85,38 @@ void cMP3Info::clearRecord() {
     recordEdited_ = false;
 }
 
-void cMP3Info::ReadTag() { readTags(&ReadId3v2); }
-
-void cMP3Info::ReadTagFields() { readTags(&ReadId3v2Fields); }
-
-void cMP3Info::readTags(Id3v2Info (*readId3v2)(const QString&)) {
+void cMP3Info::ReadTag() {
     clearRecord();
     changes_ = {};
-    id3v2_ = readId3v2(fileName_);
-    QFile file;
-    if (!openRegularFile(file, fileName_)) return;
-    const qint64 length = file.size();
-    if (length < kTagSize || !file.seek(length - kTagSize)) return;
-    const QByteArray block = file.read(kTagSize);
-    if (block.size() != kTagSize) return;
+    id3v2_ = ReadId3v2(fileName_);
+    const UniqueFd fd = openRegularFileDescriptor(fileName_);
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0) return;
+    readRecord(fd.get(), st.st_size);
+}
+
+void cMP3Info::ReadTagFields() {
+    clearRecord();
+    changes_ = {};
+    id3v2_ = {};
+    // One descriptor serves both tags of the row.
+    const UniqueFd fd = openRegularFileDescriptor(fileName_);
+    struct stat st;
+    if (!fd || ::fstat(fd.get(), &st) != 0) return;
+    id3v2_ = ReadId3v2RowFields(fd.get(), st.st_size);
+    readRecord(fd.get(), st.st_size);
+}
+
+void cMP3Info::readRecord(int fd, qint64 length) {
+    if (length < kTagSize) return;
+    QByteArray block(kTagSize, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < kTagSize) {
+        const ssize_t n = ::pread(fd, block.data() + done, static_cast<size_t>(kTagSize - done), length - kTagSize + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += n;
+    }
     record_ = block;
     tagPresent_ = record_.startsWith("TAG");
 }

@@ -255,3 +255,133 @@ TEST(Id3v2Fields, FuzzSeedsReadTheSame) {
     }
     EXPECT_GT(seeds, 0);
 }
+
+namespace {
+
+// A PRIV frame that makes the next 2.4 frame start `at` bytes into the file, after a tag
+// header and the frames `before`.
+QByteArray fillerTo(qint64 at, const QByteArray& before) {
+    const qint64 body = at - 10 - before.size() - 10;
+    return frame24("PRIV", QByteArray("filler\0", 7) + QByteArray(int(body - 7), 'x'));
+}
+
+// A row read stops at the end of the first part only when it has what it shows.
+struct LongTagCase {
+    const char* name;
+    QByteArray tag;
+    QString title, artist;  // what the full read and the row both show
+};
+
+std::vector<LongTagCase> longTagCases() {
+    const qint64 part = kId3v2RowPartBytes;
+    const QString longTitle = QString(1500, QLatin1Char('T')) + QStringLiteral(" end");
+    const QString longArtist = QString(1500, QLatin1Char('A')) + QStringLiteral(" end");
+    const QByteArray cover = frame24("APIC", pictureBody(3, jpegLikeData(60000)));
+    const QByteArray artist = frame24("TPE1", textBody(Utf8, kArtist));
+    const QByteArray title = frame24("TIT2", textBody(Utf8, kTitle));
+    const QByteArray longTitleFrame = frame24("TIT2", textBody(Latin1, longTitle));
+    const QByteArray longArtistFrame = frame24("TPE1", textBody(Utf16, longArtist));
+    // Frames that start a little before the part's end and run on past it.
+    const auto across = [&](const QByteArray& before, const QByteArray& frame, const QByteArray& after) {
+        return tag(4, 0, before + fillerTo(part - 700, before) + frame + after);
+    };
+    const QByteArray ending = frame24("TALB", textBody(Utf8, kAlbum));
+    return {
+        {"a long title across the part's end", across(artist, longTitleFrame, cover), longTitle, kArtist},
+        {"a long artist across the part's end", across(title, longArtistFrame, cover), kTitle, longArtist},
+        {"title and artist after a large cover", tag(4, 0, cover + title + artist), kTitle, kArtist},
+        {"2.3 title and artist after a large cover",
+         tag(3, 0, frame23("APIC", pictureBody(3, jpegLikeData(60000))) + frame23("TIT2", textBody(Utf16, kTitle)) +
+                       frame23("TPE1", textBody(Latin1, kArtist))),
+         kTitle, kArtist},
+        {"the title before the cover, the artist after it", tag(4, 0, title + cover + artist), kTitle, kArtist},
+        {"both before the cover", tag(4, 0, title + artist + cover + ending), kTitle, kArtist},
+        {"neither in a long tag: the ID3v1 record", tag(4, 0, cover + ending), QStringLiteral("v1 title"),
+         QStringLiteral("v1 artist")},
+        {"a title running 5 bytes past the part's end",
+         tag(4, 0, artist + fillerTo(part + 5 - title.size(), artist) + title + cover), kTitle, kArtist},
+        {"an artist running 9 bytes past the part's end",
+         tag(4, 0, title + fillerTo(part + 9 - artist.size(), title) + artist + cover), kTitle, kArtist},
+        {"a 2.3 artist running 1 byte past the part's end",
+         [&] {
+             const QByteArray t = frame23("TIT2", textBody(Latin1, kTitle)), a = frame23("TPE1", textBody(Latin1, kArtist));
+             const QByteArray filler = frame23("PRIV", QByteArray(int(part + 1 - a.size() - 10 - t.size() - 10), 'x'));
+             return tag(3, 0, t + filler + a + frame23("APIC", pictureBody(3, jpegLikeData(60000))));
+         }(),
+         kTitle, kArtist},
+        {"a tag ending at the part's end",
+         tag(4, 0, artist + fillerTo(part - title.size(), artist) + title), kTitle, kArtist},
+        {"a tag one byte longer than the part",
+         tag(4, 0, artist + fillerTo(part + 1 - title.size(), artist) + title), kTitle, kArtist},
+    };
+}
+
+}  // namespace
+
+// Rows of tags longer than the part a row reads first show what the full read shows, with a
+// frame cut by the part's end never shown cut short.
+TEST(Id3v2Fields, RowOfALongTagShowsWhatTheFullReadShows) {
+    TempFolder dir;
+    for (const LongTagCase& c : longTagCases()) {
+        ASSERT_GT(c.tag.size(), kId3v2RowPartBytes - 10) << c.name;
+        const QString path = dir.path(QStringLiteral("long.mp3"));
+        writeAll(path, c.tag + silentFrame() + silentFrame() +
+                           id3v1Record("v1 title", "v1 artist", "v1 album", "2001", "v1 comment", 17));
+        cMP3Info full, row;
+        full.setFileName(path);
+        row.setFileName(path);
+        full.ReadTag();
+        row.ReadTagFields();
+        EXPECT_EQ(full.title(), c.title) << c.name;
+        EXPECT_EQ(full.Artist(), c.artist) << c.name;
+        EXPECT_EQ(row.title(), c.title) << c.name;
+        EXPECT_EQ(row.Artist(), c.artist) << c.name;
+        EXPECT_EQ(row.id3v2().present, full.id3v2().present) << c.name;
+        EXPECT_EQ(row.TagPresent(), full.TagPresent()) << c.name;
+    }
+}
+
+// A row read of one file after another reuses its buffer: a short tag read after a long one
+// shows none of the long one's frames, and a file cut inside its tag shows what is there.
+TEST(Id3v2Fields, RowReadsInTurnKeepNothingOfTheFileBefore) {
+    TempFolder dir;
+    const QString longPath = dir.path(QStringLiteral("long.mp3")), shortPath = dir.path(QStringLiteral("short.mp3")),
+                  cutPath = dir.path(QStringLiteral("cut.mp3"));
+    const auto coverFirst = [](int coverBytes) {
+        return tag(4, 0, frame24("APIC", pictureBody(3, jpegLikeData(coverBytes))) + frame24("TIT2", textBody(Utf8, kTitle)) +
+                             frame24("TPE1", textBody(Utf8, kArtist))) +
+               silentFrame();
+    };
+    // Tags of 200 kB and 1.2 MB, their text after the cover.
+    const QString hugePath = dir.path(QStringLiteral("huge.mp3"));
+    writeAll(longPath, coverFirst(200000));
+    writeAll(hugePath, coverFirst(1200000));
+    writeAll(shortPath, tag(4, 0, frame24("TPE1", textBody(Utf8, QStringLiteral("Short artist")))) + silentFrame());
+    const QByteArray cut = tag(4, 0, frame24("TIT2", textBody(Utf8, kTitle)) +
+                                         frame24("APIC", pictureBody(3, jpegLikeData(60000))) +
+                                         frame24("TPE1", textBody(Utf8, kArtist)));
+    writeAll(cutPath, cut.left(cut.size() - 5));
+    cMP3Info row;
+    for (const QString& first : {longPath, hugePath, longPath}) {
+        row.setFileName(first);
+        row.ReadTagFields();
+        EXPECT_EQ(row.title(), kTitle);
+        EXPECT_EQ(row.Artist(), kArtist);
+        row.setFileName(shortPath);
+        row.ReadTagFields();
+        EXPECT_EQ(row.title(), QString());
+        EXPECT_EQ(row.Artist(), QStringLiteral("Short artist"));
+        // Cut by the end of the file, not by the part read: what the full read makes of it.
+        cMP3Info full;
+        full.setFileName(cutPath);
+        full.ReadTag();
+        row.setFileName(cutPath);
+        row.ReadTagFields();
+        EXPECT_EQ(row.title(), kTitle);
+        EXPECT_EQ(row.Artist(), full.Artist());
+        row.setFileName(dir.path(QStringLiteral("missing.mp3")));
+        row.ReadTagFields();
+        EXPECT_FALSE(row.AnyTagPresent());
+        EXPECT_EQ(row.title(), QString());
+    }
+}
